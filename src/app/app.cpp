@@ -1,0 +1,98 @@
+#include "app/app.h"
+
+#include "platform/log.h"
+
+namespace zub {
+
+App::App(Shell& shell) : Game(shell), governor_(shell.GetClock()) {
+  title_ = kTitle;
+  settings_ = ReadStartupSettings();
+  orientation_ = settings_.orientation;
+  sound_.Init(settings_.frequency, settings_.bits, settings_.stereo, settings_.musicChannels,
+              settings_.effectChannels);
+  firstFrame_ = true;
+}
+
+App::~App() { sound_.Shutdown(); }
+
+bool App::OnInit() {
+  governor_.Setup(settings_.frameRate);
+  SystemLog("FIXING FPS: %d", settings_.frameRate);
+  return true;
+}
+
+void App::CreateHost(Display& display) {
+  HostInputs inputs;
+  inputs.transparentColor = settings_.transparentColor;
+  inputs.display = &display;
+  inputs.sound = &sound_;
+  inputs.keys = &Keys();
+  inputs.ignoredIncludes = &settings_.ignoredIncludes;
+  inputs.clock = &GetClock();
+  inputs.measuredRate = [this] { return governor_.MeasuredRate(); };
+  host_ = std::make_unique<ScriptHost>(inputs);
+  if (!host_->Ready()) {
+    host_.reset();  // frames go on without a script
+    return;
+  }
+  host_->LoadMainScript();
+}
+
+void App::OnFrame() {
+  Display* display = GetDisplay();
+  if (!display) return;
+  display->BeginFrame();
+  if (!hostCreated_) {
+    hostCreated_ = true;
+    CreateHost(*display);
+  }
+  if (host_ && !host_->QuitRequested()) {
+    if (firstFrame_) {
+      display->Clear(settings_.backgroundColor);
+      firstFrame_ = false;
+    } else {
+      host_->Step(*display);
+    }
+  }
+  governor_.Wait();
+  Present();
+  if (host_ && host_->QuitRequested()) Shutdown();
+}
+
+void App::OnEnd() {
+  if (!host_) return;
+  host_->CallOnQuit();
+  host_.reset();
+}
+
+void App::OnFocusLost() {
+  sound_.PauseOutput();
+  if (host_) host_->FocusLost();
+}
+
+void App::OnFocusGained() {
+  sound_.ResumeOutput();
+  if (host_) host_->FocusGained();
+}
+
+void App::OnKeyPressed(int32_t code) {
+  if (host_) host_->KeyPressed(code);
+}
+
+void App::OnKeyReleased(int32_t code) {
+  if (host_) host_->KeyReleased(code);
+}
+
+void App::OnPenDown(int32_t x, int32_t y) {
+  if (host_) host_->PenDown(x, y);
+}
+
+void App::OnPenMove(int32_t x, int32_t y) {
+  if (host_) host_->PenMove(x, y);
+}
+
+void App::OnPenUp(int32_t x, int32_t y) {
+  if (host_) host_->PenUp(x, y);
+}
+
+}  // namespace zub

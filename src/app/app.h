@@ -1,0 +1,49 @@
+#pragma once
+// The application object: reads the startup settings, owns the mixer and the
+// script host, and runs one script step per frame.
+#include <memory>
+#include <string>
+
+#include "app/frame_governor.h"
+#include "app/startup_settings.h"
+#include "platform/game.h"
+#include "platform/sound_system.h"
+#include "script/script_host.h"
+
+namespace zub {
+
+constexpr const char* kTitle = "ZUB 0.2462";
+
+class App : public Game {
+ public:
+  explicit App(Shell& shell);
+  ~App() override;
+
+  ScriptHost* Host() { return host_.get(); }
+  SoundSystem& Sound() { return sound_; }
+  const StartupSettings& Settings() const { return settings_; }
+
+ protected:
+  void OnFocusLost() override;
+  void OnFocusGained() override;
+  bool OnInit() override;
+  void OnEnd() override;
+  void OnFrame() override;
+  void OnKeyPressed(int32_t code) override;
+  void OnKeyReleased(int32_t code) override;
+  void OnPenDown(int32_t x, int32_t y) override;
+  void OnPenMove(int32_t x, int32_t y) override;
+  void OnPenUp(int32_t x, int32_t y) override;
+
+ private:
+  void CreateHost(Display& display);
+
+  SoundSystem sound_;
+  StartupSettings settings_;
+  FrameGovernor governor_;
+  std::unique_ptr<ScriptHost> host_;
+  bool firstFrame_ = true;
+  bool hostCreated_ = false;
+};
+
+}  // namespace zub

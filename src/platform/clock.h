@@ -1,0 +1,32 @@
+#pragma once
+#include <cstdint>
+
+namespace zub {
+
+// The shell's millisecond clock. The desktop shell reads the monotonic clock;
+// the headless runner's clock moves only when the program sleeps.
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual uint32_t NowMs() = 0;
+  virtual void SleepMs(uint32_t ms) = 0;
+};
+
+// The real clock, shared by the desktop shell and the runner's --real-time.
+class RealClock : public Clock {
+ public:
+  uint32_t NowMs() override;
+  void SleepMs(uint32_t ms) override;
+};
+
+// Starts at 0; each sleep moves it by the time slept.
+class VirtualClock : public Clock {
+ public:
+  uint32_t NowMs() override { return now_; }
+  void SleepMs(uint32_t ms) override { now_ += ms; }
+
+ private:
+  uint32_t now_ = 0;
+};
+
+}  // namespace zub

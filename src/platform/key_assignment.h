@@ -1,0 +1,17 @@
+#pragma once
+#include <array>
+#include <cstdint>
+
+namespace zub {
+
+// The shell's sixteen key codes: up, down, left, right, start, fire 1 to 3,
+// then eight further application buttons (0 when absent). The desktop has no
+// game-key service, so start and fire are Return, Space, Ctrl and Shift.
+struct KeyAssignment {
+  enum Entry { kUp, kDown, kLeft, kRight, kStart, kFire1, kFire2, kFire3 };
+  std::array<int16_t, 16> codes{38, 40, 37, 39, 13, 32, 17, 16};
+
+  int16_t operator[](Entry e) const { return codes[e]; }
+};
+
+}  // namespace zub

@@ -1,0 +1,39 @@
+#pragma once
+// What a window system gives the game shell: a window that shows the back
+// buffer, raw input events, a clock and a way to tell the user of a fatal
+// error. The desktop player and the headless runner each provide one.
+#include <cstdint>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/surface.h"
+
+namespace zub {
+
+struct ShellEvent {
+  enum Kind { kActivate, kDeactivate, kKeyDown, kKeyUp, kPenDown, kPenMove, kPenUp, kClose };
+  Kind kind = kClose;
+  int32_t code = 0;     // key code for kKeyDown / kKeyUp
+  bool repeat = false;  // auto-repeat of a key that is down already
+  int32_t x = 0, y = 0; // stylus point in the device's natural orientation
+};
+
+class Shell {
+ public:
+  virtual ~Shell() = default;
+
+  // Opens the window for a back buffer of the given size.
+  virtual bool CreateWindow(const std::string& title, int32_t width, int32_t height,
+                            int orientation) = 0;
+  virtual void DestroyWindow() = 0;
+  // Takes one waiting event; false when none waits.
+  virtual bool PollEvent(ShellEvent& event) = 0;
+  virtual void Present(const Surface& backBuffer) = 0;
+  virtual void FatalError(const std::string& text, const std::string& title) = 0;
+  // The natural drawing size of the device.
+  virtual int32_t NaturalWidth() const { return 240; }
+  virtual int32_t NaturalHeight() const { return 320; }
+  virtual Clock& GetClock() = 0;
+};
+
+}  // namespace zub

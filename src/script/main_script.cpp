@@ -1,0 +1,137 @@
+// The main script, the per-frame step and the event callbacks.
+#include "platform/log.h"
+#include "script/lua_args.h"
+#include "script/script_host.h"
+#include "storage/resource_pack.h"
+
+namespace zub {
+namespace {
+
+constexpr const char* kCallbackNames[ScriptHost::kCallbackCount] = {
+    "ongotfocus",   "onlostfocus", "onstylusdown", "onstylusup",
+    "onstylusmove", "onbuttondown", "onbuttonup",  "onquit"};
+
+bool GlobalIsFunction(lua_State* L, const char* name) {
+  lua_getglobal(L, name);
+  const bool isFunction = lua_isfunction(L, -1);
+  lua_pop(L, 1);
+  return isFunction;
+}
+
+}  // namespace
+
+void ScriptHost::LoadMainScript() {
+  // A member that is found but does not unpack counts as not extracted.
+  std::optional<std::vector<uint8_t>> script = ExtractMember("main.zub");
+  if (!script) {
+    SystemLog("CANNOT EXTRACT MAIN SCRIPT!");
+    return;
+  }
+  SystemLog("MAIN SCRIPT EXTRACTED!");
+  if (luaL_loadbuffer(L, reinterpret_cast<const char*>(script->data()), script->size(), "MAIN.ZUB") != 0) {
+    const std::string error = ErrorText(L);
+    SystemLog("MAIN SCRIPT NOT LOADED! %s", error.c_str());
+    HostLog(0, "ERR||MAIN SCRIPT NOT LOADED: %s", error.c_str());
+    return;
+  }
+  SystemLog("MAIN SCRIPT LOADED!");
+  HostLog(2, "INF||MAIN SCRIPT LOADED!");
+  mainLoaded = true;
+}
+
+void ScriptHost::FindCallbacks() {
+  if (GlobalIsFunction(L, "onmainloop")) {
+    SystemLog("onmainloop function found!");
+    callOnMainLoop = true;
+  } else {
+    SystemLog("FATAL: onmainloop function not found!");
+    HostLog(0, "ERR||FATAL: onmainloop function not found!");
+  }
+  for (int i = 0; i < kCallbackCount; ++i) hasCallback[i] = GlobalIsFunction(L, kCallbackNames[i]);
+}
+
+void ScriptHost::Step(Display& frameDisplay) {
+  currentDisplay = &frameDisplay;
+  if (mainLoaded) {
+    mainLoaded = false;
+    mainRan = false;
+    if (lua_pcall(L, 0, 0, 0) != 0) {
+      const std::string error = ErrorText(L);
+      SystemLog("MAIN SCRIPT NOT EXECUTED! %s", error.c_str());
+      HostLog(0, "ERR||MAIN SCRIPT NOT EXECUTED: %s", error.c_str());
+    } else {
+      SystemLog("MAIN SCRIPT EXECUTED!");
+      HostLog(2, "INF||MAIN SCRIPT EXECUTED!");
+      mainRan = true;
+    }
+    if (mainRan) FindCallbacks();
+  }
+  if (callOnMainLoop) {
+    lua_getglobal(L, "onmainloop");
+    if (lua_pcall(L, 0, 0, 0) != 0) {
+      const std::string error = ErrorText(L);
+      SystemLog("ONGAMELOOP ERROR %s", error.c_str());
+      HostLog(0, "ERR||%s", error.c_str());
+    }
+  }
+  currentDisplay = nullptr;
+  input.Advance();
+  ++iterations;
+}
+
+void ScriptHost::CallEvent(Callback callback, const char* errorFormat, int argc, const int32_t* args) {
+  if (!mainRan || !hasCallback[callback]) return;
+  lua_getglobal(L, kCallbackNames[callback]);
+  for (int i = 0; i < argc; ++i) lua_pushnumber(L, args[i]);
+  if (lua_pcall(L, argc, 0, 0) != 0) {
+    const std::string error = ErrorText(L);
+    SystemLog(errorFormat, error.c_str());
+    HostLog(0, "ERR||%s", error.c_str());
+  }
+}
+
+void ScriptHost::PenDown(int32_t x, int32_t y) {
+  input.PenDown(x, y);
+  const int32_t args[] = {x, y};
+  CallEvent(kOnStylusDown, "STYLUSDOWN ERROR %s", 2, args);
+}
+
+void ScriptHost::PenMove(int32_t x, int32_t y) {
+  input.PenMove(x, y);
+  const int32_t args[] = {x, y};
+  CallEvent(kOnStylusMove, "STYLUSMOVE ERROR %s", 2, args);
+}
+
+void ScriptHost::PenUp(int32_t x, int32_t y) {
+  const int32_t args[] = {x, y};
+  CallEvent(kOnStylusUp, "STYLUSUP ERROR %s", 2, args);
+  input.PenUp();
+}
+
+void ScriptHost::KeyPressed(int32_t code) {
+  input.KeyDown(code);
+  CallEvent(kOnButtonDown, "BUTTONDOWN ERROR %s", 1, &code);
+}
+
+void ScriptHost::KeyReleased(int32_t code) {
+  input.KeyUp(code);
+  CallEvent(kOnButtonUp, "BUTTONUP ERROR %s", 1, &code);
+}
+
+void ScriptHost::FocusLost() {
+  focused = false;
+  CallEvent(kOnLostFocus, "ONLOSTFOCUS ERROR %s", 0, nullptr);
+}
+
+void ScriptHost::FocusGained() {
+  focused = true;
+  CallEvent(kOnGotFocus, "ONGOTFOCUS ERROR %s", 0, nullptr);
+}
+
+void ScriptHost::CallOnQuit() {
+  if (!hasCallback[kOnQuit]) return;
+  lua_getglobal(L, "onquit");
+  if (lua_pcall(L, 0, 0, 0) != 0) lua_pop(L, 1);  // errors of onquit are ignored
+}
+
+}  // namespace zub

@@ -1,0 +1,87 @@
+#include "script/script_host.h"
+
+#include "platform/log.h"
+#include "script/registry.h"
+
+namespace zub {
+namespace {
+
+ScriptHost* gHost = nullptr;
+
+// Library openers run as functions with their name, as the interpreter's own
+// luaL_openlibs does.
+void OpenLibrary(lua_State* L, lua_CFunction opener, const char* name) {
+  lua_pushcfunction(L, opener);
+  lua_pushstring(L, name);
+  lua_call(L, 1, 0);
+}
+
+// The LuaSocket cores return their table and set no global.
+void OpenAsGlobal(lua_State* L, lua_CFunction opener, const char* global) {
+  lua_pushcfunction(L, opener);
+  lua_call(L, 0, 1);
+  lua_setglobal(L, global);
+}
+
+}  // namespace
+
+ScriptHost* GlobalHost() { return gHost; }
+
+ScriptHost::ScriptHost(const HostInputs& inputs) {
+  focused = true;
+  gHost = this;
+  transparentColor = inputs.transparentColor;
+  display = inputs.display;
+  sound = inputs.sound;
+  input.keys = inputs.keys;
+  ignoredIncludes = inputs.ignoredIncludes;
+  clock = inputs.clock;
+  measuredRate = inputs.measuredRate;
+  if (display) {
+    width = display->BackBuffer().Width();
+    height = display->BackBuffer().Height();
+  }
+
+  L = luaL_newstate();
+  if (!L) return;
+  OpenLibraries();
+  RegisterFunctions();
+}
+
+void ScriptHost::OpenLibraries() {
+  OpenLibrary(L, luaopen_base, "");
+  OpenLibrary(L, luaopen_math, LUA_MATHLIBNAME);
+  OpenLibrary(L, luaopen_string, LUA_STRLIBNAME);
+  OpenLibrary(L, luaopen_table, LUA_TABLIBNAME);
+  OpenAsGlobal(L, luaopen_socket_core, "socket");
+  OpenAsGlobal(L, luaopen_mime_core, "mime");
+  OpenLibrary(L, luaopen_package, LUA_LOADLIBNAME);
+}
+
+void ScriptHost::RegisterFunctions() {
+  registeredCount = 0;
+  for (const ScriptFunction& entry : Registry()) {
+    lua_pushcfunction(L, entry.function);
+    lua_setglobal(L, entry.name);
+    ++registeredCount;
+  }
+  SystemLog("* REGISTERED %d FUNCTIONS", registeredCount);
+  SystemLog("* GAMEGRID FUNCTIONS ENABLED");
+  SystemLog("* AUDIO FUNCTIONS ENABLED");
+  SystemLog("* TTF FONTS FUNCTIONS DISABLED");
+}
+
+ScriptHost::~ScriptHost() {
+  // Teardown order: settings document, files, built-in font, grids, bitmap
+  // fonts, images, plug-in libraries, audio (every channel stopped first),
+  // resource text, and the interpreter last.
+  if (sound) {
+    sound->StopAllEffects();
+    sound->StopAllMusic();
+  }
+  if (L) lua_close(L);
+  L = nullptr;
+  if (gHost == this) gHost = nullptr;
+}
+
+}  // namespace zub

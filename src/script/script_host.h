@@ -1,0 +1,95 @@
+#pragma once
+// The one script context: the interpreter state and every table of objects
+// that scripts create and address by number, with the input and timing state
+// that scripts read. Registered functions reach it through GlobalHost().
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "input/input_state.h"
+#include "platform/clock.h"
+#include "platform/color.h"
+#include "platform/display.h"
+#include "platform/key_assignment.h"
+#include "platform/sound_system.h"
+#include "script/lua_api.h"
+
+namespace zub {
+
+struct HostInputs {
+  Color565 transparentColor = 0;
+  Display* display = nullptr;
+  SoundSystem* sound = nullptr;
+  const KeyAssignment* keys = nullptr;
+  const std::string* ignoredIncludes = nullptr;
+  Clock* clock = nullptr;
+  // The frame governor's rate meter (getfps).
+  std::function<uint16_t()> measuredRate;
+};
+
+class ScriptHost {
+ public:
+  explicit ScriptHost(const HostInputs& inputs);
+  ~ScriptHost();  // the teardown, in the order the tables depend on each other
+  ScriptHost(const ScriptHost&) = delete;
+  ScriptHost& operator=(const ScriptHost&) = delete;
+
+  // False when the interpreter state could not be made.
+  bool Ready() const { return L != nullptr; }
+
+  // Main script and callbacks.
+  void LoadMainScript();
+  void Step(Display& display);
+  void CallOnQuit();
+  void PenDown(int32_t x, int32_t y);
+  void PenMove(int32_t x, int32_t y);
+  void PenUp(int32_t x, int32_t y);
+  void KeyPressed(int32_t code);
+  void KeyReleased(int32_t code);
+  void FocusLost();
+  void FocusGained();
+  bool QuitRequested() const { return quitRequested; }
+
+  // Interpreter.
+  lua_State* L = nullptr;
+  int registeredCount = 0;
+
+  // Drawing size, taken once from the back buffer.
+  int32_t width = 0;
+  int32_t height = 0;
+  Display* display = nullptr;         // the shell's display
+  Display* currentDisplay = nullptr;  // present only while Step runs
+  Color565 transparentColor = 0;
+  SoundSystem* sound = nullptr;
+  Clock* clock = nullptr;
+  std::function<uint16_t()> measuredRate;
+  const std::string* ignoredIncludes = nullptr;
+
+  // Callback state.
+  enum Callback {
+    kOnGotFocus, kOnLostFocus, kOnStylusDown, kOnStylusUp, kOnStylusMove,
+    kOnButtonDown, kOnButtonUp, kOnQuit, kCallbackCount
+  };
+  bool mainLoaded = false;
+  bool mainRan = false;
+  bool callOnMainLoop = false;
+  std::array<bool, kCallbackCount> hasCallback{};
+
+  // Input and system state.
+  InputState input;
+  bool focused = true;
+  bool quitRequested = false;
+  uint32_t iterations = 0;
+
+ private:
+  void OpenLibraries();
+  void RegisterFunctions();
+  void FindCallbacks();
+  void CallEvent(Callback callback, const char* errorFormat, int argc, const int32_t* args);
+};
+
+// The process-wide host, set by its constructor; null when none exists.
+ScriptHost* GlobalHost();
+
+}  // namespace zub

@@ -1,0 +1,156 @@
+#include "storage/resource_pack.h"
+
+#include <lzo/lzo1x.h>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "platform/files.h"
+
+namespace zub {
+namespace {
+
+uint32_t ReadU32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+bool LzoReady() {
+  static const bool ready = lzo_init() == LZO_E_OK;
+  return ready;
+}
+
+bool Allocate(std::optional<std::vector<uint8_t>>& buffer, size_t size) {
+  try {
+    buffer.emplace(size);
+  } catch (const std::bad_alloc&) {
+    buffer.reset();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string LowerMemberName(const std::string& name) {
+  std::string lowered = name;
+  for (char& c : lowered)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return lowered;
+}
+
+bool PackEntry::Unpack() {
+  if (unpacked_) return true;
+  if (!packed_ || packedSize_ == 0 || unpackedSize_ == 0) return false;
+  // No LZO1X stream expands by more than 256 to 1, so a larger announced
+  // size is never allocated in full.
+  const uint64_t reachable = static_cast<uint64_t>(packedSize_) * 256 + 256;
+  const lzo_uint capacity = static_cast<lzo_uint>(std::min<uint64_t>(unpackedSize_, reachable));
+  if (!LzoReady() || !Allocate(unpacked_, capacity)) return false;
+  lzo_uint produced = capacity;
+  const int result = lzo1x_decompress_safe(packed_->data(), packedSize_, unpacked_->data(),
+                                           &produced, nullptr);
+  // Only a stream that ends exactly at the end of the packed bytes and fits
+  // the expected size counts.
+  if (result != LZO_E_OK) {
+    unpacked_.reset();
+    unpackedSize_ = 0;
+    return false;
+  }
+  unpackedSize_ = static_cast<uint32_t>(produced);
+  unpacked_->resize(produced);
+  return true;
+}
+
+std::vector<uint8_t> PackEntry::TakeData() {
+  std::vector<uint8_t> data;
+  if (unpacked_) data = std::move(*unpacked_);
+  unpacked_.reset();
+  unpackedSize_ = 0;
+  return data;
+}
+
+void PackEntry::Release() {
+  packed_.reset();
+  packedSize_ = 0;
+  unpacked_.reset();
+  unpackedSize_ = 0;
+}
+
+bool ResourcePack::Open(const std::string& fileName) { return OpenPath(GamePath(fileName)); }
+
+bool ResourcePack::OpenPath(const std::string& path) {
+  Close();
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return false;
+  uint8_t header[kPackHeaderSize];
+  if (std::fread(header, 1, sizeof header, file) != sizeof header || ReadU32(header) != kPackMagic) {
+    std::fclose(file);
+    return false;
+  }
+  std::fseek(file, 0, SEEK_END);
+  const long size = std::ftell(file);
+  fileSize_ = size > 0 ? static_cast<uint64_t>(size) : 0;
+  file_ = file;
+  memberCount_ = ReadU32(header + 4);
+  endOffset_ = ReadU32(header + 8);
+  return true;
+}
+
+void ResourcePack::Close() {
+  if (file_) std::fclose(file_);
+  file_ = nullptr;
+}
+
+bool ResourcePack::Extract(const std::string& member, PackEntry& entry) {
+  if (!file_ || memberCount_ == 0 || !entry.Empty() || endOffset_ <= kPackHeaderSize) return false;
+  const std::string wanted = LowerMemberName(member);
+  if (wanted.size() >= 128) return false;
+
+  uint32_t offset = kPackHeaderSize;
+  uint8_t record[kPackRecordSize];
+  for (;;) {
+    if (std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0 ||
+        std::fread(record, 1, sizeof record, file_) != sizeof record)
+      return false;  // a record cut short by the end of the file
+    const size_t nameLength = strnlen(reinterpret_cast<const char*>(record), kPackNameSize);
+    const bool match = nameLength < kPackNameSize && nameLength == wanted.size() &&
+                       std::memcmp(record, wanted.data(), nameLength) == 0;
+    if (match) break;
+    const uint32_t next = offset + ReadU32(record + 40);
+    // An entry size of 0, or one that wraps, would never end the walk.
+    if (next <= offset || next >= endOffset_) return false;
+    offset = next;
+  }
+
+  const uint32_t packedSize = ReadU32(record + 32);
+  const uint32_t unpackedSize = ReadU32(record + 36);
+  const bool packed = record[44] != 0;
+  const uint32_t length = packed ? packedSize : unpackedSize;
+  // Data that would run past the end of the file is never read (nor allocated).
+  if (static_cast<uint64_t>(offset) + kPackRecordSize + length > fileSize_) return false;
+  std::optional<std::vector<uint8_t>> data;
+  if (!Allocate(data, length)) return false;
+  if (!data->empty() && std::fread(data->data(), 1, data->size(), file_) != data->size())
+    return false;  // member data cut short
+  if (packed) {
+    entry.packed_ = std::move(data);
+    entry.packedSize_ = packedSize;
+    entry.unpackedSize_ = unpackedSize;
+  } else {
+    entry.unpacked_ = std::move(data);
+    entry.unpackedSize_ = unpackedSize;
+    entry.packedSize_ = packedSize;
+  }
+  return true;
+}
+
+std::optional<std::vector<uint8_t>> ExtractMember(const std::string& member) {
+  ResourcePack pack;
+  PackEntry entry;
+  if (!pack.Open("zub.dat") || !pack.Extract(member, entry) || !entry.Unpack()) return std::nullopt;
+  return entry.TakeData();
+}
+
+}  // namespace zub

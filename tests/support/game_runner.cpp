@@ -1,0 +1,114 @@
+#include "support/game_runner.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "app/app.h"
+#include "platform/files.h"
+#include "platform/log.h"
+
+namespace zub::testing {
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "zub-test-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+void TempDir::Write(const std::string& name, const std::string& bytes) const {
+  std::ofstream(File(name), std::ios::binary) << bytes;
+}
+
+void TempDir::Write(const std::string& name, const std::vector<uint8_t>& bytes) const {
+  Write(name, std::string(bytes.begin(), bytes.end()));
+}
+
+std::string TempDir::Read(const std::string& name) const {
+  std::ifstream in(File(name), std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool TempDir::Exists(const std::string& name) const { return std::filesystem::exists(File(name)); }
+
+void TempDir::WriteArchive(const std::vector<PackMember>& members) const {
+  std::string error;
+  const auto archive = BuildArchive(members, &error);
+  if (!archive) throw std::runtime_error(error);
+  Write("zub.dat", *archive);
+}
+
+PackMember Member(const std::string& name, const std::string& bytes, PackMember::Mode mode) {
+  return {name, std::vector<uint8_t>(bytes.begin(), bytes.end()), mode};
+}
+
+bool GameRun::Logged(const std::string& line) const { return Find(line) >= 0; }
+
+int GameRun::Find(const std::string& line, int from) const {
+  for (int i = from; i < static_cast<int>(log.size()); ++i)
+    if (log[i] == line) return i;
+  return -1;
+}
+
+int GameRun::Count(const std::string& text) const {
+  int count = 0;
+  for (const std::string& line : log)
+    if (line.rfind("SYS ", 0) == 0 && line.find(text) != std::string::npos) ++count;
+  return count;
+}
+
+std::string GameRun::Joined() const {
+  std::string all;
+  for (const std::string& line : log) all += line + "\n";
+  return all;
+}
+
+GameRun RunGame(const std::string& dir, HeadlessShell::Options options) {
+  GameRun run;
+  SetLogSink({[&run](const std::string& text) { run.log.push_back("SYS " + EscapeLogText(text)); },
+              [&run](int level, const std::string& text) {
+                run.log.push_back("HOST " + std::to_string(level) + " " + EscapeLogText(text));
+              }});
+  SetGameDirectory(dir);
+  HeadlessShell shell(std::move(options));
+  {
+    App app(shell);
+    run.exitCode = app.Main();
+  }
+  SetLogSink({});
+  run.framesShown = shell.FramesShown();
+  if (const Surface* last = shell.LastFrame()) {
+    run.lastFrame = Surface::Create(last->Width(), last->Height());
+    std::copy(last->Pixels(), last->Pixels() + static_cast<size_t>(last->Stride()) * last->Height(),
+              run.lastFrame->Pixels());
+  }
+  return run;
+}
+
+GameRun RunScript(const TempDir& dir, const std::string& mainScript, uint32_t frames,
+                  const std::vector<PackMember>& extra, const std::string& events) {
+  std::vector<PackMember> members{Member("main.zub", mainScript)};
+  members.insert(members.end(), extra.begin(), extra.end());
+  dir.WriteArchive(members);
+  HeadlessShell::Options options;
+  options.frames = frames;
+  if (!events.empty()) {
+    std::string error;
+    auto parsed = ParseEvents(events, &error);
+    if (!parsed) throw std::runtime_error("bad events: " + error);
+    options.events = std::move(*parsed);
+  }
+  return RunGame(dir.Path(), std::move(options));
+}
+
+}  // namespace zub::testing

@@ -1,0 +1,59 @@
+#pragma once
+// Runs games in-process on the headless shell, in temporary game directories.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/headless_shell.h"
+#include "platform/surface.h"
+#include "storage/pack_writer.h"
+
+namespace zub::testing {
+
+// A fresh directory, removed with everything in it at the end of the test.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::string& Path() const { return path_; }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+  void Write(const std::string& name, const std::string& bytes) const;
+  void Write(const std::string& name, const std::vector<uint8_t>& bytes) const;
+  std::string Read(const std::string& name) const;
+  bool Exists(const std::string& name) const;
+  // Writes zub.dat from the members.
+  void WriteArchive(const std::vector<PackMember>& members) const;
+
+ private:
+  std::string path_;
+};
+
+PackMember Member(const std::string& name, const std::string& bytes,
+                  PackMember::Mode mode = PackMember::kBest);
+
+struct GameRun {
+  // Each message as the runner's --log writes it: "SYS text", "HOST n text".
+  std::vector<std::string> log;
+  std::unique_ptr<Surface> lastFrame;
+  uint32_t framesShown = 0;
+  int exitCode = 0;
+
+  // True when some line equals `line`.
+  bool Logged(const std::string& line) const;
+  // Index of the first line equal to `line` at or after `from`, or -1.
+  int Find(const std::string& line, int from = 0) const;
+  // Lines that start with "SYS " and contain `text`.
+  int Count(const std::string& text) const;
+  std::string Joined() const;
+};
+
+// Plays the game of `dir` with the options (frames, events, size).
+GameRun RunGame(const std::string& dir, HeadlessShell::Options options = {});
+
+// Writes an archive with main.zub = `mainScript` plus `extra` members into
+// `dir` and plays it for `frames` frames.
+GameRun RunScript(const TempDir& dir, const std::string& mainScript, uint32_t frames,
+                  const std::vector<PackMember>& extra = {}, const std::string& events = "");
+
+}  // namespace zub::testing
