@@ -1,0 +1,50 @@
+#pragma once
+// A ScriptHost on a 240 x 320 display without the App and its frame loop, for
+// testing script functions directly. Run() executes Lua as if inside
+// onmainloop (the display is current); RunOutsideFrame() as an event callback.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/display.h"
+#include "platform/key_assignment.h"
+#include "platform/sound_system.h"
+#include "script/script_host.h"
+#include "support/game_runner.h"
+
+namespace zub::testing {
+
+class HostFixture : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Runs a chunk with the display current; fails the test on a Lua error.
+  void Run(const std::string& lua);
+  void RunOutsideFrame(const std::string& lua);
+  // Evaluates an expression (inside a frame) and returns it as text via tostring.
+  std::string Eval(const std::string& expression);
+  double Number(const std::string& expression);
+
+  // Log lines as the headless runner writes them ("SYS ...", "HOST n ...").
+  std::vector<std::string> log;
+  bool Logged(const std::string& line) const;
+  void ClearLog() { log.clear(); }
+
+  TempDir dir;
+  VirtualClock clock;
+  KeyAssignment keys;
+  SoundSystem sound;
+  std::string ignoredIncludes;
+  std::unique_ptr<Display> display;
+  std::unique_ptr<ScriptHost> host;
+  Color565 transparentColor = 0xF81F;
+
+ private:
+  void Execute(const std::string& lua, bool inFrame);
+};
+
+}  // namespace zub::testing
