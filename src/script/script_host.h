@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "graphics/graphics_state.h"
 #include "input/input_state.h"
 #include "platform/clock.h"
 #include "platform/color.h"
@@ -75,6 +76,9 @@ class ScriptHost {
   bool mainRan = false;
   bool callOnMainLoop = false;
   std::array<bool, kCallbackCount> hasCallback{};
+
+  // Subsystem states.
+  GraphicsState graphics;
 
   // Input and system state.
   InputState input;
