@@ -1,0 +1,164 @@
+// The script host on its own: libraries, registry, callbacks and teardown.
+#include <gtest/gtest.h>
+
+#include "platform/files.h"
+#include "script/lua_args.h"
+#include "script/registry.h"
+#include "support/host_fixture.h"
+
+namespace zub {
+namespace {
+
+using testing::HostFixture;
+using testing::Member;
+
+class ScriptHostTest : public HostFixture {
+ protected:
+  void LoadMain(const std::string& script) {
+    dir.WriteArchive({Member("main.zub", script)});
+    host->LoadMainScript();
+  }
+  std::string Global(const char* name) {
+    lua_getglobal(host->L, name);
+    const char* text = lua_tostring(host->L, -1);
+    std::string value = text ? text : "nil";
+    lua_pop(host->L, 1);
+    return value;
+  }
+};
+
+TEST_F(ScriptHostTest, OpensTheLibrariesScriptsMayUse) {
+  for (const char* present : {"coroutine", "math", "string", "table", "package", "require", "socket", "mime"})
+    EXPECT_EQ(Eval(std::string("type(") + present + ") ~= 'nil'"), "true") << present;
+  for (const char* absent : {"io", "os"}) EXPECT_EQ(Eval(std::string("type(") + absent + ")"), "nil") << absent;
+  EXPECT_EQ(Eval("socket._VERSION"), "LuaSocket 3.0.0");
+  EXPECT_EQ(Eval("type(debug)"), "nil") << "the debug library is not opened";
+}
+
+TEST_F(ScriptHostTest, RegistersEveryFunctionOfTheRegistry) {
+  EXPECT_EQ(host->registeredCount, static_cast<int>(Registry().size()));
+  EXPECT_TRUE(Logged("SYS * REGISTERED " + std::to_string(Registry().size()) + " FUNCTIONS"));
+  for (const ScriptFunction& f : Registry()) EXPECT_EQ(Eval(std::string("type(") + f.name + ")"), "function") << f.name;
+}
+
+TEST_F(ScriptHostTest, CallbacksAreFoundOnceAfterTheFirstRun) {
+  LoadMain(R"(
+    calls = ''
+    function onmainloop()
+      calls = calls .. 'm'
+      onmainloop = function() calls = calls .. 'M' end
+      function onbuttondown() calls = calls .. 'late' end
+    end
+    function onstylusdown(x, y) calls = calls .. 'd' .. x .. y end
+    function onquit() calls = calls .. 'q' end
+  )");
+  ASSERT_TRUE(host->mainLoaded);
+  host->PenDown(1, 2);  // before the first run: state only
+  EXPECT_EQ(host->input.penX, 1);
+  host->Step(*display);
+  host->Step(*display);
+  host->KeyPressed(5);  // defined after the first run: never called
+  host->PenDown(3, 4);
+  host->CallOnQuit();
+  EXPECT_EQ(Global("calls"), "mMd34q");
+  EXPECT_EQ(host->iterations, 2u);
+}
+
+TEST_F(ScriptHostTest, PenUpCallsTheScriptBeforeClearingThePoint) {
+  LoadMain("function onmainloop() end function onstylusup(x, y) seen = x .. ',' .. y end");
+  host->Step(*display);
+  host->PenDown(7, 8);
+  host->Step(*display);
+  EXPECT_EQ(host->input.penFrames, 2u);
+  host->PenUp(9, 10);
+  EXPECT_EQ(Global("seen"), "9,10");
+  EXPECT_EQ(host->input.penX, -1);
+  EXPECT_EQ(host->input.penY, -1);
+  EXPECT_EQ(host->input.penFrames, 0u);
+}
+
+TEST_F(ScriptHostTest, CountersAdvanceAtTheEndOfEachStepAndWrap) {
+  LoadMain("function onmainloop() end");
+  host->KeyPressed(40);
+  host->KeyPressed(255);  // no counter for codes of 255 and above
+  host->Step(*display);
+  EXPECT_EQ(host->input.keyFrames[40], 2);
+  host->input.keyFrames[40] = 65535;
+  host->Step(*display);
+  EXPECT_EQ(host->input.keyFrames[40], 0) << "the 16-bit counter wraps to 0 and stays there";
+  host->Step(*display);
+  EXPECT_EQ(host->input.keyFrames[40], 0);
+}
+
+TEST_F(ScriptHostTest, RemovedCallbackIsReportedAtEachEvent) {
+  LoadMain("function onmainloop() end function onbuttonup() onbuttonup = nil end");
+  host->Step(*display);
+  host->KeyReleased(1);
+  EXPECT_FALSE(Logged("SYS BUTTONUP ERROR attempt to call a nil value"));
+  host->KeyReleased(1);
+  EXPECT_TRUE(Logged("SYS BUTTONUP ERROR attempt to call a nil value"));
+}
+
+TEST_F(ScriptHostTest, OnquitErrorsAreIgnored) {
+  LoadMain("function onmainloop() end function onquit() error('late') end");
+  host->Step(*display);
+  ClearLog();
+  host->CallOnQuit();
+  EXPECT_TRUE(log.empty());
+}
+
+TEST_F(ScriptHostTest, FocusFollowsEventsEvenBeforeTheFirstRun) {
+  LoadMain("function onmainloop() end function onlostfocus() lost = true end");
+  host->FocusLost();
+  EXPECT_FALSE(host->focused);
+  EXPECT_EQ(Global("lost"), "nil");
+  host->FocusGained();
+  EXPECT_TRUE(host->focused);
+}
+
+TEST(ArgumentReader, DefinedResultsForEveryNumber) {
+  struct Case {
+    double value;
+    int32_t asInt;
+    uint32_t asUnsigned;
+  } cases[] = {
+      {0.0, 0, 0},
+      {2.9, 2, 2},
+      {-2.9, -2, 0},
+      {2147483647.0, INT32_MAX, 2147483647u},
+      {2147483648.5, INT32_MAX, 2147483648u},
+      {-2147483649.0, INT32_MIN, 0},
+      {4294967296.0, INT32_MAX, UINT32_MAX},
+      {1e300, INT32_MAX, UINT32_MAX},
+      {-1e300, INT32_MIN, 0},
+      {std::numeric_limits<double>::infinity(), INT32_MAX, UINT32_MAX},
+      {-std::numeric_limits<double>::infinity(), INT32_MIN, 0},
+      {std::numeric_limits<double>::quiet_NaN(), 0, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TruncateToInt32(c.value), c.asInt) << c.value;
+    EXPECT_EQ(TruncateToUint32(c.value), c.asUnsigned) << c.value;
+  }
+}
+
+TEST(ArgumentReader, ReadsLuaValues) {
+  lua_State* L = luaL_newstate();
+  lua_pushstring(L, "12.7");
+  lua_pushstring(L, "abc");
+  lua_pushboolean(L, 1);
+  lua_newtable(L);
+  lua_pushnumber(L, 3.5);
+  EXPECT_EQ(ArgInt(L, 1), 12) << "numeric text reads as its number";
+  EXPECT_EQ(ArgInt(L, 2), 0);
+  EXPECT_EQ(ArgInt(L, 3), 0);
+  EXPECT_EQ(ArgInt(L, 9), 0) << "missing";
+  EXPECT_EQ(ArgText(L, 2), "abc");
+  EXPECT_EQ(ArgText(L, 5), "3.5") << "numbers read as their text";
+  EXPECT_EQ(ArgText(L, 3), std::nullopt);
+  EXPECT_EQ(ArgText(L, 4), std::nullopt);
+  EXPECT_EQ(ArgText(L, 9), std::nullopt);
+  lua_close(L);
+}
+
+}  // namespace
+}  // namespace zub
