@@ -89,7 +89,9 @@ TEST(FrameLoop, BrokenMainScriptsAreReportedAndTheLoopGoesOn) {
     if (c.archive) {
       run = RunScript(dir, c.script, 20);
     } else {
-      run = testing::RunGame(dir.Path(), {.frames = 20});
+      HeadlessShell::Options options;
+      options.frames = 20;
+      run = testing::RunGame(dir.Path(), std::move(options));
     }
     for (const std::string& line : c.expected) EXPECT_TRUE(run.Logged(line)) << c.what << "\n" << run.Joined();
     EXPECT_EQ(run.framesShown, 20u) << c.what;

@@ -21,7 +21,9 @@ TEST(ScriptFilePath, KeepsNamesInsideTheGameDirectory) {
   for (const Case& c : cases) {
     const auto path = ScriptFilePath(c.name, 511);
     EXPECT_EQ(path.has_value(), c.accepted) << c.name;
-    if (path) EXPECT_EQ(*path, "/games/g/" + c.name);
+    if (path) {
+      EXPECT_EQ(*path, "/games/g/" + c.name);
+    }
   }
 }
 
