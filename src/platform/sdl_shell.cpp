@@ -2,9 +2,14 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
+#include <optional>
 
 #include "platform/display.h"
+#include "platform/log.h"
+#include "platform/screenshot.h"
 
 namespace zub {
 
@@ -16,8 +21,10 @@ struct SdlShell::Window {
   int32_t naturalWidth = 0, naturalHeight = 0;
   int orientation = 0;
   bool penDown = false;
+  std::map<SDL_JoystickID, SDL_GameController*> pads;
 
   ~Window() {
+    for (auto& [id, pad] : pads) SDL_GameControllerClose(pad);
     if (texture) SDL_DestroyTexture(texture);
     if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);
@@ -78,11 +85,30 @@ SdlShell::~SdlShell() {
   SDL_Quit();
 }
 
+namespace {
+
+std::optional<PadButton> PadButtonFromSdl(uint8_t button) {
+  switch (button) {
+    case SDL_CONTROLLER_BUTTON_A: return PadButton::kA;
+    case SDL_CONTROLLER_BUTTON_B: return PadButton::kB;
+    case SDL_CONTROLLER_BUTTON_X: return PadButton::kX;
+    case SDL_CONTROLLER_BUTTON_START: return PadButton::kStart;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: return PadButton::kUp;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return PadButton::kDown;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return PadButton::kLeft;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return PadButton::kRight;
+    default: return std::nullopt;
+  }
+}
+
+}  // namespace
+
 bool SdlShell::CreateWindow(const std::string& title, int32_t width, int32_t height, int orientation) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "zub: no display available: %s\n", SDL_GetError());
     return false;
   }
+  SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);  // no controllers is fine
   auto window = std::make_unique<Window>();
   window->naturalWidth = width;
   window->naturalHeight = height;
@@ -91,23 +117,28 @@ bool SdlShell::CreateWindow(const std::string& title, int32_t width, int32_t hei
   window->width = swapped ? height : width;
   window->height = swapped ? width : height;
 
-  int scale = 1;
+  int fits = 1;
   SDL_Rect usable;
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-    while (window->width * (scale + 1) <= usable.w && window->height * (scale + 1) <= usable.h - 40) ++scale;
+    while (window->width * (fits + 1) <= usable.w && window->height * (fits + 1) <= usable.h - 40) ++fits;
   }
+  const int scale = preferences_.scale > 0 ? std::min(preferences_.scale, fits) : fits;
+  uint32_t flags = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE;
+  if (preferences_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                    window->width * scale, window->height * scale, SDL_WINDOW_SHOWN);
+                                    window->width * scale, window->height * scale, flags);
   if (!window->window) {
     std::fprintf(stderr, "zub: cannot open a window: %s\n", SDL_GetError());
     return false;
   }
+  SDL_SetWindowMinimumSize(window->window, window->width, window->height);
   window->renderer = SDL_CreateRenderer(window->window, -1, SDL_RENDERER_PRESENTVSYNC);
   if (!window->renderer) window->renderer = SDL_CreateRenderer(window->window, -1, SDL_RENDERER_SOFTWARE);
   if (!window->renderer) {
     std::fprintf(stderr, "zub: cannot draw into the window: %s\n", SDL_GetError());
     return false;
   }
+  // Keeps the game's aspect: the largest integer zoom that fits, letterboxed.
   SDL_RenderSetLogicalSize(window->renderer, window->width, window->height);
   SDL_RenderSetIntegerScale(window->renderer, SDL_TRUE);
   window->texture = SDL_CreateTexture(window->renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING,
@@ -120,7 +151,30 @@ bool SdlShell::CreateWindow(const std::string& title, int32_t width, int32_t hei
   return true;
 }
 
-void SdlShell::DestroyWindow() { window_.reset(); }
+void SdlShell::DestroyWindow() {
+  if (window_) preferences_ = GetWindowPreferences();
+  window_.reset();
+}
+
+WindowPreferences SdlShell::GetWindowPreferences() const {
+  if (!window_) return preferences_;
+  WindowPreferences now;
+  now.fullscreen = (SDL_GetWindowFlags(window_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  now.scale = preferences_.scale;
+  if (!now.fullscreen) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_->window, &w, &h);
+    now.scale = std::max(1, std::min(w / window_->width, h / window_->height));
+  }
+  return now;
+}
+
+void SdlShell::ToggleFullscreen() {
+  if (!window_) return;
+  const bool full = (SDL_GetWindowFlags(window_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  if (!full) preferences_ = GetWindowPreferences();  // remember the windowed zoom
+  SDL_SetWindowFullscreen(window_->window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
 
 bool SdlShell::PollEvent(ShellEvent& event) {
   if (raiseRequested && raiseRequested() && window_) {
@@ -128,64 +182,114 @@ bool SdlShell::PollEvent(ShellEvent& event) {
     SDL_RaiseWindow(window_->window);
   }
   SDL_Event e;
-  while (SDL_PollEvent(&e)) {
-    event = ShellEvent{};
-    switch (e.type) {
-      case SDL_QUIT:
-        event.kind = ShellEvent::kClose;
-        return true;
-      case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
-          event.kind = ShellEvent::kActivate;
-          return true;
-        }
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-          event.kind = ShellEvent::kDeactivate;
-          return true;
-        }
-        if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
-          event.kind = ShellEvent::kClose;
-          return true;
-        }
-        break;
-      case SDL_KEYDOWN:
-      case SDL_KEYUP:
-        event.kind = e.type == SDL_KEYDOWN ? ShellEvent::kKeyDown : ShellEvent::kKeyUp;
-        event.code = VirtualKeyFromSdl(e.key.keysym.sym);
-        event.repeat = e.key.repeat != 0;
-        if (event.code != 0) return true;
-        break;
-      case SDL_MOUSEBUTTONDOWN:
-      case SDL_MOUSEBUTTONUP:
-      case SDL_MOUSEMOTION: {
-        if (!window_) break;
-        int32_t x, y;
-        if (e.type == SDL_MOUSEMOTION) {
-          if (!window_->penDown) break;
-          event.kind = ShellEvent::kPenMove;
-          x = e.motion.x;
-          y = e.motion.y;
-        } else {
-          if (e.button.button != SDL_BUTTON_LEFT) break;
-          window_->penDown = e.type == SDL_MOUSEBUTTONDOWN;
-          event.kind = window_->penDown ? ShellEvent::kPenDown : ShellEvent::kPenUp;
-          x = e.button.x;
-          y = e.button.y;
-        }
-        BufferToDevice(window_->orientation, window_->naturalWidth, window_->naturalHeight, x, y);
-        event.x = x;
-        event.y = y;
-        return true;
+  while (pending_.empty() && SDL_PollEvent(&e)) Translate(&e);
+  if (pending_.empty()) return false;
+  event = pending_.front();
+  pending_.pop_front();
+  return true;
+}
+
+bool SdlShell::Translate(const void* sdlEvent) {
+  const SDL_Event& e = *static_cast<const SDL_Event*>(sdlEvent);
+  ShellEvent event;
+  auto emit = [this](const ShellEvent& ev) { pending_.push_back(ev); };
+  auto emitAll = [this](const std::vector<ShellEvent>& evs) { pending_.insert(pending_.end(), evs.begin(), evs.end()); };
+  switch (e.type) {
+    case SDL_QUIT:
+      event.kind = ShellEvent::kClose;
+      emit(event);
+      return true;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) event.kind = ShellEvent::kActivate;
+      else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) event.kind = ShellEvent::kDeactivate;
+      else if (e.window.event == SDL_WINDOWEVENT_CLOSE) event.kind = ShellEvent::kClose;
+      else return false;
+      emit(event);
+      return true;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      const SDL_Keycode key = e.key.keysym.sym;
+      const bool down = e.type == SDL_KEYDOWN;
+      // The player's own keys never reach the game.
+      if (key == SDLK_F11 || (key == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT))) {
+        if (down && !e.key.repeat) ToggleFullscreen();
+        return false;
       }
-      default:
-        break;
+      if (key == SDLK_F12) {
+        if (down && !e.key.repeat) screenshotRequested_ = true;
+        return false;
+      }
+      event.kind = down ? ShellEvent::kKeyDown : ShellEvent::kKeyUp;
+      event.code = VirtualKeyFromSdl(key);
+      event.repeat = e.key.repeat != 0;
+      if (event.code == 0) return false;
+      emit(event);
+      return true;
     }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEMOTION: {
+      if (!window_) return false;
+      int32_t x, y;
+      if (e.type == SDL_MOUSEMOTION) {
+        if (!window_->penDown) return false;
+        event.kind = ShellEvent::kPenMove;
+        x = e.motion.x;
+        y = e.motion.y;
+      } else {
+        if (e.button.button != SDL_BUTTON_LEFT) return false;
+        window_->penDown = e.type == SDL_MOUSEBUTTONDOWN;
+        event.kind = window_->penDown ? ShellEvent::kPenDown : ShellEvent::kPenUp;
+        x = e.button.x;
+        y = e.button.y;
+      }
+      BufferToDevice(window_->orientation, window_->naturalWidth, window_->naturalHeight, x, y);
+      event.x = x;
+      event.y = y;
+      emit(event);
+      return true;
+    }
+    case SDL_CONTROLLERDEVICEADDED:
+      if (window_ && SDL_IsGameController(e.cdevice.which)) {
+        if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
+          const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+          if (!window_->pads.emplace(id, pad).second) SDL_GameControllerClose(pad);
+        }
+      }
+      return false;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      if (window_) {
+        auto it = window_->pads.find(e.cdevice.which);
+        if (it != window_->pads.end()) {
+          SDL_GameControllerClose(it->second);
+          window_->pads.erase(it);
+        }
+      }
+      emitAll(controllers_.Removed(e.cdevice.which));
+      return !pending_.empty();
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+      if (const auto button = PadButtonFromSdl(e.cbutton.button))
+        emitAll(controllers_.Button(e.cbutton.which, *button, e.type == SDL_CONTROLLERBUTTONDOWN));
+      return !pending_.empty();
+    case SDL_CONTROLLERAXISMOTION:
+      if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX || e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
+        emitAll(controllers_.Stick(e.caxis.which, e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY, e.caxis.value));
+      return !pending_.empty();
+    default:
+      return false;
   }
-  return false;
 }
 
 void SdlShell::Present(const Surface& backBuffer) {
   if (!window_) return;
+  if (screenshotRequested_) {
+    screenshotRequested_ = false;
+    if (const auto path = SaveNumberedScreenshot(backBuffer, screenshotDirectory))
+      SystemLog("SCREENSHOT SAVED TO %s", path->c_str());
+    else
+      SystemLog("CANNOT SAVE SCREENSHOT IN %s", screenshotDirectory.c_str());
+  }
   SDL_UpdateTexture(window_->texture, nullptr, backBuffer.Pixels(), backBuffer.PitchBytes());
   SDL_SetRenderDrawColor(window_->renderer, 0, 0, 0, 255);
   SDL_RenderClear(window_->renderer);

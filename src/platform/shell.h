@@ -18,6 +18,12 @@ struct ShellEvent {
   int32_t x = 0, y = 0; // stylus point in the device's natural orientation
 };
 
+// How the desktop window is shown; kept in zub.ini between runs.
+struct WindowPreferences {
+  int scale = 0;  // integer zoom of the window, 0 = the largest that fits
+  bool fullscreen = false;
+};
+
 class Shell {
  public:
   virtual ~Shell() = default;
@@ -34,6 +40,9 @@ class Shell {
   virtual int32_t NaturalWidth() const { return 240; }
   virtual int32_t NaturalHeight() const { return 320; }
   virtual Clock& GetClock() = 0;
+  // Window preferences: set before the window opens, read when it closes.
+  virtual void SetWindowPreferences(const WindowPreferences&) {}
+  virtual WindowPreferences GetWindowPreferences() const { return {}; }
 };
 
 }  // namespace zub
