@@ -80,19 +80,15 @@ void Logged(const char* format, ...) {
 void Reported(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  const std::string text = FormatTextV(format, args);
+  EmitBoth(0, "ERR||", FormatTextV(format, args));
   va_end(args);
-  EmitSystem(text);
-  EmitHost(0, "ERR||" + text);
 }
 
 void Announced(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  const std::string text = FormatTextV(format, args);
+  EmitBoth(3, "INF||", FormatTextV(format, args));
   va_end(args);
-  EmitSystem(text);
-  EmitHost(3, "INF||" + text);
 }
 
 }  // namespace zub
