@@ -19,6 +19,12 @@ void EmitHost(int level, const std::string& text) {
   if (Sink().host) Sink().host(level, text);
 }
 
+// The same text to the system log and, with its prefix, to the host log.
+void EmitBoth(int level, const char* prefix, const std::string& text) {
+  EmitSystem(text);
+  EmitHost(level, prefix + text);
+}
+
 }  // namespace
 
 std::string EscapeLogText(const std::string& text) {
