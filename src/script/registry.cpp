@@ -5,6 +5,8 @@
 #include "input/system_functions.h"
 #include "platform/log.h"
 #include "script/lua_args.h"
+#include "storage/file_functions.h"
+#include "storage/resource_functions.h"
 
 namespace zub {
 namespace {
@@ -26,6 +28,18 @@ int Guarded(lua_State* L) noexcept {
 // Registration order.
 constexpr ScriptFunction kRegistry[] = {
     ZUB_FUNCTION(quit),
+    ZUB_FUNCTION(openres),
+    ZUB_FUNCTION(getres),
+    ZUB_FUNCTION(getresline),
+    ZUB_FUNCTION(closeres),
+    ZUB_FUNCTION(openresext),
+    ZUB_FUNCTION(openfile),
+    ZUB_FUNCTION(writefile),
+    ZUB_FUNCTION(readfile),
+    ZUB_FUNCTION(closefile),
+    ZUB_FUNCTION(fileexists),
+    ZUB_FUNCTION(deletefile),
+    ZUB_FUNCTION(posfile),
 };
 
 #undef ZUB_FUNCTION

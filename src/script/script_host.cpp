@@ -75,10 +75,12 @@ ScriptHost::~ScriptHost() {
   // Teardown order: settings document, files, built-in font, grids, bitmap
   // fonts, images, plug-in libraries, audio (every channel stopped first),
   // resource text, and the interpreter last.
+  files.CloseAll();
   if (sound) {
     sound->StopAllEffects();
     sound->StopAllMusic();
   }
+  resourceText.Drop();
   if (L) lua_close(L);
   L = nullptr;
   if (gHost == this) gHost = nullptr;

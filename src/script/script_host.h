@@ -15,6 +15,8 @@
 #include "platform/key_assignment.h"
 #include "platform/sound_system.h"
 #include "script/lua_api.h"
+#include "storage/file_table.h"
+#include "storage/resource_text.h"
 
 namespace zub {
 
@@ -79,6 +81,8 @@ class ScriptHost {
 
   // Subsystem states.
   GraphicsState graphics;
+  FileTable files;
+  ResourceText resourceText;
 
   // Input and system state.
   InputState input;

@@ -1,0 +1,56 @@
+#pragma once
+// The data files of scripts, open under descriptors 0 to 9. A script's own
+// file is its name plus ".zubff" in the game directory; an external file is
+// any existing file there, named exactly, which is never created or deleted.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/data_file.h"
+#include "platform/slot_table.h"
+
+namespace zub {
+
+constexpr size_t kMaxScriptPath = 511;
+
+// Full paths in the game directory; nothing for a name that would leave it
+// or a path over kMaxScriptPath characters.
+std::optional<std::string> OwnFilePath(const std::string& name);
+std::optional<std::string> ExternalFilePath(const std::string& name);
+
+bool OwnFileExists(const std::string& name);
+// Open descriptors are not consulted.
+bool DeleteOwnFile(const std::string& name);
+
+class FileTable {
+ public:
+  static constexpr int kCapacity = 10;
+  enum class Access { kRead, kAppend };
+
+  // Opens in the lowest free descriptor and returns it; -1 on failure. Reading
+  // a script's own file that does not exist yet creates it empty; an external
+  // file must exist.
+  int Open(const std::string& name, Access access, bool external);
+  bool Close(int descriptor);
+  void CloseAll();
+
+  // Exactly `count` bytes, or nothing (not open, negative count, end of file
+  // first; the bytes read stay consumed).
+  std::optional<std::string> Read(int descriptor, int32_t count);
+  // Writes the text up to its first zero byte; true when all of it was written.
+  bool Write(int descriptor, std::string_view text);
+  // The position, or -1 when the descriptor is not open.
+  long Tell(int descriptor) const;
+  // 0 when the move succeeded, -2 when the descriptor is not open.
+  int Seek(int descriptor, long offset, DataFile::Origin origin);
+
+  bool IsOpen(int descriptor) const { return files_.InUse(descriptor); }
+  // Length of the handle array: highest descriptor ever handed out + 1.
+  int HandleCount() const { return files_.Length(); }
+
+ private:
+  SlotTable<DataFile, kCapacity> files_;
+};
+
+}  // namespace zub
