@@ -5,6 +5,8 @@
 #include "input/system_functions.h"
 #include "platform/log.h"
 #include "script/lua_args.h"
+#include "tiles/font_functions.h"
+#include "tiles/grid_functions.h"
 
 namespace zub {
 namespace {
@@ -26,6 +28,17 @@ int Guarded(lua_State* L) noexcept {
 // Registration order.
 constexpr ScriptFunction kRegistry[] = {
     ZUB_FUNCTION(quit),
+    ZUB_FUNCTION(creategrid),
+    ZUB_FUNCTION(gridcell),
+    ZUB_FUNCTION(drawgrid),
+    ZUB_FUNCTION(gridworldx),
+    ZUB_FUNCTION(gridworldy),
+    ZUB_FUNCTION(destroygrid),
+    ZUB_FUNCTION(fillgrid),
+    ZUB_FUNCTION(loadgfxfont),
+    ZUB_FUNCTION(drawgfxtext),
+    ZUB_FUNCTION(destroygfxfont),
+    ZUB_FUNCTION(gfxtextwidth),
 };
 
 #undef ZUB_FUNCTION

@@ -15,6 +15,7 @@
 #include "platform/key_assignment.h"
 #include "platform/sound_system.h"
 #include "script/lua_api.h"
+#include "tiles/tiles_state.h"
 
 namespace zub {
 
@@ -79,6 +80,7 @@ class ScriptHost {
 
   // Subsystem states.
   GraphicsState graphics;
+  TilesState tiles;
 
   // Input and system state.
   InputState input;
