@@ -73,9 +73,10 @@ void GameGrid::FillRect(int32_t tile, int32_t x0, int32_t y0, int32_t x1, int32_
   x1 = bound(x1, columns_);
   y0 = bound(y0, rows_);
   y1 = bound(y1, rows_);
+  if (x0 > x1 || y0 > y1) return;
   for (int32_t x = x0; x <= x1; ++x)
     std::fill(cells_.begin() + static_cast<ptrdiff_t>(Index(x, y0)),
-              cells_.begin() + static_cast<ptrdiff_t>(Index(x, y1)) + (y0 <= y1 ? 1 : 0), tile);
+              cells_.begin() + static_cast<ptrdiff_t>(Index(x, y1)) + 1, tile);
 }
 
 void GameGrid::SetWorldX(int32_t value) {
