@@ -7,6 +7,8 @@
 #include "script/lua_args.h"
 #include "storage/file_functions.h"
 #include "storage/resource_functions.h"
+#include "tiles/font_functions.h"
+#include "tiles/grid_functions.h"
 
 namespace zub {
 namespace {
@@ -28,6 +30,17 @@ int Guarded(lua_State* L) noexcept {
 // Registration order.
 constexpr ScriptFunction kRegistry[] = {
     ZUB_FUNCTION(quit),
+    ZUB_FUNCTION(creategrid),
+    ZUB_FUNCTION(gridcell),
+    ZUB_FUNCTION(drawgrid),
+    ZUB_FUNCTION(gridworldx),
+    ZUB_FUNCTION(gridworldy),
+    ZUB_FUNCTION(destroygrid),
+    ZUB_FUNCTION(fillgrid),
+    ZUB_FUNCTION(loadgfxfont),
+    ZUB_FUNCTION(drawgfxtext),
+    ZUB_FUNCTION(destroygfxfont),
+    ZUB_FUNCTION(gfxtextwidth),
     ZUB_FUNCTION(openres),
     ZUB_FUNCTION(getres),
     ZUB_FUNCTION(getresline),

@@ -76,6 +76,8 @@ ScriptHost::~ScriptHost() {
   // fonts, images, plug-in libraries, audio (every channel stopped first),
   // resource text, and the interpreter last.
   files.CloseAll();
+  tiles.grids.Clear();
+  tiles.fonts.Clear();
   if (sound) {
     sound->StopAllEffects();
     sound->StopAllMusic();

@@ -17,6 +17,7 @@
 #include "script/lua_api.h"
 #include "storage/file_table.h"
 #include "storage/resource_text.h"
+#include "tiles/tiles_state.h"
 
 namespace zub {
 
@@ -83,6 +84,7 @@ class ScriptHost {
   GraphicsState graphics;
   FileTable files;
   ResourceText resourceText;
+  TilesState tiles;
 
   // Input and system state.
   InputState input;
