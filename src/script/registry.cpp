@@ -4,6 +4,7 @@
 
 #include "input/system_functions.h"
 #include "platform/log.h"
+#include "plugins/library_functions.h"
 #include "script/lua_args.h"
 
 namespace zub {
@@ -26,6 +27,9 @@ int Guarded(lua_State* L) noexcept {
 // Registration order.
 constexpr ScriptFunction kRegistry[] = {
     ZUB_FUNCTION(quit),
+    ZUB_FUNCTION(loadlibrary),
+    ZUB_FUNCTION(freelibrary),
+    ZUB_FUNCTION(execlibrary),
 };
 
 #undef ZUB_FUNCTION

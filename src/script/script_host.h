@@ -14,6 +14,7 @@
 #include "platform/display.h"
 #include "platform/key_assignment.h"
 #include "platform/sound_system.h"
+#include "plugins/library_table.h"
 #include "script/lua_api.h"
 
 namespace zub {
@@ -79,6 +80,7 @@ class ScriptHost {
 
   // Subsystem states.
   GraphicsState graphics;
+  LibraryTable libraries;
 
   // Input and system state.
   InputState input;
