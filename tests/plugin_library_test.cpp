@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/game_runner.h"
 #include "support/host_fixture.h"
 
 namespace zub::testing {
@@ -292,6 +293,26 @@ TEST_F(PluginTest, ExamplePluginWorksFromScripts) {
   EXPECT_EQ(Eval("execlibrary(lib, 'version')"), "textkit 1");
   EXPECT_EQ(Eval("execlibrary(lib, 'upper', nil)"), "nil");
   EXPECT_EQ(Eval("freelibrary(lib)"), "true");
+}
+
+}  // namespace
+}  // namespace zub::testing
+
+namespace zub::testing {
+namespace {
+
+TEST(PluginGame, GameEndUnloadsItsPlugins) {
+  TempDir dir;
+  std::filesystem::copy_file(ZUB_EXAMPLE_PLUGIN_PATH, dir.File("arm_textkit.so"));
+  const GameRun run = RunScript(dir,
+                                "lib = loadlibrary(2, 'textkit')\n"
+                                "function onmainloop()\n"
+                                "  if execlibrary(lib, 'upper', 'q') == 'Q' then quit() end\n"
+                                "end\n",
+                                10);
+  EXPECT_TRUE(run.Logged("HOST 3 INF||LOADED LIB 2 - textkit")) << run.Joined();
+  EXPECT_LT(run.framesShown, 10u) << "the plug-in's result did not reach the script";
+  EXPECT_TRUE(run.Logged("SYS LIBRARY 2 DESTROYED")) << run.Joined();
 }
 
 }  // namespace
