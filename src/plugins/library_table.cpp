@@ -12,9 +12,9 @@ namespace {
 constexpr size_t kMaxPathLength = 511;
 
 // The plug-in file for a script-given name. The name stays a file name in
-// the game directory: it may not hold a path separator (either kind, since
-// games are written with both in mind), and once separators are out, "arm_"
-// leaves no room for a ".." component.
+// the game directory: it may hold no path separator, '/' or the '\\' that
+// handheld scripts write, and with separators out the "arm_" prefix leaves
+// no room for a ".." component.
 std::optional<std::string> LibraryPath(const std::string& name) {
   if (name.find_first_of("/\\") != std::string::npos) return std::nullopt;
   return ScriptFilePath("arm_" + name, kMaxPathLength);
