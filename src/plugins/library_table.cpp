@@ -12,7 +12,7 @@ namespace {
 constexpr size_t kMaxPathLength = 511;
 
 // The plug-in file for a script-given name. The name stays a file name in
-// the game directory: it may hold no path separator, '/' or the '\\' that
+// the game directory: it may hold no path separator, '/' or the '\' that
 // handheld scripts write, and with separators out the "arm_" prefix leaves
 // no room for a ".." component.
 std::optional<std::string> LibraryPath(const std::string& name) {
