@@ -32,6 +32,12 @@ std::optional<std::string> ArgText(lua_State* L, int index) {
   return std::string(text, length);
 }
 
+const char* ArgTextPointer(lua_State* L, int index) {
+  const int type = lua_type(L, index);
+  if (type != LUA_TSTRING && type != LUA_TNUMBER) return nullptr;
+  return lua_tostring(L, index);
+}
+
 int ArgCount(lua_State* L) { return lua_gettop(L); }
 
 int PushBool(lua_State* L, bool value) {

@@ -16,6 +16,10 @@ int32_t ArgInt(lua_State* L, int index);
 uint32_t ArgUnsigned(lua_State* L, int index);
 // Text, or a number read as its text; empty for anything else.
 std::optional<std::string> ArgText(lua_State* L, int index);
+// The script state's own text of a text or number argument (a number is
+// turned into its text in place), valid while the argument stays on the
+// stack; null for anything else.
+const char* ArgTextPointer(lua_State* L, int index);
 int ArgCount(lua_State* L);
 
 // Conversions behind the readers, for values that do not come from Lua.

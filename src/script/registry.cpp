@@ -4,6 +4,7 @@
 
 #include "input/system_functions.h"
 #include "platform/log.h"
+#include "plugins/library_functions.h"
 #include "script/lua_args.h"
 #include "storage/file_functions.h"
 #include "storage/resource_functions.h"
@@ -53,6 +54,9 @@ constexpr ScriptFunction kRegistry[] = {
     ZUB_FUNCTION(fileexists),
     ZUB_FUNCTION(deletefile),
     ZUB_FUNCTION(posfile),
+    ZUB_FUNCTION(loadlibrary),
+    ZUB_FUNCTION(freelibrary),
+    ZUB_FUNCTION(execlibrary),
 };
 
 #undef ZUB_FUNCTION

@@ -78,6 +78,7 @@ ScriptHost::~ScriptHost() {
   files.CloseAll();
   tiles.grids.Clear();
   tiles.fonts.Clear();
+  libraries.Clear();
   if (sound) {
     sound->StopAllEffects();
     sound->StopAllMusic();

@@ -14,6 +14,7 @@
 #include "platform/display.h"
 #include "platform/key_assignment.h"
 #include "platform/sound_system.h"
+#include "plugins/library_table.h"
 #include "script/lua_api.h"
 #include "storage/file_table.h"
 #include "storage/resource_text.h"
@@ -85,6 +86,7 @@ class ScriptHost {
   FileTable files;
   ResourceText resourceText;
   TilesState tiles;
+  LibraryTable libraries;
 
   // Input and system state.
   InputState input;

@@ -1,0 +1,45 @@
+#include "platform/dynamic_library.h"
+
+#include <dlfcn.h>
+#include <link.h>
+
+namespace zub {
+
+DynamicLibrary::~DynamicLibrary() { dlclose(handle_); }
+
+std::string DynamicLibrary::WithDefaultExtension(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const size_t name = slash == std::string::npos ? 0 : slash + 1;
+  if (path.find('.', name) != std::string::npos) return path;
+  return path + ".so";
+}
+
+std::unique_ptr<DynamicLibrary> DynamicLibrary::Open(const std::string& path) {
+  if (path.empty() || path.find('\0') != std::string::npos) return nullptr;
+  // A relative path without a slash would make dlopen search the system's
+  // library directories instead of opening the file named.
+  std::string file = WithDefaultExtension(path);
+  if (file.find('/') == std::string::npos) file = "./" + file;
+  // Bind everything now: a plug-in with an unresolved symbol fails here
+  // rather than in the middle of a script call.
+  void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) return nullptr;
+  return std::make_unique<DynamicLibrary>(Key{}, handle);
+}
+
+DynamicLibrary::Entry DynamicLibrary::Find(const std::string& name) const {
+  if (name.find('\0') != std::string::npos) return nullptr;
+  void* symbol = dlsym(handle_, name.c_str());
+  if (!symbol) return nullptr;
+  // dlsym on a handle also searches the library's dependencies; only
+  // symbols defined in the library itself count as its entries.
+  link_map* own = nullptr;
+  link_map* holder = nullptr;
+  Dl_info info;
+  if (dlinfo(handle_, RTLD_DI_LINKMAP, &own) != 0 ||
+      dladdr1(symbol, &info, reinterpret_cast<void**>(&holder), RTLD_DL_LINKMAP) == 0 || holder != own)
+    return nullptr;
+  return reinterpret_cast<Entry>(symbol);
+}
+
+}  // namespace zub
