@@ -15,6 +15,7 @@
 #include "platform/key_assignment.h"
 #include "platform/sound_system.h"
 #include "script/lua_api.h"
+#include "storage/config_state.h"
 
 namespace zub {
 
@@ -78,6 +79,7 @@ class ScriptHost {
   std::array<bool, kCallbackCount> hasCallback{};
 
   // Subsystem states.
+  ConfigState config;  // the script settings file
   GraphicsState graphics;
 
   // Input and system state.
