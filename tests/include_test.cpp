@@ -33,6 +33,17 @@ TEST(IncludeNames, MemberAndChunkNames) {
   EXPECT_FALSE(IncludeIgnored(nullptr, "LEVEL1.ZUB"));
 }
 
+TEST(IncludeInAGame, TheStartupIgnoreListApplies) {
+  testing::TempDir dir;
+  dir.Write("zub.ini", "[startup]\nignore_include_void=||DEBUG.ZUB||\n");
+  const auto run = testing::RunScript(
+      dir, "a = include('debug')\nb = include('level')\nfunction onmainloop() error(tostring(a) .. tostring(b) .. tostring(lvl), 0) end",
+      2, {Member("debug.zub", "error('must not run')"), Member("level.zub", "lvl = 1")});
+  EXPECT_TRUE(run.Logged("SYS ONGAMELOOP ERROR truetrue1")) << run.Joined();
+  EXPECT_EQ(run.Count("debug.zub"), 0);
+  EXPECT_TRUE(run.Logged("SYS SCRIPT level.zub LOADED!"));
+}
+
 class IncludeTest : public testing::HostFixture {};
 
 TEST_F(IncludeTest, RunsTheMemberInTheCallersGlobalsEachTime) {

@@ -1,6 +1,5 @@
 #include "storage/settings_file.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "platform/files.h"
@@ -112,10 +111,10 @@ void SettingsDocument::Parse(std::string_view bytes, uint8_t scrambleKey) {
   std::string current;  // lines before the first header belong to ""
   size_t pos = 0;
   while (pos < text.size()) {
-    size_t length = std::min(kPieceLength, text.size() - pos);
-    const size_t lineEnd = text.find('\n', pos);
-    if (lineEnd != std::string::npos && lineEnd - pos < length) length = lineEnd - pos + 1;
-    const std::string_view line = CText(std::string_view(text).substr(pos, length));
+    const std::string_view piece = std::string_view(text).substr(pos, kPieceLength);
+    const size_t lineEnd = piece.find('\n');
+    const size_t length = lineEnd == std::string_view::npos ? piece.size() : lineEnd + 1;
+    const std::string_view line = CText(piece.substr(0, length));
     pos += length;
     if (!line.empty()) ParseLine(line, scrambleKey, current);
   }
