@@ -32,7 +32,8 @@ TEST_F(ScriptHostTest, OpensTheLibrariesScriptsMayUse) {
     EXPECT_EQ(Eval(std::string("type(") + present + ") ~= 'nil'"), "true") << present;
   for (const char* absent : {"io", "os"}) EXPECT_EQ(Eval(std::string("type(") + absent + ")"), "nil") << absent;
   EXPECT_EQ(Eval("socket._VERSION"), "LuaSocket 3.0.0");
-  EXPECT_EQ(Eval("type(debug)"), "nil") << "the debug library is not opened";
+  EXPECT_EQ(Eval("type(debug)"), "function") << "debug is the system's function, not the library";
+  EXPECT_EQ(Eval("debug(1, 2)"), "true");
 }
 
 TEST_F(ScriptHostTest, RegistersEveryFunctionOfTheRegistry) {

@@ -5,11 +5,14 @@
 namespace zub {
 
 App::App(Shell& shell) : Game(shell), governor_(shell.GetClock()) {
+  std::unique_ptr<SettingsFile> startup = OpenStartupSettings();
   title_ = kTitle;
-  settings_ = ReadStartupSettings();
+  settings_ = ReadStartupSettings(*startup);
   orientation_ = settings_.orientation;
   sound_.Init(settings_.frequency, settings_.bits, settings_.stereo, settings_.musicChannels,
               settings_.effectChannels);
+  startup->Close();  // zub.ini is written back at every start
+  startup.reset();
   firstFrame_ = true;
 }
 

@@ -1,11 +1,15 @@
 #pragma once
 // The startup settings of zub.ini and their defaults.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/color.h"
+#include "storage/settings_file.h"
 
 namespace zub {
+
+constexpr const char* kStartupSettingsName = "zub.ini";
 
 struct StartupSettings {
   int orientation = 0;  // display orientation code 0..3
@@ -21,7 +25,16 @@ struct StartupSettings {
   uint32_t frequency = 44100;
 };
 
-// Reads zub.ini of the game directory and writes it back in normal form.
-StartupSettings ReadStartupSettings();
+// zub.ini of the game directory, opened (held). Closing it writes it back in
+// the document's normal form.
+std::unique_ptr<SettingsFile> OpenStartupSettings();
+
+// Reads the sections "startup" and "sound". Nothing is ever rejected: absent
+// keys give the defaults.
+StartupSettings ReadStartupSettings(SettingsFile& file);
+
+// The display orientation code for the setting's value: 1 is the half turn,
+// 2 and 3 the quarter turns, anything else upright.
+int OrientationCode(int32_t setting);
 
 }  // namespace zub

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "input/input_functions.h"
 #include "input/system_functions.h"
 #include "platform/log.h"
 #include "plugins/library_functions.h"
@@ -10,6 +11,8 @@
 #include "storage/resource_functions.h"
 #include "tiles/font_functions.h"
 #include "tiles/grid_functions.h"
+#include "script/include_function.h"
+#include "storage/config_functions.h"
 
 namespace zub {
 namespace {
@@ -30,7 +33,36 @@ int Guarded(lua_State* L) noexcept {
 
 // Registration order.
 constexpr ScriptFunction kRegistry[] = {
+    ZUB_FUNCTION(keyleft),
+    ZUB_FUNCTION(keyright),
+    ZUB_FUNCTION(keydown),
+    ZUB_FUNCTION(keyup),
+    ZUB_FUNCTION(keyfire1),
+    ZUB_FUNCTION(keyfire2),
+    ZUB_FUNCTION(keyfire3),
+    ZUB_FUNCTION(numkeypress),
+    ZUB_FUNCTION(mousedown),
+    ZUB_FUNCTION(mousex),
+    ZUB_FUNCTION(mousey),
+    ZUB_FUNCTION(mousein),
+    ZUB_FUNCTION(include),
+    ZUB_FUNCTION(getnumiterations),
     ZUB_FUNCTION(quit),
+    ZUB_FUNCTION(debug),
+    ZUB_FUNCTION(clock),
+    ZUB_FUNCTION(windowfocused),
+    ZUB_FUNCTION(getfps),
+    ZUB_FUNCTION(getdate),
+    ZUB_FUNCTION(getmemorystatus),
+    ZUB_FUNCTION(screenwidth),
+    ZUB_FUNCTION(screenheight),
+    ZUB_FUNCTION(openconfig),
+    ZUB_FUNCTION(closeconfig),
+    ZUB_FUNCTION(writeconfignumber),
+    ZUB_FUNCTION(writeconfigstring),
+    ZUB_FUNCTION(readconfigstring),
+    ZUB_FUNCTION(readconfignumber),
+    ZUB_FUNCTION(openconfigext),
     ZUB_FUNCTION(creategrid),
     ZUB_FUNCTION(gridcell),
     ZUB_FUNCTION(drawgrid),

@@ -75,6 +75,7 @@ ScriptHost::~ScriptHost() {
   // Teardown order: settings document, files, built-in font, grids, bitmap
   // fonts, images, plug-in libraries, audio (every channel stopped first),
   // resource text, and the interpreter last.
+  config.Close();
   files.CloseAll();
   tiles.grids.Clear();
   tiles.fonts.Clear();

@@ -19,6 +19,7 @@
 #include "storage/file_table.h"
 #include "storage/resource_text.h"
 #include "tiles/tiles_state.h"
+#include "storage/config_state.h"
 
 namespace zub {
 
@@ -82,6 +83,7 @@ class ScriptHost {
   std::array<bool, kCallbackCount> hasCallback{};
 
   // Subsystem states.
+  ConfigState config;  // the script settings file
   GraphicsState graphics;
   FileTable files;
   ResourceText resourceText;
