@@ -9,6 +9,8 @@ App::App(Shell& shell) : Game(shell), governor_(shell.GetClock()) {
   title_ = kTitle;
   settings_ = ReadStartupSettings(*startup);
   orientation_ = settings_.orientation;
+  windowPreferences_ = ReadWindowPreferences(*startup);
+  shell.SetWindowPreferences(windowPreferences_);
   sound_.Init(settings_.frequency, settings_.bits, settings_.stereo, settings_.musicChannels,
               settings_.effectChannels);
   startup->Close();  // zub.ini is written back at every start
@@ -16,7 +18,13 @@ App::App(Shell& shell) : Game(shell), governor_(shell.GetClock()) {
   firstFrame_ = true;
 }
 
-App::~App() { sound_.Shutdown(); }
+App::~App() {
+  sound_.Shutdown();
+  // The window's zoom and full-screen state persist when the user changed them.
+  const WindowPreferences now = GetShell().GetWindowPreferences();
+  if (now.scale != windowPreferences_.scale || now.fullscreen != windowPreferences_.fullscreen)
+    SaveWindowPreferences(now);
+}
 
 bool App::OnInit() {
   governor_.Setup(settings_.frameRate);

@@ -42,6 +42,7 @@ class App : public Game {
   StartupSettings settings_;
   FrameGovernor governor_;
   std::unique_ptr<ScriptHost> host_;
+  WindowPreferences windowPreferences_;
   bool firstFrame_ = true;
   bool hostCreated_ = false;
 };

@@ -1,11 +1,27 @@
 #include "app/startup_settings.h"
 
+#include <algorithm>
+
 namespace zub {
 
 std::unique_ptr<SettingsFile> OpenStartupSettings() {
   auto file = std::make_unique<SettingsFile>(kStartupSettingsName, true);
   file->Open();
   return file;
+}
+
+WindowPreferences ReadWindowPreferences(SettingsFile& file) {
+  WindowPreferences preferences;
+  preferences.scale = std::max(0, file.ReadNumber("desktop", "scale", 0));
+  preferences.fullscreen = file.ReadBool("desktop", "fullscreen", false);
+  return preferences;
+}
+
+void SaveWindowPreferences(const WindowPreferences& preferences) {
+  std::unique_ptr<SettingsFile> file = OpenStartupSettings();
+  file->WriteNumber("desktop", "scale", preferences.scale);
+  file->WriteNumber("desktop", "fullscreen", preferences.fullscreen ? 1 : 0);
+  file->Close();
 }
 
 int OrientationCode(int32_t setting) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/color.h"
+#include "platform/shell.h"
 #include "storage/settings_file.h"
 
 namespace zub {
@@ -32,6 +33,11 @@ std::unique_ptr<SettingsFile> OpenStartupSettings();
 // Reads the sections "startup" and "sound". Nothing is ever rejected: absent
 // keys give the defaults.
 StartupSettings ReadStartupSettings(SettingsFile& file);
+
+// The desktop window's zoom and full-screen state, section "desktop".
+WindowPreferences ReadWindowPreferences(SettingsFile& file);
+// Stores them into zub.ini, keeping everything else the file holds.
+void SaveWindowPreferences(const WindowPreferences& preferences);
 
 // The display orientation code for the setting's value: 1 is the half turn,
 // 2 and 3 the quarter turns, anything else upright.

@@ -41,6 +41,7 @@ class Game {
   virtual void OnPenMove(int32_t x, int32_t y) = 0;
   virtual void OnPenUp(int32_t x, int32_t y) = 0;
 
+  Shell& GetShell() { return shell_; }
   // Shows the back buffer.
   void Present();
 

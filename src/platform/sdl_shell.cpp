@@ -123,6 +123,7 @@ bool SdlShell::CreateWindow(const std::string& title, int32_t width, int32_t hei
     while (window->width * (fits + 1) <= usable.w && window->height * (fits + 1) <= usable.h - 40) ++fits;
   }
   const int scale = preferences_.scale > 0 ? std::min(preferences_.scale, fits) : fits;
+  createdScale_ = scale;
   uint32_t flags = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE;
   if (preferences_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -165,6 +166,9 @@ WindowPreferences SdlShell::GetWindowPreferences() const {
     int w = 0, h = 0;
     SDL_GetWindowSize(window_->window, &w, &h);
     now.scale = std::max(1, std::min(w / window_->width, h / window_->height));
+    // A window left at the zoom it opened with keeps the preference as it was
+    // ("largest that fits" stays that).
+    if (now.scale == createdScale_) now.scale = preferences_.scale;
   }
   return now;
 }

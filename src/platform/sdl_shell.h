@@ -41,6 +41,7 @@ class SdlShell : public Shell {
   std::unique_ptr<Window> window_;
   RealClock clock_;
   WindowPreferences preferences_;
+  int createdScale_ = 1;  // the zoom the window opened with
   ControllerMap controllers_;
   std::deque<ShellEvent> pending_;
   bool screenshotRequested_ = false;
