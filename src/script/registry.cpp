@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "audio/sound_functions.h"
 #include "input/system_functions.h"
 #include "platform/log.h"
 #include "script/lua_args.h"
@@ -26,6 +27,22 @@ int Guarded(lua_State* L) noexcept {
 // Registration order.
 constexpr ScriptFunction kRegistry[] = {
     ZUB_FUNCTION(quit),
+    ZUB_FUNCTION(destroysound),
+    ZUB_FUNCTION(destroymusic),
+    ZUB_FUNCTION(loadsound),
+    ZUB_FUNCTION(loadmusic),
+    ZUB_FUNCTION(playsound),
+    ZUB_FUNCTION(playmusic),
+    ZUB_FUNCTION(pausesound),
+    ZUB_FUNCTION(resumesound),
+    ZUB_FUNCTION(pausemusic),
+    ZUB_FUNCTION(resumemusic),
+    ZUB_FUNCTION(stopmusic),
+    ZUB_FUNCTION(stopsound),
+    ZUB_FUNCTION(musicvolume),
+    ZUB_FUNCTION(soundvolume),
+    ZUB_FUNCTION(stopallsounds),
+    ZUB_FUNCTION(stopallmusics),
 };
 
 #undef ZUB_FUNCTION

@@ -75,10 +75,7 @@ ScriptHost::~ScriptHost() {
   // Teardown order: settings document, files, built-in font, grids, bitmap
   // fonts, images, plug-in libraries, audio (every channel stopped first),
   // resource text, and the interpreter last.
-  if (sound) {
-    sound->StopAllEffects();
-    sound->StopAllMusic();
-  }
+  audio.Clear(sound);  // every channel stopped before any sound or music is deleted
   if (L) lua_close(L);
   L = nullptr;
   if (gHost == this) gHost = nullptr;

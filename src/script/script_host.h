@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "audio/audio_state.h"
 #include "graphics/graphics_state.h"
 #include "input/input_state.h"
 #include "platform/clock.h"
@@ -79,6 +80,7 @@ class ScriptHost {
 
   // Subsystem states.
   GraphicsState graphics;
+  AudioState audio;
 
   // Input and system state.
   InputState input;
