@@ -173,6 +173,68 @@ std::vector<uint8_t> ToneModule(const ToneModuleOptions& o) {
   return mod;
 }
 
+std::vector<uint8_t> BusyModule(int channels, unsigned seed) {
+  constexpr int kInstruments = 4;
+  constexpr int kPatterns = 4;
+  const uint16_t lengths[kInstruments] = {32, 64, 128, 256};  // in words
+  std::vector<uint8_t> mod(1084, 0);
+  std::memcpy(mod.data(), "zub busy", 8);
+  for (int i = 0; i < 31; ++i) {
+    uint8_t* instrument = mod.data() + 20 + 30 * i;
+    if (i < kInstruments) {
+      instrument[22] = static_cast<uint8_t>(lengths[i] >> 8);
+      instrument[23] = static_cast<uint8_t>(lengths[i]);
+      instrument[25] = 48;
+      instrument[28] = static_cast<uint8_t>(lengths[i] >> 8);
+      instrument[29] = static_cast<uint8_t>(lengths[i]);
+    } else {
+      instrument[29] = 1;
+    }
+  }
+  mod[950] = kPatterns;
+  mod[951] = 127;
+  for (int p = 0; p < kPatterns; ++p) mod[952 + p] = static_cast<uint8_t>(p);
+  if (channels == 4) {
+    std::memcpy(mod.data() + 1080, "M.K.", 4);
+  } else {
+    mod[1080] = static_cast<uint8_t>('0' + channels);
+    std::memcpy(mod.data() + 1081, "CHN", 3);
+  }
+  const uint16_t periods[12] = {856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 480, 453};
+  static const uint8_t kEffects[4][2] = {{0x4, 0x46}, {0xA, 0x02}, {0x0, 0x37}, {0xC, 0x30}};
+  unsigned state = seed;
+  auto next = [&] {
+    state = state * 1103515245u + 12345u;
+    return (state >> 16) & 0x7FFF;
+  };
+  for (int p = 0; p < kPatterns; ++p) {
+    for (int row = 0; row < 64; ++row) {
+      for (int c = 0; c < channels; ++c) {
+        const unsigned octave = next() % 3;
+        const uint16_t period = static_cast<uint16_t>(periods[next() % 12] >> octave);
+        const uint8_t instrument = static_cast<uint8_t>(1 + (c + row / 16) % kInstruments);
+        const auto& effect = kEffects[(c + p) % 4];
+        mod.push_back(static_cast<uint8_t>((instrument & 0xF0) | (period >> 8)));
+        mod.push_back(static_cast<uint8_t>(period));
+        mod.push_back(static_cast<uint8_t>(((instrument & 0x0F) << 4) | effect[0]));
+        mod.push_back(effect[1]);
+      }
+    }
+  }
+  for (int i = 0; i < kInstruments; ++i) {
+    const int bytes = lengths[i] * 2;
+    for (int k = 0; k < bytes; ++k) {
+      const double t = 2 * std::numbers::pi * k / bytes;
+      const double v = i == 0   ? std::sin(t)
+                       : i == 1 ? (k < bytes / 2 ? 0.8 : -0.8)
+                       : i == 2 ? 2.0 * k / bytes - 1
+                                : std::sin(3 * t) * std::sin(t);
+      mod.push_back(static_cast<uint8_t>(static_cast<int8_t>(std::lround(100 * v))));
+    }
+  }
+  return mod;
+}
+
 double ToneLevel(const std::vector<int16_t>& samples, uint32_t channels, uint32_t channel, uint32_t rate,
                  double hz, size_t first, size_t frames) {
   // Goertzel over the window, scaled to the amplitude of a matching sine.

@@ -46,6 +46,11 @@ struct ToneModuleOptions {
 std::vector<uint8_t> ToneModule(const ToneModuleOptions& options = {});
 constexpr double kToneModuleHz = 7093789.2 / (2 * 428) / 32;
 
+// A module that keeps every channel busy: four looping instruments, a note
+// on every row of every channel, vibrato, volume slides and arpeggios, four
+// patterns at the default speed. For the mixer benchmark.
+std::vector<uint8_t> BusyModule(int channels, unsigned seed);
+
 // Amplitude (0..1 of full scale) of the `hz` component of one channel of
 // interleaved samples, over [first, first + frames).
 double ToneLevel(const std::vector<int16_t>& samples, uint32_t channels, uint32_t channel, uint32_t rate,
