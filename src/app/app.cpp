@@ -4,7 +4,8 @@
 
 namespace zub {
 
-App::App(Shell& shell) : Game(shell), governor_(shell.GetClock()) {
+App::App(Shell& shell, std::unique_ptr<AudioOutput> audio) : Game(shell), governor_(shell.GetClock()) {
+  sound_.SetOutput(std::move(audio));
   std::unique_ptr<SettingsFile> startup = OpenStartupSettings();
   title_ = kTitle;
   settings_ = ReadStartupSettings(*startup);

@@ -6,6 +6,7 @@
 
 #include "app/frame_governor.h"
 #include "app/startup_settings.h"
+#include "platform/audio_output.h"
 #include "platform/game.h"
 #include "platform/sound_system.h"
 #include "script/script_host.h"
@@ -16,12 +17,14 @@ constexpr const char* kTitle = "ZUB 0.2462";
 
 class App : public Game {
  public:
-  explicit App(Shell& shell);
+  // `audio` is the mixer's output; without one the game runs silent.
+  explicit App(Shell& shell, std::unique_ptr<AudioOutput> audio = nullptr);
   ~App() override;
 
   ScriptHost* Host() { return host_.get(); }
   SoundSystem& Sound() { return sound_; }
   const StartupSettings& Settings() const { return settings_; }
+  uint16_t FramePeriodMs() const { return governor_.Period(); }
 
  protected:
   void OnFocusLost() override;

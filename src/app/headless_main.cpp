@@ -4,12 +4,14 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "app/app.h"
 #include "platform/files.h"
 #include "platform/headless_shell.h"
 #include "platform/log.h"
 #include "platform/png_writer.h"
+#include "platform/wav_writer.h"
 
 namespace {
 
@@ -20,6 +22,7 @@ constexpr const char* kUsage =
     "  --log FILE           write both logs to FILE\n"
     "  --screenshot FILE    write the last shown frame as PNG\n"
     "  --dump-frames DIR    write every shown frame as DIR/frame-NNNNN.png\n"
+    "  --audio-out FILE     write the sound of the run as a WAV file\n"
     "  --size WxH           natural drawing size (default 240x320)\n"
     "  --real-time          use the real clock instead of the virtual one\n";
 
@@ -48,9 +51,31 @@ bool ParseSize(const std::string& text, int32_t& width, int32_t& height) {
   return true;
 }
 
+// The sound of a run: per frame, exactly the frames its period covers (the
+// running total of milliseconds decides, so no fraction is lost).
+struct OfflineSound {
+  bool keep = false;
+  uint64_t elapsedMs = 0;
+  uint64_t rendered = 0;
+  std::vector<uint8_t> block;
+  std::vector<uint8_t> pcm;
+
+  void RenderFrame(zub::SoundSystem& mixer, uint16_t periodMs) {
+    const zub::AudioFormat& format = mixer.Format();
+    elapsedMs += periodMs;
+    const uint64_t due = elapsedMs * format.frequency / 1000;
+    const size_t frames = static_cast<size_t>(due - rendered);
+    rendered = due;
+    if (!mixer.Initialised() || frames == 0) return;
+    block.resize(frames * format.BytesPerFrame());
+    mixer.Render(block.data(), frames);
+    if (keep) pcm.insert(pcm.end(), block.begin(), block.end());
+  }
+};
+
 struct Arguments {
   zub::HeadlessShell::Options shell;
-  std::string gameDir, eventsFile, logFile, screenshot, dumpDir;
+  std::string gameDir, eventsFile, logFile, screenshot, dumpDir, audioOut;
 };
 
 // Returns 0 when the arguments are good, else the exit code.
@@ -80,6 +105,9 @@ int ParseArguments(int argc, char** argv, Arguments& args) {
     } else if (arg == "--dump-frames") {
       if (!value(v)) return Usage("--dump-frames takes a directory");
       args.dumpDir = v;
+    } else if (arg == "--audio-out") {
+      if (!value(v)) return Usage("--audio-out takes a file");
+      args.audioOut = v;
     } else if (arg == "--size") {
       if (!value(v) || !ParseSize(v, args.shell.width, args.shell.height))
         return Usage("--size takes WxH, for example 240x320");
@@ -123,22 +151,35 @@ int main(int argc, char** argv) {
   }
 
   bool writeFailed = false;
-  if (!args.dumpDir.empty()) {
-    args.shell.onPresent = [&](const zub::Surface& frame, uint32_t number) {
-      char name[32];
-      std::snprintf(name, sizeof name, "/frame-%05u.png", number);
-      if (!zub::WritePng(args.dumpDir + name, frame)) writeFailed = true;
-    };
-  }
+  // The mixer runs offline: after every shown frame it renders the samples
+  // of that frame's period, on this thread.
+  zub::App* running = nullptr;
+  OfflineSound sound;
+  sound.keep = !args.audioOut.empty();
+  args.shell.onPresent = [&](const zub::Surface& frame, uint32_t number) {
+    if (running) sound.RenderFrame(running->Sound(), running->FramePeriodMs());
+    if (args.dumpDir.empty()) return;
+    char name[32];
+    std::snprintf(name, sizeof name, "/frame-%05u.png", number);
+    if (!zub::WritePng(args.dumpDir + name, frame)) writeFailed = true;
+  };
 
   zub::SetGameDirectory(args.gameDir);
   zub::HeadlessShell shell(std::move(args.shell));
   int code = 0;
+  zub::AudioFormat audioFormat;
   {
-    zub::App app(shell);
+    zub::App app(shell, std::make_unique<zub::OfflineAudioOutput>());
+    running = &app;
     code = app.Main();
+    audioFormat = app.Sound().Format();
+    running = nullptr;
   }
   zub::SetLogSink({});
+  if (!args.audioOut.empty() && !zub::WriteWav(args.audioOut, audioFormat, sound.pcm)) {
+    std::fprintf(stderr, "zub-headless: cannot write %s\n", args.audioOut.c_str());
+    return 1;
+  }
   if (!args.screenshot.empty()) {
     if (!shell.LastFrame() || !zub::WritePng(args.screenshot, *shell.LastFrame())) {
       std::fprintf(stderr, "zub-headless: cannot write %s\n", args.screenshot.c_str());

@@ -9,6 +9,7 @@
 #include "app/app.h"
 #include "platform/files.h"
 #include "platform/log.h"
+#include "platform/sdl_audio.h"
 #include "platform/sdl_shell.h"
 #include "platform/single_instance.h"
 
@@ -72,7 +73,7 @@ int main(int argc, char** argv) {
   shell.screenshotDirectory = zub::GameDirectory();
   int code = 0;
   {
-    zub::App app(shell);
+    zub::App app(shell, std::make_unique<zub::SdlAudioOutput>());
     code = app.Main();
   }
   return code;

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "input/input_functions.h"
+#include "audio/sound_functions.h"
 #include "input/system_functions.h"
 #include "platform/log.h"
 #include "plugins/library_functions.h"
@@ -54,6 +55,22 @@ constexpr ScriptFunction kRegistry[] = {
     ZUB_FUNCTION(getfps),
     ZUB_FUNCTION(getdate),
     ZUB_FUNCTION(getmemorystatus),
+    ZUB_FUNCTION(destroysound),
+    ZUB_FUNCTION(destroymusic),
+    ZUB_FUNCTION(loadsound),
+    ZUB_FUNCTION(loadmusic),
+    ZUB_FUNCTION(playsound),
+    ZUB_FUNCTION(playmusic),
+    ZUB_FUNCTION(pausesound),
+    ZUB_FUNCTION(resumesound),
+    ZUB_FUNCTION(pausemusic),
+    ZUB_FUNCTION(resumemusic),
+    ZUB_FUNCTION(stopmusic),
+    ZUB_FUNCTION(stopsound),
+    ZUB_FUNCTION(musicvolume),
+    ZUB_FUNCTION(soundvolume),
+    ZUB_FUNCTION(stopallsounds),
+    ZUB_FUNCTION(stopallmusics),
     ZUB_FUNCTION(screenwidth),
     ZUB_FUNCTION(screenheight),
     ZUB_FUNCTION(openconfig),

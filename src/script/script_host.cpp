@@ -80,10 +80,7 @@ ScriptHost::~ScriptHost() {
   tiles.grids.Clear();
   tiles.fonts.Clear();
   libraries.Clear();
-  if (sound) {
-    sound->StopAllEffects();
-    sound->StopAllMusic();
-  }
+  audio.Clear(sound);  // every channel stopped before any sound or music is deleted
   resourceText.Drop();
   if (L) lua_close(L);
   L = nullptr;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "audio/audio_state.h"
 #include "graphics/graphics_state.h"
 #include "input/input_state.h"
 #include "platform/clock.h"
@@ -89,6 +90,7 @@ class ScriptHost {
   ResourceText resourceText;
   TilesState tiles;
   LibraryTable libraries;
+  AudioState audio;
 
   // Input and system state.
   InputState input;

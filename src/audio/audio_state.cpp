@@ -1,0 +1,201 @@
+#include "audio/audio_state.h"
+
+#include "platform/log.h"
+
+namespace zub {
+namespace {
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace
+
+std::string AudioMemberName(const std::string& name, const char* suffix) {
+  const std::string end(suffix);
+  if (name.size() > 3 && name.size() >= end.size()) {
+    bool same = true;
+    for (size_t i = 0; i < end.size(); ++i)
+      same = same && Lower(name[name.size() - end.size() + i]) == end[i];
+    if (same) return name;
+  }
+  return name + end;
+}
+
+// Sounds.
+
+std::unique_ptr<PackSound> SoundKind::Create(const SoundSystem* mixer) {
+  return std::make_unique<PackSound>(mixer ? mixer->Format() : AudioFormat{});
+}
+int SoundKind::Start(SoundSystem& mixer, PackSound& sound, bool loop) {
+  sound.SetLoop(loop);
+  return mixer.PlaySample(sound);
+}
+void SoundKind::OutOfRange(int slot) {
+  SystemLog("LOADSOUND: OUTBOUND SOUND INDEX %d - MAX: %d", slot, kCapacity);
+  HostLog(0, "ERR|LOADSOUND: OUTBOUND SOUND INDEX %d - MAX: %d", slot, kCapacity);
+}
+void SoundKind::Grew(int from, int to) { Announced("REALLOCATE SOUNDS FROM %d TO %d", from, to); }
+void SoundKind::Loaded(int slot, const std::string& member) { Announced("LOADED SOUND %d - %s", slot, member.c_str()); }
+void SoundKind::CannotLoad(int slot) { Reported("CANNOT LOAD SOUND %d", slot); }
+void SoundKind::Played(int slot) { Announced("PLAY SOUND: %d", slot); }
+void SoundKind::NotLoaded(AudioOp op, int slot) {
+  switch (op) {
+    case AudioOp::kPlay: return Reported("TRYING TO PLAY A SOUND NOT LOADED! %d", slot);
+    case AudioOp::kPause: return Reported("TRYING TO PAUSE A SOUND NOT LOADED! %d", slot);
+    case AudioOp::kResume: return Reported("TRYING TO RESUME A SOUND NOT LOADED! %d", slot);
+    case AudioOp::kStop: return Reported("TRYING TO STOP A SOUND NOT LOADED! %d", slot);
+    case AudioOp::kVolume: return Reported("TRYING TO SOUNDVOLUME A SOUND NOT LOADED! %d", slot);
+  }
+}
+void SoundKind::DestroyOutOfRange(int slot) {
+  Reported("DESTROYSOUND: OUTBOUND SOUNDS INDEX %d - MAX: %d", slot, kCapacity);
+}
+
+// Musics.
+
+std::unique_ptr<PackMusic> MusicKind::Create(const SoundSystem*) { return std::make_unique<PackMusic>(); }
+int MusicKind::Start(SoundSystem& mixer, PackMusic& music, bool loop) {
+  music.SetLoop(loop);
+  return mixer.PlayModule(music);
+}
+void MusicKind::OutOfRange(int slot) {
+  SystemLog("LOADMUSIC: OUTBOUND MUSIC INDEX %d - MAX: %d", slot, kCapacity);
+  HostLog(0, "ERR|LOADMUSIC: OUTBOUND MUSIC INDEX %d - MAX: %d", slot, kCapacity);
+}
+void MusicKind::Grew(int from, int to) { Announced("REALLOCATE MUSICS FROM %d TO %d", from, to); }
+void MusicKind::Loaded(int slot, const std::string& member) { Announced("LOADED MUSIC %d - %s", slot, member.c_str()); }
+void MusicKind::CannotLoad(int slot) { Reported("CANNOT LOAD MUSIC %d", slot); }
+void MusicKind::Played(int slot) { Announced("PLAY MUSIC: %d", slot); }
+void MusicKind::NotLoaded(AudioOp op, int slot) {
+  switch (op) {
+    case AudioOp::kPlay: return Reported("TRYING TO PLAY A MUSIC NOT LOADED! %d", slot);
+    case AudioOp::kPause: return Reported("TRYING TO PAUSE A MUSIC NOT LOADED! %d", slot);
+    case AudioOp::kResume: return Reported("TRYING TO RESUME A MUSIC NOT LOADED! %d", slot);
+    case AudioOp::kStop: return Reported("TRYING TO STOP A MUSIC NOT LOADED! %d", slot);
+    case AudioOp::kVolume: return Reported("TRYING TO MUSICVOLUME A SOUND NOT LOADED! %d", slot);
+  }
+}
+void MusicKind::DestroyOutOfRange(int slot) {
+  Reported("DESTROYMUSIC: OUTBOUND MUSIC INDEX %d - MAX: %d", slot, kCapacity);
+}
+
+// The tables.
+
+template <class Kind>
+int AudioTable<Kind>::FreeSlot() const {
+  const int slot = objects_.FirstFree();
+  return slot < 0 ? kCapacity : slot;
+}
+
+template <class Kind>
+void AudioTable<Kind>::Empty(int slot) {
+  if (!objects_.InUse(slot)) return;
+  if (MixerChannel* channel = channels_[slot]) channel->Stop();
+  channels_[slot] = nullptr;
+  // Earlier overlapping starts share the decoded frames (or own their module
+  // instance), so they may go on after the object is gone.
+  objects_.Release(slot);
+}
+
+template <class Kind>
+std::optional<int> AudioTable<Kind>::Load(int slot, const std::optional<std::string>& name,
+                                          SoundSystem* mixer) {
+  if (!objects_.InRange(slot)) {
+    Kind::OutOfRange(slot);
+    return std::nullopt;
+  }
+  if (!name) {
+    Kind::CannotLoad(slot);
+    return std::nullopt;
+  }
+  const std::string member = AudioMemberName(*name, Kind::kSuffix);
+  if (objects_.Length() < slot + 1) {
+    Kind::Grew(objects_.Length(), slot + 1);
+    objects_.Reserve(slot);
+    channels_.resize(static_cast<size_t>(slot) + 1, nullptr);
+  }
+  Empty(slot);
+  auto object = Kind::Create(mixer);
+  if (!object || !object->LoadFromPack(member)) {
+    Kind::CannotLoad(slot);
+    return std::nullopt;
+  }
+  Kind::Loaded(slot, member);
+  objects_.Put(slot, std::move(object));
+  return slot;
+}
+
+template <class Kind>
+bool AudioTable<Kind>::Play(int slot, bool loop, SoundSystem* mixer) {
+  Object* object = objects_.Get(slot);
+  if (!object) {
+    Kind::NotLoaded(AudioOp::kPlay, slot);
+    return false;
+  }
+  // Without a mixer every start fails, and the slot has no channel.
+  channels_[slot] = mixer ? mixer->GetChannel(Kind::Start(*mixer, *object, loop)) : nullptr;
+  Kind::Played(slot);
+  return true;
+}
+
+template <class Kind>
+bool AudioTable<Kind>::OnChannel(AudioOp op, int slot, void (MixerChannel::*operation)()) {
+  if (!objects_.InUse(slot)) {
+    Kind::NotLoaded(op, slot);
+    return false;
+  }
+  if (MixerChannel* channel = channels_[slot]) (channel->*operation)();
+  return true;
+}
+
+template <class Kind>
+std::optional<uint32_t> AudioTable<Kind>::Volume(int slot) const {
+  if (!objects_.InUse(slot)) {
+    Kind::NotLoaded(AudioOp::kVolume, slot);
+    return std::nullopt;
+  }
+  const MixerChannel* channel = channels_[slot];
+  return channel ? channel->GetVolume() : 0;
+}
+
+template <class Kind>
+bool AudioTable<Kind>::SetVolume(int slot, uint32_t volume) {
+  if (!objects_.InUse(slot)) {
+    Kind::NotLoaded(AudioOp::kVolume, slot);
+    return false;
+  }
+  if (MixerChannel* channel = channels_[slot]) channel->SetVolume(volume);
+  return true;
+}
+
+template <class Kind>
+bool AudioTable<Kind>::Destroy(int slot) {
+  if (!objects_.InRange(slot)) {
+    Kind::DestroyOutOfRange(slot);
+    return false;
+  }
+  Empty(slot);
+  return true;
+}
+
+template <class Kind>
+void AudioTable<Kind>::Clear() {
+  for (int slot = 0; slot < kCapacity; ++slot)
+    if (objects_.InUse(slot)) objects_.Release(slot);
+  objects_.Clear();
+  channels_.clear();
+  channels_.shrink_to_fit();
+}
+
+template class AudioTable<SoundKind>;
+template class AudioTable<MusicKind>;
+
+void AudioState::Clear(SoundSystem* mixer) {
+  if (mixer) {
+    mixer->StopAllEffects();
+    mixer->StopAllMusic();
+  }
+  sounds.Clear();
+  musics.Clear();
+}
+
+}  // namespace zub

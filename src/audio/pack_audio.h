@@ -1,0 +1,25 @@
+#pragma once
+// Sound effects and music loaded from members of the game's archive.
+#include <string>
+
+#include "platform/music_module.h"
+#include "platform/sound_sample.h"
+
+namespace zub {
+
+class PackSound : public SoundSample {
+ public:
+  using SoundSample::SoundSample;
+  ~PackSound() override = default;
+  // Extracts the member from zub.dat and decodes it; false when the archive
+  // or the member is missing or the member is no playable WAVE file.
+  bool LoadFromPack(const std::string& member);
+};
+
+class PackMusic : public MusicModule {
+ public:
+  ~PackMusic() override = default;
+  bool LoadFromPack(const std::string& member);
+};
+
+}  // namespace zub
