@@ -2,6 +2,9 @@
 
 #include <new>
 
+#include "graphics/image_functions.h"
+#include "graphics/primitive_functions.h"
+#include "graphics/text_functions.h"
 #include "input/system_functions.h"
 #include "platform/log.h"
 #include "script/lua_args.h"
@@ -26,6 +29,32 @@ int Guarded(lua_State* L) noexcept {
 // Registration order.
 constexpr ScriptFunction kRegistry[] = {
     ZUB_FUNCTION(quit),
+    ZUB_FUNCTION(addconsole),
+    ZUB_FUNCTION(rect),
+    ZUB_FUNCTION(fillrect),
+    ZUB_FUNCTION(drawimage),
+    ZUB_FUNCTION(clear),
+    ZUB_FUNCTION(destroyimage),
+    ZUB_FUNCTION(loadimage),
+    ZUB_FUNCTION(imagewidth),
+    ZUB_FUNCTION(imageheight),
+    ZUB_FUNCTION(print),
+    ZUB_FUNCTION(blending),
+    ZUB_FUNCTION(createimage),
+    ZUB_FUNCTION(colormask),
+    ZUB_FUNCTION(rendertarget),
+    ZUB_FUNCTION(circle),
+    ZUB_FUNCTION(fillcircle),
+    ZUB_FUNCTION(line),
+    ZUB_FUNCTION(point),
+    ZUB_FUNCTION(getcolor),
+    ZUB_FUNCTION(imagecolor),
+    ZUB_FUNCTION(clipping),
+    ZUB_FUNCTION(drawrotatestretchimage),
+    ZUB_FUNCTION(drawstretchimage),
+    ZUB_FUNCTION(drawrotateimage),
+    ZUB_FUNCTION(poly),
+    ZUB_FUNCTION(fillpoly),
 };
 
 #undef ZUB_FUNCTION

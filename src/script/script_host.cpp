@@ -1,5 +1,6 @@
 #include "script/script_host.h"
 
+#include "graphics/image_table.h"
 #include "platform/log.h"
 #include "script/registry.h"
 
@@ -40,6 +41,7 @@ ScriptHost::ScriptHost(const HostInputs& inputs) {
   if (display) {
     width = display->BackBuffer().Width();
     height = display->BackBuffer().Height();
+    display->SetBlending(graphics.blending);
   }
 
   L = luaL_newstate();
@@ -75,6 +77,8 @@ ScriptHost::~ScriptHost() {
   // Teardown order: settings document, files, built-in font, grids, bitmap
   // fonts, images, plug-in libraries, audio (every channel stopped first),
   // resource text, and the interpreter last.
+  graphics.font.Clear();                        // the built-in font's glyphs
+  ReleaseAllImages(graphics, currentDisplay);   // images, after grids and fonts
   if (sound) {
     sound->StopAllEffects();
     sound->StopAllMusic();
