@@ -1,7 +1,9 @@
 // zubpack: makes, lists and unpacks game archives (zub.dat).
 //   zubpack pack DIR -o zub.dat
 //   zubpack list zub.dat
-//   zubpack extract zub.dat -o DIR
+//   zubpack extract zub.dat -o DIR [--png]
+// Pictures (.png, .jpg, .jpeg, .bmp) are packed as NAME.img image members;
+// --png writes image members back out as NAME.png.
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -10,7 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "graphics/image_import.h"
+#include "graphics/image_member.h"
 #include "platform/files.h"
+#include "platform/png_writer.h"
 #include "storage/pack_writer.h"
 #include "storage/resource_pack.h"
 
@@ -19,7 +24,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: zubpack pack DIR -o zub.dat\n"
     "       zubpack list zub.dat\n"
-    "       zubpack extract zub.dat -o DIR\n";
+    "       zubpack extract zub.dat -o DIR [--png]\n";
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "zubpack: %s\n", message.c_str());
@@ -49,7 +54,18 @@ int Pack(const std::string& dir, const std::string& output) {
   for (const std::string& name : FilesOf(dir)) {
     auto bytes = zub::ReadWholeFile(dir + "/" + name);
     if (!bytes) return Fail("cannot read " + dir + "/" + name);
-    members.push_back({zub::LowerMemberName(name), std::move(*bytes)});
+    std::string member = name;
+    if (zub::IsPictureFileName(name)) {
+      std::string error;
+      const auto picture = zub::DecodePicture(bytes->data(), bytes->size(), &error);
+      if (!picture) return Fail(dir + "/" + name + ": " + error);
+      *bytes = zub::EncodeImageMember(*picture);
+      member = name.substr(0, name.rfind('.')) + ".img";
+    }
+    member = zub::LowerMemberName(member);
+    for (const zub::PackMember& m : members)
+      if (m.name == member) return Fail("two files make the member " + member);
+    members.push_back({member, std::move(*bytes)});
   }
   std::string error;
   const auto archive = zub::BuildArchive(members, &error);
@@ -74,7 +90,11 @@ int List(const std::string& path) {
   return 0;
 }
 
-int Extract(const std::string& path, const std::string& dir) {
+bool IsImageMember(const std::string& name) {
+  return name.size() > 4 && name.compare(name.size() - 4, 4, ".img") == 0;
+}
+
+int Extract(const std::string& path, const std::string& dir, bool png) {
   const auto listing = Listing(path);
   if (!listing) return Fail(path + " is not a game archive");
   mkdir(dir.c_str(), 0755);
@@ -86,6 +106,13 @@ int Extract(const std::string& path, const std::string& dir) {
     zub::PackEntry entry;
     if (!pack.Extract(item.name, entry) || !entry.Unpack()) return Fail("member " + item.name + " does not unpack");
     const std::vector<uint8_t> data = entry.TakeData();
+    if (png && IsImageMember(item.name)) {
+      const auto image = zub::ParseImageMember(data.data(), data.size());
+      const std::string out = dir + "/" + item.name.substr(0, item.name.size() - 4) + ".png";
+      if (!image) return Fail("member " + item.name + " is not an image");
+      if (!zub::WritePng(out, *image)) return Fail("cannot write " + out);
+      continue;
+    }
     if (!zub::WriteFileReplacing(dir + "/" + item.name, data.data(), data.size()))
       return Fail("cannot write " + dir + "/" + item.name);
   }
@@ -99,7 +126,9 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 4 && args[0] == "pack" && args[2] == "-o") return Pack(args[1], args[3]);
   if (args.size() == 2 && args[0] == "list") return List(args[1]);
-  if (args.size() == 4 && args[0] == "extract" && args[2] == "-o") return Extract(args[1], args[3]);
+  if (args.size() == 4 && args[0] == "extract" && args[2] == "-o") return Extract(args[1], args[3], false);
+  if (args.size() == 5 && args[0] == "extract" && args[2] == "-o" && args[4] == "--png")
+    return Extract(args[1], args[3], true);
   std::fputs(kUsage, stderr);
   return 2;
 }

@@ -25,4 +25,6 @@ std::unique_ptr<Surface> Surface::Create(int32_t width, int32_t height) {
   return std::make_unique<Surface>(width, height, stride, std::move(pixels));
 }
 
+void Surface::Fill(Color565 color) { std::fill(pixels_.begin(), pixels_.end(), color); }
+
 }  // namespace zub

@@ -42,6 +42,9 @@ class Surface {
   const Color565* Row(int32_t y) const {
     return pixels_.data() + static_cast<size_t>(y) * stride_;
   }
+  // Every pixel set to `color` exactly (no blending, no clip).
+  void Fill(Color565 color);
+
   Color565* Pixels() { return pixels_.data(); }
   const Color565* Pixels() const { return pixels_.data(); }
 

@@ -4,6 +4,9 @@
 
 #include "input/input_functions.h"
 #include "audio/sound_functions.h"
+#include "graphics/image_functions.h"
+#include "graphics/primitive_functions.h"
+#include "graphics/text_functions.h"
 #include "input/system_functions.h"
 #include "platform/log.h"
 #include "plugins/library_functions.h"
@@ -71,8 +74,34 @@ constexpr ScriptFunction kRegistry[] = {
     ZUB_FUNCTION(soundvolume),
     ZUB_FUNCTION(stopallsounds),
     ZUB_FUNCTION(stopallmusics),
+    ZUB_FUNCTION(addconsole),
+    ZUB_FUNCTION(rect),
+    ZUB_FUNCTION(fillrect),
+    ZUB_FUNCTION(drawimage),
+    ZUB_FUNCTION(clear),
     ZUB_FUNCTION(screenwidth),
     ZUB_FUNCTION(screenheight),
+    ZUB_FUNCTION(destroyimage),
+    ZUB_FUNCTION(loadimage),
+    ZUB_FUNCTION(imagewidth),
+    ZUB_FUNCTION(imageheight),
+    ZUB_FUNCTION(print),
+    ZUB_FUNCTION(blending),
+    ZUB_FUNCTION(createimage),
+    ZUB_FUNCTION(colormask),
+    ZUB_FUNCTION(rendertarget),
+    ZUB_FUNCTION(circle),
+    ZUB_FUNCTION(fillcircle),
+    ZUB_FUNCTION(line),
+    ZUB_FUNCTION(point),
+    ZUB_FUNCTION(getcolor),
+    ZUB_FUNCTION(imagecolor),
+    ZUB_FUNCTION(clipping),
+    ZUB_FUNCTION(drawrotatestretchimage),
+    ZUB_FUNCTION(drawstretchimage),
+    ZUB_FUNCTION(drawrotateimage),
+    ZUB_FUNCTION(poly),
+    ZUB_FUNCTION(fillpoly),
     ZUB_FUNCTION(openconfig),
     ZUB_FUNCTION(closeconfig),
     ZUB_FUNCTION(writeconfignumber),

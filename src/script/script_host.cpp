@@ -1,5 +1,6 @@
 #include "script/script_host.h"
 
+#include "graphics/image_table.h"
 #include "platform/log.h"
 #include "script/registry.h"
 
@@ -40,6 +41,7 @@ ScriptHost::ScriptHost(const HostInputs& inputs) {
   if (display) {
     width = display->BackBuffer().Width();
     height = display->BackBuffer().Height();
+    display->SetBlending(graphics.blending);
   }
 
   L = luaL_newstate();
@@ -77,8 +79,10 @@ ScriptHost::~ScriptHost() {
   // resource text, and the interpreter last.
   config.Close();
   files.CloseAll();
+  graphics.font.Clear();  // the built-in font's glyphs
   tiles.grids.Clear();
   tiles.fonts.Clear();
+  ReleaseAllImages(graphics, currentDisplay);
   libraries.Clear();
   audio.Clear(sound);  // every channel stopped before any sound or music is deleted
   resourceText.Drop();

@@ -1,0 +1,80 @@
+#include "graphics/image_member.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "storage/resource_pack.h"
+
+namespace zub {
+namespace {
+
+uint32_t ReadU32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+void WriteU32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+bool EndsWithNoCase(const std::string& text, const char* suffix) {
+  const size_t n = std::strlen(suffix);
+  if (text.size() < n) return false;
+  for (size_t i = 0; i < n; ++i) {
+    char c = text[text.size() - n + i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != suffix[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<Surface> ParseImageMember(const uint8_t* data, size_t size) {
+  if (!data || size < kImageHeaderSize) return nullptr;
+  const uint32_t width = ReadU32(data), height = ReadU32(data + 4);
+  if (width > INT32_MAX || height > INT32_MAX) return nullptr;
+  auto surface = Surface::Create(static_cast<int32_t>(width), static_cast<int32_t>(height));
+  if (!surface) return nullptr;
+  // Pixels are stored little-endian; copy byte-wise so this holds on any host.
+  const size_t capacity = static_cast<size_t>(surface->PitchBytes()) * surface->Height();
+  const size_t bytes = std::min(size - kImageHeaderSize, capacity);
+  const uint8_t* in = data + kImageHeaderSize;
+  Color565* out = surface->Pixels();
+  for (size_t i = 0; i + 1 < bytes; i += 2)
+    out[i / 2] = static_cast<Color565>(in[i] | (in[i + 1] << 8));
+  if (bytes % 2 != 0) out[bytes / 2] = in[bytes - 1];  // a last lone byte is the low half
+  return surface;
+}
+
+std::vector<uint8_t> EncodeImageMember(const Surface& surface) {
+  const size_t pitch = static_cast<size_t>(surface.PitchBytes());
+  std::vector<uint8_t> bytes(kImageHeaderSize + pitch * surface.Height(), 0);
+  WriteU32(bytes.data(), static_cast<uint32_t>(surface.Width()));
+  WriteU32(bytes.data() + 4, static_cast<uint32_t>(surface.Height()));
+  for (int32_t y = 0; y < surface.Height(); ++y) {
+    uint8_t* out = bytes.data() + kImageHeaderSize + pitch * y;
+    const Color565* row = surface.Row(y);
+    for (int32_t x = 0; x < surface.Width(); ++x) {
+      out[2 * x] = static_cast<uint8_t>(row[x]);
+      out[2 * x + 1] = static_cast<uint8_t>(row[x] >> 8);
+    }
+  }
+  return bytes;
+}
+
+std::unique_ptr<Surface> LoadImageMember(const std::string& member) {
+  const auto data = ExtractMember(member);
+  if (!data) return nullptr;
+  return ParseImageMember(data->data(), data->size());
+}
+
+std::string ImageMemberName(const std::string& name) {
+  const bool longer = name.size() > 3;
+  if (longer && (EndsWithNoCase(name, ".png") || EndsWithNoCase(name, ".jpg")))
+    return name.substr(0, name.size() - 3) + "img";
+  if (longer && EndsWithNoCase(name, ".img")) return name;
+  return name + ".img";
+}
+
+}  // namespace zub
