@@ -8,9 +8,9 @@
 #include "graphics/image_member.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // Headers that claim millions of pixels are legal, but zero-filling such a
-  // surface takes most of a run; their bounds have unit tests, so the fuzzer
-  // spends its time on sizes it can get through quickly.
+  // Headers that claim large surfaces are legal, but making and comparing
+  // them takes most of a run; their bounds have unit tests, so the fuzzer
+  // spends its time on sizes it gets through quickly.
   if (size >= 8) {
     const uint64_t w = data[0] | data[1] << 8 | data[2] << 16 | static_cast<uint64_t>(data[3]) << 24;
     const uint64_t h = data[4] | data[5] << 8 | data[6] << 16 | static_cast<uint64_t>(data[7]) << 24;
@@ -18,8 +18,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   auto surface = zub::ParseImageMember(data, size);
   if (!surface) return 0;
-  // Large surfaces are legal but slow to compare; the parse is what matters.
-  if (static_cast<int64_t>(surface->Width()) * surface->Height() > (1 << 16)) return 0;
   const auto bytes = zub::EncodeImageMember(*surface);
   auto again = zub::ParseImageMember(bytes.data(), bytes.size());
   if (!again || again->Width() != surface->Width() || again->Height() != surface->Height()) std::abort();
