@@ -184,7 +184,7 @@ void SettingsFile::Load() {
 }
 
 // The document replaces the file in one step: a failed write leaves the old
-// file as it was.
+// file as it was, and is logged so that lost settings do not go unnoticed.
 void SettingsFile::Save() {
   if (!pathAccepted_) {
     Logged("CANNOT WRITE SETTINGS FILE %s", path_.c_str());
