@@ -256,5 +256,24 @@ TEST_F(SilentAudioFunctions, LoadsButNothingSounds) {
   EXPECT_EQ(Eval("stopallsounds()"), "true");
 }
 
+// A mixer that refused its settings (a frequency of 0, as an unreadable
+// setting gives) still lets sounds load; only the starts fail.
+class RefusedAudioFunctions : public HostFixture {
+ protected:
+  void SetUp() override {
+    sound.SetOutput(std::make_unique<OfflineAudioOutput>());
+    ASSERT_LT(sound.Init(0, 16, true, 2, 16), 0);
+    HostFixture::SetUp();
+  }
+};
+
+TEST_F(RefusedAudioFunctions, LoadsButNothingSounds) {
+  dir.WriteArchive({{"boom.wav", SineWave(22050, 16, 1, 1000, 0.1)}});
+  EXPECT_EQ(Number("loadsound('boom')"), 0);
+  EXPECT_TRUE(Logged("SYS LOADED SOUND 0 - boom.wav"));
+  EXPECT_EQ(Eval("playsound(0)"), "true");
+  EXPECT_EQ(host->audio.sounds.Channel(0), nullptr);
+}
+
 }  // namespace
 }  // namespace zub::testing

@@ -23,7 +23,10 @@ std::string AudioMemberName(const std::string& name, const char* suffix) {
 // Sounds.
 
 std::unique_ptr<PackSound> SoundKind::Create(const SoundSystem* mixer) {
-  return std::make_unique<PackSound>(mixer ? mixer->Format() : AudioFormat{});
+  // A mixer that refused its settings keeps a format nothing can be decoded
+  // into (a frequency of 0); nothing plays then, but the sound still loads.
+  const bool running = mixer && mixer->Initialised();
+  return std::make_unique<PackSound>(running ? mixer->Format() : AudioFormat{});
 }
 int SoundKind::Start(SoundSystem& mixer, PackSound& sound, bool loop) {
   sound.SetLoop(loop);
