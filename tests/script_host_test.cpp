@@ -117,6 +117,33 @@ TEST_F(ScriptHostTest, FocusFollowsEventsEvenBeforeTheFirstRun) {
   EXPECT_TRUE(host->focused);
 }
 
+// A globals table whose __index raises (a "declared globals only" guard)
+// must not end the process when a callback is looked up.
+TEST_F(ScriptHostTest, CallbackLookupsThatRaiseAreScriptErrors) {
+  LoadMain(R"(
+    setmetatable(_G, {__index = function(_, name) error("undeclared " .. name, 0) end})
+    frames = 0
+    function onmainloop() frames = frames + 1 end
+    function onstylusdown() onstylusdown = nil end
+    function onquit() quitted = "yes" end
+  )");
+  host->Step(*display);
+  host->Step(*display);
+  EXPECT_EQ(Global("frames"), "2");
+  EXPECT_FALSE(host->hasCallback[ScriptHost::kOnButtonDown]) << "a lookup that raises finds no function";
+  host->KeyPressed(5);
+  host->PenDown(1, 2);  // removes itself
+  host->PenDown(1, 2);
+  EXPECT_TRUE(Logged("SYS STYLUSDOWN ERROR undeclared onstylusdown"));
+  lua_pushnil(host->L);
+  lua_setglobal(host->L, "onmainloop");
+  host->Step(*display);
+  EXPECT_TRUE(Logged("SYS ONGAMELOOP ERROR undeclared onmainloop"));
+  EXPECT_EQ(host->iterations, 3u);
+  host->CallOnQuit();
+  EXPECT_EQ(Global("quitted"), "yes");
+}
+
 TEST(ArgumentReader, DefinedResultsForEveryNumber) {
   struct Case {
     double value;

@@ -11,11 +11,42 @@ constexpr const char* kCallbackNames[ScriptHost::kCallbackCount] = {
     "ongotfocus",   "onlostfocus", "onstylusdown", "onstylusup",
     "onstylusmove", "onbuttondown", "onbuttonup",  "onquit"};
 
+// Global lookups and calls run entirely inside protected calls (lua_cpcall):
+// a script may give the globals table an __index that raises, and outside a
+// protected call that would end the process.
+struct GlobalCall {
+  const char* name;
+  int argc = 0;
+  const int32_t* args = nullptr;
+  bool isFunction = false;  // the result of a lookup
+};
+
+int LookUpGlobal(lua_State* L) {
+  auto* call = static_cast<GlobalCall*>(lua_touserdata(L, 1));
+  lua_getglobal(L, call->name);
+  call->isFunction = lua_isfunction(L, -1);
+  return 0;
+}
+
+int CallGlobal(lua_State* L) {
+  const auto* call = static_cast<const GlobalCall*>(lua_touserdata(L, 1));
+  lua_getglobal(L, call->name);
+  for (int i = 0; i < call->argc; ++i) lua_pushnumber(L, call->args[i]);
+  lua_call(L, call->argc, 0);
+  return 0;
+}
+
+// A lookup that raises counts as no function.
 bool GlobalIsFunction(lua_State* L, const char* name) {
-  lua_getglobal(L, name);
-  const bool isFunction = lua_isfunction(L, -1);
-  lua_pop(L, 1);
-  return isFunction;
+  GlobalCall call{name};
+  if (lua_cpcall(L, LookUpGlobal, &call) != 0) lua_pop(L, 1);
+  return call.isFunction;
+}
+
+// Calls the global by name; on failure the error is left on the stack.
+int CallGlobalProtected(lua_State* L, const char* name, int argc = 0, const int32_t* args = nullptr) {
+  GlobalCall call{name, argc, args};
+  return lua_cpcall(L, CallGlobal, &call);
 }
 
 }  // namespace
@@ -67,8 +98,7 @@ void ScriptHost::Step(Display& frameDisplay) {
     if (mainRan) FindCallbacks();
   }
   if (callOnMainLoop) {
-    lua_getglobal(L, "onmainloop");
-    if (lua_pcall(L, 0, 0, 0) != 0) {
+    if (CallGlobalProtected(L, "onmainloop") != 0) {
       const std::string error = ErrorText(L);
       SystemLog("ONGAMELOOP ERROR %s", error.c_str());
       HostLog(0, "ERR||%s", error.c_str());
@@ -81,9 +111,7 @@ void ScriptHost::Step(Display& frameDisplay) {
 
 void ScriptHost::CallEvent(Callback callback, const char* errorFormat, int argc, const int32_t* args) {
   if (!mainRan || !hasCallback[callback]) return;
-  lua_getglobal(L, kCallbackNames[callback]);
-  for (int i = 0; i < argc; ++i) lua_pushnumber(L, args[i]);
-  if (lua_pcall(L, argc, 0, 0) != 0) {
+  if (CallGlobalProtected(L, kCallbackNames[callback], argc, args) != 0) {
     const std::string error = ErrorText(L);
     SystemLog(errorFormat, error.c_str());
     HostLog(0, "ERR||%s", error.c_str());
@@ -130,8 +158,7 @@ void ScriptHost::FocusGained() {
 
 void ScriptHost::CallOnQuit() {
   if (!hasCallback[kOnQuit]) return;
-  lua_getglobal(L, "onquit");
-  if (lua_pcall(L, 0, 0, 0) != 0) lua_pop(L, 1);  // errors of onquit are ignored
+  if (CallGlobalProtected(L, "onquit") != 0) lua_pop(L, 1);  // errors of onquit are ignored
 }
 
 }  // namespace zub
