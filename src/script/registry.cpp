@@ -2,21 +2,21 @@
 
 #include <new>
 
-#include "input/input_functions.h"
 #include "audio/sound_functions.h"
 #include "graphics/image_functions.h"
 #include "graphics/primitive_functions.h"
 #include "graphics/text_functions.h"
+#include "input/input_functions.h"
 #include "input/system_functions.h"
 #include "platform/log.h"
 #include "plugins/library_functions.h"
+#include "script/include_function.h"
 #include "script/lua_args.h"
+#include "storage/config_functions.h"
 #include "storage/file_functions.h"
 #include "storage/resource_functions.h"
 #include "tiles/font_functions.h"
 #include "tiles/grid_functions.h"
-#include "script/include_function.h"
-#include "storage/config_functions.h"
 
 namespace zub {
 namespace {
@@ -35,7 +35,8 @@ int Guarded(lua_State* L) noexcept {
 
 #define ZUB_FUNCTION(name) {#name, &Guarded<script_fn::name>}
 
-// Registration order.
+// Every script function, in registration order: this list is the registry,
+// and the README's API table follows it.
 constexpr ScriptFunction kRegistry[] = {
     ZUB_FUNCTION(keyleft),
     ZUB_FUNCTION(keyright),
