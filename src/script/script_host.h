@@ -17,10 +17,10 @@
 #include "platform/sound_system.h"
 #include "plugins/library_table.h"
 #include "script/lua_api.h"
+#include "storage/config_state.h"
 #include "storage/file_table.h"
 #include "storage/resource_text.h"
 #include "tiles/tiles_state.h"
-#include "storage/config_state.h"
 
 namespace zub {
 
@@ -83,14 +83,15 @@ class ScriptHost {
   bool callOnMainLoop = false;
   std::array<bool, kCallbackCount> hasCallback{};
 
-  // Subsystem states.
+  // Subsystem states, in the order the teardown releases them (the
+  // resource text goes just before the interpreter).
   ConfigState config;  // the script settings file
-  GraphicsState graphics;
   FileTable files;
+  GraphicsState graphics;  // images and the built-in font
+  TilesState tiles;        // bitmap fonts and tile grids
+  LibraryTable libraries;  // plug-ins
+  AudioState audio;        // sounds and musics
   ResourceText resourceText;
-  TilesState tiles;
-  LibraryTable libraries;
-  AudioState audio;
 
   // Input and system state.
   InputState input;
