@@ -6,14 +6,14 @@
 #include <cstdlib>
 
 #include "graphics/image_member.h"
+#include "platform/byte_order.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Headers that claim large surfaces are legal, but making and comparing
   // them takes most of a run; their bounds have unit tests, so the fuzzer
   // spends its time on sizes it gets through quickly.
   if (size >= 8) {
-    const uint64_t w = data[0] | data[1] << 8 | data[2] << 16 | static_cast<uint64_t>(data[3]) << 24;
-    const uint64_t h = data[4] | data[5] << 8 | data[6] << 16 | static_cast<uint64_t>(data[7]) << 24;
+    const uint64_t w = zub::ReadLe32(data), h = zub::ReadLe32(data + 4);
     if (w <= INT32_MAX && h <= INT32_MAX && w * h > (1u << 16)) return 0;
   }
   auto surface = zub::ParseImageMember(data, size);

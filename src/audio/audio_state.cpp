@@ -1,23 +1,13 @@
 #include "audio/audio_state.h"
 
 #include "platform/log.h"
+#include "storage/resource_pack.h"
 
 namespace zub {
-namespace {
-
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-}  // namespace
 
 std::string AudioMemberName(const std::string& name, const char* suffix) {
-  const std::string end(suffix);
-  if (name.size() > 3 && name.size() >= end.size()) {
-    bool same = true;
-    for (size_t i = 0; i < end.size(); ++i)
-      same = same && Lower(name[name.size() - end.size() + i]) == end[i];
-    if (same) return name;
-  }
-  return name + end;
+  if (name.size() > 3 && EndsWithNoCase(name, suffix)) return name;
+  return name + suffix;
 }
 
 // Sounds.

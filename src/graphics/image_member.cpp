@@ -3,36 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/byte_order.h"
 #include "storage/resource_pack.h"
 
 namespace zub {
-namespace {
-
-uint32_t ReadU32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
-void WriteU32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-bool EndsWithNoCase(const std::string& text, const char* suffix) {
-  const size_t n = std::strlen(suffix);
-  if (text.size() < n) return false;
-  for (size_t i = 0; i < n; ++i) {
-    char c = text[text.size() - n + i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != suffix[i]) return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 std::unique_ptr<Surface> ParseImageMember(const uint8_t* data, size_t size) {
   if (!data || size < kImageHeaderSize) return nullptr;
-  const uint32_t width = ReadU32(data), height = ReadU32(data + 4);
+  const uint32_t width = ReadLe32(data), height = ReadLe32(data + 4);
   if (width > INT32_MAX || height > INT32_MAX) return nullptr;
   auto surface = Surface::Create(static_cast<int32_t>(width), static_cast<int32_t>(height));
   if (!surface) return nullptr;
@@ -50,8 +28,8 @@ std::unique_ptr<Surface> ParseImageMember(const uint8_t* data, size_t size) {
 std::vector<uint8_t> EncodeImageMember(const Surface& surface) {
   const size_t pitch = static_cast<size_t>(surface.PitchBytes());
   std::vector<uint8_t> bytes(kImageHeaderSize + pitch * surface.Height(), 0);
-  WriteU32(bytes.data(), static_cast<uint32_t>(surface.Width()));
-  WriteU32(bytes.data() + 4, static_cast<uint32_t>(surface.Height()));
+  WriteLe32(bytes.data(), static_cast<uint32_t>(surface.Width()));
+  WriteLe32(bytes.data() + 4, static_cast<uint32_t>(surface.Height()));
   for (int32_t y = 0; y < surface.Height(); ++y) {
     uint8_t* out = bytes.data() + kImageHeaderSize + pitch * y;
     const Color565* row = surface.Row(y);

@@ -4,7 +4,10 @@
 #include <array>
 #include <cstring>
 
+#include "platform/byte_order.h"
+
 namespace zub {
+
 namespace {
 
 constexpr uint32_t kMinRate = 1000;
@@ -15,11 +18,6 @@ constexpr size_t kMaxFrames = size_t{1} << 25;
 constexpr uint16_t kFormatPcm = 1;
 constexpr uint16_t kFormatMsAdpcm = 2;
 
-uint16_t Read16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t Read32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
 bool Tag(const uint8_t* p, const char* tag) { return std::memcmp(p, tag, 4) == 0; }
 
 struct WaveFormat {
@@ -39,11 +37,11 @@ constexpr std::array<int32_t, 16> kAdaptation = {230, 230, 230, 230, 307, 409, 5
 
 bool ParseFormat(const uint8_t* p, uint32_t size, WaveFormat& f) {
   if (size < 16) return false;
-  f.tag = Read16(p);
-  f.channels = Read16(p + 2);
-  f.rate = Read32(p + 4);
-  f.blockAlign = Read16(p + 12);
-  f.bits = Read16(p + 14);
+  f.tag = ReadLe16(p);
+  f.channels = ReadLe16(p + 2);
+  f.rate = ReadLe32(p + 4);
+  f.blockAlign = ReadLe16(p + 12);
+  f.bits = ReadLe16(p + 14);
   if (f.channels < 1 || f.channels > 2 || f.rate < kMinRate || f.rate > kMaxRate) return false;
   if (f.tag == kFormatPcm) {
     if (f.bits != 8 && f.bits != 16) return false;
@@ -54,14 +52,14 @@ bool ParseFormat(const uint8_t* p, uint32_t size, WaveFormat& f) {
   const uint32_t header = 7 * f.channels;
   if (f.blockAlign <= header) return false;
   const uint32_t fullBlock = (f.blockAlign - header) * 2 / f.channels + 2;
-  f.samplesPerBlock = Read16(p + 18);
+  f.samplesPerBlock = ReadLe16(p + 18);
   if (f.samplesPerBlock == 0) f.samplesPerBlock = fullBlock;
   if (f.samplesPerBlock < 2 || f.samplesPerBlock > fullBlock) return false;
-  const uint32_t coefCount = size >= 22 ? Read16(p + 20) : 0;
+  const uint32_t coefCount = size >= 22 ? ReadLe16(p + 20) : 0;
   if (coefCount > 0 && size >= 22 + 4 * coefCount) {
     for (uint32_t i = 0; i < coefCount; ++i)
-      f.coefs.push_back({static_cast<int16_t>(Read16(p + 22 + 4 * i)),
-                         static_cast<int16_t>(Read16(p + 24 + 4 * i))});
+      f.coefs.push_back({static_cast<int16_t>(ReadLe16(p + 22 + 4 * i)),
+                         static_cast<int16_t>(ReadLe16(p + 24 + 4 * i))});
   } else {
     f.coefs.assign(kStandardCoefs.begin(), kStandardCoefs.end());
   }
@@ -75,7 +73,7 @@ void DecodePcm(const uint8_t* p, uint32_t size, const WaveFormat& f, std::vector
   if (f.bits == 8) {
     for (size_t i = 0; i < count; ++i) out[i] = static_cast<int16_t>((p[i] - 128) << 8);
   } else {
-    for (size_t i = 0; i < count; ++i) out[i] = static_cast<int16_t>(Read16(p + 2 * i));
+    for (size_t i = 0; i < count; ++i) out[i] = static_cast<int16_t>(ReadLe16(p + 2 * i));
   }
 }
 
@@ -107,9 +105,9 @@ bool DecodeAdpcm(const uint8_t* p, uint32_t size, const WaveFormat& f, std::vect
       if (predictor >= f.coefs.size()) return false;
       state[c].coef1 = f.coefs[predictor][0];
       state[c].coef2 = f.coefs[predictor][1];
-      state[c].delta = static_cast<int16_t>(Read16(block + ch + 2 * c));
-      state[c].sample1 = static_cast<int16_t>(Read16(block + 3 * ch + 2 * c));
-      state[c].sample2 = static_cast<int16_t>(Read16(block + 5 * ch + 2 * c));
+      state[c].delta = static_cast<int16_t>(ReadLe16(block + ch + 2 * c));
+      state[c].sample1 = static_cast<int16_t>(ReadLe16(block + 3 * ch + 2 * c));
+      state[c].sample2 = static_cast<int16_t>(ReadLe16(block + 5 * ch + 2 * c));
     }
     for (uint32_t c = 0; c < ch; ++c) out.push_back(static_cast<int16_t>(state[c].sample2));
     for (uint32_t c = 0; c < ch; ++c) out.push_back(static_cast<int16_t>(state[c].sample1));
@@ -133,14 +131,14 @@ bool DecodeWave(const uint8_t* data, size_t size, WaveContent& out) {
   out = WaveContent{};
   if (!data || size < 20 || !Tag(data, "RIFF") || !Tag(data + 8, "WAVE") || !Tag(data + 12, "fmt "))
     return false;
-  const uint64_t riffEnd = uint64_t{Read32(data + 4)} + 8;
+  const uint64_t riffEnd = uint64_t{ReadLe32(data + 4)} + 8;
   if (riffEnd > size) return false;  // announces more than there is
   const size_t end = static_cast<size_t>(riffEnd);
 
   WaveFormat format;
   bool haveFormat = false;
   for (size_t at = 12; at + 8 <= end;) {
-    const uint32_t chunkSize = Read32(data + at + 4);
+    const uint32_t chunkSize = ReadLe32(data + at + 4);
     const uint8_t* body = data + at + 8;
     if (chunkSize > end - at - 8) return false;
     if (Tag(data + at, "fmt ")) {

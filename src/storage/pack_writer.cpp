@@ -4,20 +4,10 @@
 
 #include <cstring>
 
+#include "platform/byte_order.h"
 #include "storage/resource_pack.h"
 
 namespace zub {
-namespace {
-
-void PutU32(std::vector<uint8_t>& out, size_t at, uint32_t value) {
-  for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-uint32_t GetU32(const uint8_t* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
-}  // namespace
 
 std::vector<uint8_t> CompressLzo(const std::vector<uint8_t>& bytes) {
   if (lzo_init() != LZO_E_OK) return {};
@@ -49,32 +39,32 @@ std::optional<std::vector<uint8_t>> BuildArchive(const std::vector<PackMember>& 
     const size_t at = out.size();
     out.resize(at + kPackRecordSize, 0);
     std::memcpy(out.data() + at, name.data(), name.size());
-    PutU32(out, at + 32, usePacked ? static_cast<uint32_t>(packed.size()) : 0);
-    PutU32(out, at + 36, static_cast<uint32_t>(member.bytes.size()));
-    PutU32(out, at + 40, static_cast<uint32_t>(kPackRecordSize + data.size()));
+    WriteLe32(out.data() + at + 32, usePacked ? static_cast<uint32_t>(packed.size()) : 0);
+    WriteLe32(out.data() + at + 36, static_cast<uint32_t>(member.bytes.size()));
+    WriteLe32(out.data() + at + 40, static_cast<uint32_t>(kPackRecordSize + data.size()));
     out[at + 44] = usePacked ? 1 : 0;
     out.insert(out.end(), data.begin(), data.end());
   }
-  PutU32(out, 0, kPackMagic);
-  PutU32(out, 4, static_cast<uint32_t>(members.size()));
-  PutU32(out, 8, static_cast<uint32_t>(out.size()));
+  WriteLe32(out.data() + 0, kPackMagic);
+  WriteLe32(out.data() + 4, static_cast<uint32_t>(members.size()));
+  WriteLe32(out.data() + 8, static_cast<uint32_t>(out.size()));
   return out;
 }
 
 std::optional<std::vector<PackListing>> ListArchive(const std::vector<uint8_t>& archive) {
-  if (archive.size() < kPackHeaderSize || GetU32(archive.data()) != kPackMagic) return std::nullopt;
-  const uint64_t end = std::min<uint64_t>(GetU32(archive.data() + 8), archive.size());
+  if (archive.size() < kPackHeaderSize || ReadLe32(archive.data()) != kPackMagic) return std::nullopt;
+  const uint64_t end = std::min<uint64_t>(ReadLe32(archive.data() + 8), archive.size());
   std::vector<PackListing> listing;
   uint64_t offset = kPackHeaderSize;
   while (offset + kPackRecordSize <= end) {
     const uint8_t* record = archive.data() + offset;
     PackListing item;
     item.name.assign(reinterpret_cast<const char*>(record), strnlen(reinterpret_cast<const char*>(record), kPackNameSize));
-    item.packedSize = GetU32(record + 32);
-    item.unpackedSize = GetU32(record + 36);
+    item.packedSize = ReadLe32(record + 32);
+    item.unpackedSize = ReadLe32(record + 36);
     item.packed = record[44] != 0;
     listing.push_back(item);
-    const uint32_t step = GetU32(record + 40);
+    const uint32_t step = ReadLe32(record + 40);
     if (step == 0) break;
     offset += step;
   }

@@ -6,15 +6,12 @@
 #include <cstring>
 #include <new>
 
+#include "platform/byte_order.h"
 #include "platform/files.h"
 
 namespace zub {
-namespace {
 
-uint32_t ReadU32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
+namespace {
 
 bool LzoReady() {
   static const bool ready = lzo_init() == LZO_E_OK;
@@ -38,6 +35,10 @@ std::string LowerMemberName(const std::string& name) {
   for (char& c : lowered)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return lowered;
+}
+
+bool EndsWithNoCase(const std::string& name, const std::string& suffix) {
+  return name.size() >= suffix.size() && LowerMemberName(name.substr(name.size() - suffix.size())) == suffix;
 }
 
 bool PackEntry::Unpack() {
@@ -85,7 +86,7 @@ bool ResourcePack::OpenPath(const std::string& path) {
   FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) return false;
   uint8_t header[kPackHeaderSize];
-  if (std::fread(header, 1, sizeof header, file) != sizeof header || ReadU32(header) != kPackMagic) {
+  if (std::fread(header, 1, sizeof header, file) != sizeof header || ReadLe32(header) != kPackMagic) {
     std::fclose(file);
     return false;
   }
@@ -93,8 +94,8 @@ bool ResourcePack::OpenPath(const std::string& path) {
   const long size = std::ftell(file);
   fileSize_ = size > 0 ? static_cast<uint64_t>(size) : 0;
   file_ = file;
-  memberCount_ = ReadU32(header + 4);
-  endOffset_ = ReadU32(header + 8);
+  memberCount_ = ReadLe32(header + 4);
+  endOffset_ = ReadLe32(header + 8);
   return true;
 }
 
@@ -118,14 +119,14 @@ bool ResourcePack::Extract(const std::string& member, PackEntry& entry) {
     const bool match = nameLength < kPackNameSize && nameLength == wanted.size() &&
                        std::memcmp(record, wanted.data(), nameLength) == 0;
     if (match) break;
-    const uint32_t next = offset + ReadU32(record + 40);
+    const uint32_t next = offset + ReadLe32(record + 40);
     // An entry size of 0, or one that wraps, would never end the walk.
     if (next <= offset || next >= endOffset_) return false;
     offset = next;
   }
 
-  const uint32_t packedSize = ReadU32(record + 32);
-  const uint32_t unpackedSize = ReadU32(record + 36);
+  const uint32_t packedSize = ReadLe32(record + 32);
+  const uint32_t unpackedSize = ReadLe32(record + 36);
   const bool packed = record[44] != 0;
   const uint32_t length = packed ? packedSize : unpackedSize;
   // Data that would run past the end of the file is never read (nor allocated).
