@@ -75,8 +75,7 @@ void MusicKind::DestroyOutOfRange(int slot) {
 
 template <class Kind>
 int AudioTable<Kind>::FreeSlot() const {
-  const int slot = objects_.FirstFree();
-  return slot < 0 ? kCapacity : slot;
+  return objects_.AutomaticSlot();
 }
 
 template <class Kind>

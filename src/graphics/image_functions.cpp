@@ -14,12 +14,7 @@ constexpr int kCapacity = GraphicsState::kImageCapacity;
 
 GraphicsState& Graphics() { return GlobalHost()->graphics; }
 
-// The slot of the automatic forms: the lowest free one, or the capacity
-// when every slot is in use.
-int FreeSlot() {
-  const int slot = Graphics().images.FirstFree();
-  return slot < 0 ? kCapacity : slot;
-}
+int FreeSlot() { return Graphics().images.AutomaticSlot(); }
 
 // The image of a slot for drawing, or null after the not-loaded message.
 Surface* ImageToDraw(int32_t slot) {

@@ -26,6 +26,14 @@ class SlotTable {
     return -1;
   }
 
+  // The slot the automatic forms of the script functions fill: the lowest
+  // free one, or the capacity when all are in use (which their range check
+  // then refuses with its message).
+  int AutomaticSlot() const {
+    const int slot = FirstFree();
+    return slot < 0 ? Capacity : slot;
+  }
+
   // Grows the pointer array so that `slot` fits. Returns true when it grew;
   // the owner logs the growth from the old and new lengths.
   bool Reserve(int slot) {

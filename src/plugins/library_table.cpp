@@ -52,10 +52,7 @@ using Hook = void (*)();
 
 }  // namespace
 
-int LibraryTable::FreeSlot() const {
-  const int slot = slots_.FirstFree();
-  return slot < 0 ? kCapacity : slot;
-}
+int LibraryTable::FreeSlot() const { return slots_.AutomaticSlot(); }
 
 bool LibraryTable::Load(int slot, const std::optional<std::string>& name) {
   if (!slots_.InRange(slot)) {

@@ -26,7 +26,7 @@ int loadgfxfont(lua_State* L) {
   auto& fonts = host.tiles.fonts;
   const bool automatic = ArgCount(L) == 3;
   const int first = automatic ? 1 : 2;
-  const int32_t slot = automatic ? LowestFreeSlot(fonts) : ArgInt(L, 1);
+  const int32_t slot = automatic ? fonts.AutomaticSlot() : ArgInt(L, 1);
   const int32_t image = ArgInt(L, first);
   // Anything but text or a number gives a font without characters.
   std::string characters = ArgText(L, first + 1).value_or("");

@@ -23,7 +23,7 @@ int creategrid(lua_State* L) {
   auto& grids = host.tiles.grids;
   const bool automatic = ArgCount(L) == 5;
   const int first = automatic ? 1 : 2;
-  const int32_t slot = automatic ? LowestFreeSlot(grids) : ArgInt(L, 1);
+  const int32_t slot = automatic ? grids.AutomaticSlot() : ArgInt(L, 1);
   const int32_t image = ArgInt(L, first);
   const int32_t columns = ArgInt(L, first + 1);
   const int32_t rows = ArgInt(L, first + 2);

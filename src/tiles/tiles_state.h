@@ -14,15 +14,3 @@ struct TilesState {
 };
 
 }  // namespace zub
-
-namespace zub {
-
-// The lowest free slot of a table, or its capacity when every slot is used
-// (which the callers then report as out of range).
-template <class Table>
-int32_t LowestFreeSlot(const Table& table) {
-  const int slot = table.FirstFree();
-  return slot < 0 ? Table::kCapacity : slot;
-}
-
-}  // namespace zub
