@@ -23,13 +23,6 @@ Surface* ImageToDraw(int32_t slot) {
   return image;
 }
 
-// The display of the running frame, or null (logged) outside a frame.
-Display* FrameDisplay(const char* function) {
-  Display* display = GlobalHost()->currentDisplay;
-  if (!display) Reported("%s: SCREEN IS NOT SET!", function);
-  return display;
-}
-
 Rect ArgRect(lua_State* L, int first) {
   return {ArgInt(L, first), ArgInt(L, first + 1), ArgInt(L, first + 2), ArgInt(L, first + 3)};
 }
@@ -103,7 +96,7 @@ int destroyimage(lua_State* L) {
 int rendertarget(lua_State* L) {
   GraphicsState& graphics = Graphics();
   if (ArgCount(L) == 0) {
-    Display* display = FrameDisplay("RENDERTARGET");
+    Display* display = GlobalHost()->FrameDisplay("RENDERTARGET");
     if (!display) return PushBool(L, false);
     display->SetRenderTarget(nullptr);
     graphics.renderTargetImage = -1;
@@ -115,7 +108,7 @@ int rendertarget(lua_State* L) {
     Reported("TRYING SET RENDER TARGET %d", slot);
     return PushBool(L, false);
   }
-  Display* display = FrameDisplay("RENDERTARGET");
+  Display* display = GlobalHost()->FrameDisplay("RENDERTARGET");
   if (!display) return PushBool(L, false);
   graphics.targetHold = graphics.images.Handle(slot);
   display->SetRenderTarget(graphics.targetHold.get());
@@ -141,7 +134,7 @@ int imageheight(lua_State* L) {
 int drawimage(lua_State* L) {
   const Surface* image = ImageToDraw(ArgInt(L, 1));
   if (!image) return PushBool(L, false);
-  Display* display = FrameDisplay("DRAWIMAGE");
+  Display* display = GlobalHost()->FrameDisplay("DRAWIMAGE");
   if (!display) return PushBool(L, false);
   const int count = ArgCount(L);
   if (count == 3) {
@@ -156,7 +149,7 @@ int drawimage(lua_State* L) {
 int drawstretchimage(lua_State* L) {
   const Surface* image = ImageToDraw(ArgInt(L, 1));
   if (!image) return PushBool(L, false);
-  Display* display = FrameDisplay("DRAWSTRETCHIMAGE");
+  Display* display = GlobalHost()->FrameDisplay("DRAWSTRETCHIMAGE");
   if (!display) return PushBool(L, false);
   const Rect source = ArgRect(L, 2);
   display->BlitStretch(ArgRect(L, 6), *image, &source);
@@ -166,7 +159,7 @@ int drawstretchimage(lua_State* L) {
 int drawrotateimage(lua_State* L) {
   const Surface* image = ImageToDraw(ArgInt(L, 1));
   if (!image) return PushBool(L, false);
-  Display* display = FrameDisplay("DRAWROTATEIMAGE");
+  Display* display = GlobalHost()->FrameDisplay("DRAWROTATEIMAGE");
   if (!display) return PushBool(L, false);
   display->BlitRotated(ArgInt(L, 2), ArgInt(L, 3), AngleOf(Graphics(), ArgInt(L, 4)), *image);
   return PushBool(L, true);
@@ -177,7 +170,7 @@ int drawrotatestretchimage(lua_State* L) {
   if (!image) return PushBool(L, false);
   Surface* scratch = ImageToDraw(ArgInt(L, 2));
   if (!scratch) return PushBool(L, false);
-  Display* display = FrameDisplay("DRAWROTATESTRETCHIMAGE");
+  Display* display = GlobalHost()->FrameDisplay("DRAWROTATESTRETCHIMAGE");
   if (!display) return PushBool(L, false);
   const Rect source = ArgRect(L, 6);
   display->BlitRotatedStretch(ArgInt(L, 3), ArgInt(L, 4), AngleOf(Graphics(), ArgInt(L, 5)), *image,

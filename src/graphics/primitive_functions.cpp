@@ -10,14 +10,6 @@
 namespace zub::script_fn {
 namespace {
 
-// The display of the running frame, or null (logged) outside a frame: the
-// primitives draw nothing then.
-Display* FrameDisplay(const char* function) {
-  Display* display = GlobalHost()->currentDisplay;
-  if (!display) Reported("%s: SCREEN IS NOT SET!", function);
-  return display;
-}
-
 // The render state lives in the shell's display between frames too.
 Display* StateDisplay() {
   ScriptHost& host = *GlobalHost();
@@ -29,7 +21,7 @@ Color565 ArgColor(lua_State* L, int first) {
 }
 
 int Rectangle(lua_State* L, bool filled) {
-  Display* display = FrameDisplay(filled ? "FILLRECT" : "RECT");
+  Display* display = GlobalHost()->FrameDisplay(filled ? "FILLRECT" : "RECT");
   if (!display) return PushBool(L, false);
   const Rect r{ArgInt(L, 1), ArgInt(L, 2), ArgInt(L, 3), ArgInt(L, 4)};
   if (filled)
@@ -40,7 +32,7 @@ int Rectangle(lua_State* L, bool filled) {
 }
 
 int Circle(lua_State* L, bool filled) {
-  Display* display = FrameDisplay(filled ? "FILLCIRCLE" : "CIRCLE");
+  Display* display = GlobalHost()->FrameDisplay(filled ? "FILLCIRCLE" : "CIRCLE");
   if (!display) return PushBool(L, false);
   const int32_t x = ArgInt(L, 1), y = ArgInt(L, 2), radius = ArgInt(L, 3);
   if (filled)
@@ -51,7 +43,7 @@ int Circle(lua_State* L, bool filled) {
 }
 
 int Polygon(lua_State* L, bool filled) {
-  Display* display = FrameDisplay(filled ? "FILLPOLY" : "POLY");
+  Display* display = GlobalHost()->FrameDisplay(filled ? "FILLPOLY" : "POLY");
   if (!display) return PushBool(L, false);
   const int count = ArgCount(L) > 3 ? (ArgCount(L) - 3) / 2 : 0;
   std::vector<Point> points(static_cast<size_t>(count));
@@ -66,7 +58,7 @@ int Polygon(lua_State* L, bool filled) {
 }  // namespace
 
 int clear(lua_State* L) {
-  Display* display = FrameDisplay("CLEAR");
+  Display* display = GlobalHost()->FrameDisplay("CLEAR");
   if (!display) return PushBool(L, false);
   display->Clear(ArgColor(L, 1));
   return PushBool(L, true);
@@ -78,14 +70,14 @@ int circle(lua_State* L) { return Circle(L, false); }
 int fillcircle(lua_State* L) { return Circle(L, true); }
 
 int line(lua_State* L) {
-  Display* display = FrameDisplay("LINE");
+  Display* display = GlobalHost()->FrameDisplay("LINE");
   if (!display) return PushBool(L, false);
   display->DrawLine(ArgInt(L, 1), ArgInt(L, 2), ArgInt(L, 3), ArgInt(L, 4), ArgColor(L, 5));
   return PushBool(L, true);
 }
 
 int point(lua_State* L) {
-  Display* display = FrameDisplay("POINT");
+  Display* display = GlobalHost()->FrameDisplay("POINT");
   if (!display) return PushBool(L, false);
   display->SetPixel(ArgInt(L, 1), ArgInt(L, 2), ArgColor(L, 3));
   return PushBool(L, true);

@@ -10,11 +10,8 @@ namespace zub::script_fn {
 
 int print(lua_State* L) {
   ScriptHost& host = *GlobalHost();
-  Display* display = host.currentDisplay;
-  if (!display) {
-    Reported("%s: SCREEN IS NOT SET!", "PRINT");
-    return PushBool(L, false);
-  }
+  Display* display = host.FrameDisplay("PRINT");
+  if (!display) return PushBool(L, false);
   const Color565 color = PackScriptColor(ArgInt(L, 4), ArgInt(L, 5), ArgInt(L, 6));
   bool built = false;
   const GlyphSet* set = host.graphics.font.SetFor(color, &built);

@@ -73,6 +73,11 @@ void ScriptHost::RegisterFunctions() {
   SystemLog("* TTF FONTS FUNCTIONS DISABLED");
 }
 
+Display* ScriptHost::FrameDisplay(const char* function) {
+  if (!currentDisplay) Reported("%s: SCREEN IS NOT SET!", function);
+  return currentDisplay;
+}
+
 ScriptHost::~ScriptHost() {
   // Teardown order: settings document, files, built-in font, grids, bitmap
   // fonts, images, plug-in libraries, audio (every channel stopped first),

@@ -58,6 +58,10 @@ class ScriptHost {
   void FocusGained();
   bool QuitRequested() const { return quitRequested; }
 
+  // The display of the running frame for a drawing function; outside a frame
+  // step there is none, and "<FUNCTION>: SCREEN IS NOT SET!" is reported.
+  Display* FrameDisplay(const char* function);
+
   // Interpreter.
   lua_State* L = nullptr;
   int registeredCount = 0;

@@ -65,18 +65,16 @@ int drawgfxtext(lua_State* L) {
     Reported("TRYING TO DRAW A GFXFONT NOT LOADED! %d", index);
     return PushBool(L, false);
   }
-  if (!host.currentDisplay) {
-    Reported("DRAWGFXTEXT: SCREEN IS NOT SET!");
-    return PushBool(L, false);
-  }
+  Display* display = host.FrameDisplay("DRAWGFXTEXT");
+  if (!display) return PushBool(L, false);
   const int32_t x = ArgInt(L, 2);
   const int32_t y = ArgInt(L, 3);
   const std::string text = ArgText(L, 4).value_or("");
   if (ArgCount(L) == 7) {
     const Color565 color = PackColor(LowByte(L, 5), LowByte(L, 6), LowByte(L, 7));
-    font->DrawColored(*host.currentDisplay, x, y, text, color, host.graphics.blending);
+    font->DrawColored(*display, x, y, text, color, host.graphics.blending);
   } else {
-    font->DrawDirect(*host.currentDisplay, x, y, text);
+    font->DrawDirect(*display, x, y, text);
   }
   return 0;
 }

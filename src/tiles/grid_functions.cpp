@@ -72,11 +72,8 @@ int gridcell(lua_State* L) {
 int drawgrid(lua_State* L) {
   GameGrid* grid = ExistingGrid(L);
   if (!grid) return PushBool(L, false);
-  Display* display = GlobalHost()->currentDisplay;
-  if (!display) {
-    Reported("DRAWGRID: SCREEN IS NOT SET!");
-    return PushBool(L, false);
-  }
+  Display* display = GlobalHost()->FrameDisplay("DRAWGRID");
+  if (!display) return PushBool(L, false);
   grid->Draw(*display, ArgInt(L, 2), ArgInt(L, 3), ArgInt(L, 4), ArgInt(L, 5));
   return PushBool(L, true);
 }
