@@ -1,8 +1,8 @@
 #include "graphics/image_functions.h"
 
+#include "graphics/graphics_args.h"
 #include "graphics/image_member.h"
 #include "graphics/image_table.h"
-#include "graphics/script_color.h"
 #include "platform/log.h"
 #include "script/lua_args.h"
 #include "script/script_host.h"
@@ -21,14 +21,6 @@ Surface* ImageToDraw(int32_t slot) {
   Surface* image = Graphics().images.Get(slot);
   if (!image) Reported("TRYING TO DRAW AN IMAGE NOT LOADED! %d", slot);
   return image;
-}
-
-Rect ArgRect(lua_State* L, int first) {
-  return {ArgInt(L, first), ArgInt(L, first + 1), ArgInt(L, first + 2), ArgInt(L, first + 3)};
-}
-
-Color565 ArgColor(lua_State* L, int first) {
-  return PackScriptColor(ArgInt(L, first), ArgInt(L, first + 1), ArgInt(L, first + 2));
 }
 
 }  // namespace

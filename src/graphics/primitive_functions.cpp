@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "graphics/script_color.h"
+#include "graphics/graphics_args.h"
 #include "platform/log.h"
 #include "script/lua_args.h"
 #include "script/script_host.h"
@@ -16,14 +16,10 @@ Display* StateDisplay() {
   return host.currentDisplay ? host.currentDisplay : host.display;
 }
 
-Color565 ArgColor(lua_State* L, int first) {
-  return PackScriptColor(ArgInt(L, first), ArgInt(L, first + 1), ArgInt(L, first + 2));
-}
-
 int Rectangle(lua_State* L, bool filled) {
   Display* display = GlobalHost()->FrameDisplay(filled ? "FILLRECT" : "RECT");
   if (!display) return PushBool(L, false);
-  const Rect r{ArgInt(L, 1), ArgInt(L, 2), ArgInt(L, 3), ArgInt(L, 4)};
+  const Rect r = ArgRect(L, 1);
   if (filled)
     display->FillRect(r, ArgColor(L, 5));
   else

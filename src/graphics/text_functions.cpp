@@ -1,7 +1,7 @@
 #include "graphics/text_functions.h"
 
+#include "graphics/graphics_args.h"
 #include "graphics/image_table.h"
-#include "graphics/script_color.h"
 #include "platform/log.h"
 #include "script/lua_args.h"
 #include "script/script_host.h"
@@ -12,7 +12,7 @@ int print(lua_State* L) {
   ScriptHost& host = *GlobalHost();
   Display* display = host.FrameDisplay("PRINT");
   if (!display) return PushBool(L, false);
-  const Color565 color = PackScriptColor(ArgInt(L, 4), ArgInt(L, 5), ArgInt(L, 6));
+  const Color565 color = ArgColor(L, 4);
   bool built = false;
   const GlyphSet* set = host.graphics.font.SetFor(color, &built);
   // Building a set stands for a switch of target and back: the clip is the
