@@ -81,5 +81,70 @@ TEST(FrameGovernor, ZeroSpanCountsAsOneMillisecond) {
   EXPECT_EQ(governor.MeasuredRate(), 16000);
 }
 
+// Refreshes of 16.67 ms on a millisecond clock: 17, 17, 16, ...
+uint32_t RefreshStep(int refresh) { return refresh % 3 == 2 ? 16 : 17; }
+
+TEST(FrameGovernor, FramesDueAtRefreshesKeepTheAverageRate) {
+  struct Case {
+    int16_t rate;
+    int refreshes;
+    int frames;
+  } cases[] = {
+      // 10 s of refreshes. 16 ms against 16.67 ms: a frame at every one.
+      {60, 600, 600},
+      // Otherwise one frame per period, the first at once: 1 + 10000 / period.
+      {30, 600, 304},  // 33 ms
+      {20, 600, 201},  // 50 ms
+      {25, 600, 251},  // 40 ms, 2.4 refreshes a frame
+      {0, 600, 600},   // no limit: one frame per refresh
+  };
+  for (const Case& c : cases) {
+    TestClock clock;
+    FrameGovernor governor(clock);
+    governor.Setup(c.rate);
+    int frames = 0;
+    for (int refresh = 0; refresh < c.refreshes; ++refresh) {
+      clock.now += RefreshStep(refresh);
+      if (governor.FrameDue()) {
+        ++frames;
+        governor.Wait();
+      }
+    }
+    EXPECT_EQ(frames, c.frames) << c.rate;
+    EXPECT_EQ(clock.sleeps, 0) << c.rate;  // a paced governor never sleeps
+  }
+}
+
+TEST(FrameGovernor, FirstFrameIsDueAtOnceAndAStallRunsOneFrame) {
+  TestClock clock;
+  FrameGovernor governor(clock);
+  governor.Setup(60);
+  EXPECT_TRUE(governor.FrameDue());
+  EXPECT_FALSE(governor.FrameDue());  // no time has passed
+  clock.now += 500;                   // the page was busy for half a second
+  int frames = 0;
+  for (int refresh = 0; refresh < 10; ++refresh) {
+    if (governor.FrameDue()) ++frames;
+  }
+  EXPECT_EQ(frames, 2);  // one now and the one period kept in hand, no burst of 31
+}
+
+TEST(FrameGovernor, PacedFramesAreMeasured) {
+  TestClock clock;
+  FrameGovernor governor(clock);
+  governor.Setup(30);
+  uint16_t rate = 0;
+  for (int refresh = 0; refresh < 120; ++refresh) {
+    clock.now += RefreshStep(refresh);
+    if (!governor.FrameDue()) continue;
+    rate = governor.MeasuredRate();
+    governor.Wait();
+  }
+  // 33 ms periods at refreshes of 16.67 ms: 15 intervals of 33 or 34 ms, and
+  // now and then one refresh, by which the average rate stays 30.3 frames/s.
+  EXPECT_GE(rate, 30);
+  EXPECT_LE(rate, 33);
+}
+
 }  // namespace
 }  // namespace zub

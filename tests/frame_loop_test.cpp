@@ -183,5 +183,45 @@ TEST(FrameLoop, ClosingTheWindowEndsTheGame) {
   EXPECT_EQ(run.exitCode, 0);
 }
 
+// The browser calls Game::Tick once per display refresh instead of Main's
+// loop; a game must play the same either way.
+TEST(FrameLoop, TickedLoopPlaysLikeTheSleepingLoop) {
+  const std::string echo = R"(
+    function onbuttondown(k) addconsole('kd ' .. k .. ' at ' .. getnumiterations()) end
+    function onstylusmove(x, y) addconsole('move ' .. x .. ',' .. y .. ' at ' .. getnumiterations()) end
+    function onlostfocus() addconsole('lost') end
+    function ongotfocus() addconsole('got') end
+    function onmainloop() fillrect(0, 0, getnumiterations() % 240, 10, getcolor(255, 0, 0)) end
+  )";
+  struct Case {
+    const char* what;
+    std::string script;
+    std::string events;
+    uint32_t frames;
+  } cases[] = {
+      {"events", echo, "3 key_down 32\n4 pen_down 1 2\n4 pen_move 3 4\n6 focus_lost\n6 focus_gained\n9 key_down 13\n", 12},
+      {"quit", "n = 0 function onmainloop() n = n + 1 if n == 3 then quit() end end", "", 100},
+      {"inactive", echo, "3 focus_lost\n", 50},
+      {"close", echo, "5 close\n", 50},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    dir.WriteArchive({Member("main.zub", c.script)});
+    HeadlessShell::Options options;
+    options.frames = c.frames;
+    std::string error;
+    options.events = *ParseEvents(c.events, &error);
+    const GameRun looped = testing::RunGame(dir.Path(), options);
+    const GameRun ticked = testing::RunGameTicked(dir.Path(), options);
+    EXPECT_EQ(ticked.log, looped.log) << c.what;
+    EXPECT_EQ(ticked.framesShown, looped.framesShown) << c.what;
+    EXPECT_EQ(ticked.exitCode, looped.exitCode) << c.what;
+    ASSERT_TRUE(ticked.lastFrame && looped.lastFrame) << c.what;
+    EXPECT_TRUE(std::equal(ticked.lastFrame->Pixels(), ticked.lastFrame->Pixels() + 240 * 320,
+                           looped.lastFrame->Pixels()))
+        << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace zub

@@ -37,6 +37,7 @@ class App : public Game {
   void OnPenDown(int32_t x, int32_t y) override;
   void OnPenMove(int32_t x, int32_t y) override;
   void OnPenUp(int32_t x, int32_t y) override;
+  bool FrameDue() override { return governor_.FrameDue(); }
 
  private:
   void CreateHost(Display& display);

@@ -9,10 +9,25 @@ void FrameGovernor::Setup(int16_t rate) {
   lastTime_ = clock_.NowMs();
   measuredRate_ = 0;
   sampleCount_ = 0;
+  lastAsked_ = lastTime_;
+  owed_ = period_;
+}
+
+bool FrameGovernor::FrameDue() {
+  paced_ = true;
+  const uint32_t now = clock_.NowMs();
+  owed_ += now - lastAsked_;
+  lastAsked_ = now;
+  if (owed_ < period_) return false;
+  owed_ -= period_;
+  if (owed_ > period_) owed_ = period_;
+  return true;
 }
 
 void FrameGovernor::Wait() {
-  while (clock_.NowMs() - lastTime_ < period_) clock_.SleepMs(1);
+  if (!paced_) {
+    while (clock_.NowMs() - lastTime_ < period_) clock_.SleepMs(1);
+  }
   lastTime_ = clock_.NowMs();
   if (!sampleRequested_) return;
   const uint32_t reading = clock_.NowMs();

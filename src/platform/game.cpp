@@ -19,19 +19,33 @@ bool Game::Init() {
   return true;
 }
 
-int Game::Main() {
+bool Game::Start(int& code) {
   if (!Init()) {
     display_.reset();
     if (windowOpen_) shell_.DestroyWindow();
     windowOpen_ = false;
-    return -1;
+    code = -1;
+    return false;
   }
   if (!OnInit()) {
     display_.reset();
     shell_.DestroyWindow();
     windowOpen_ = false;
-    return 0;
+    code = 0;
+    return false;
   }
+  return true;
+}
+
+bool Game::Tick() {
+  ShellEvent event;
+  while (!quitPosted_ && shell_.PollEvent(event)) Dispatch(event);
+  if (!quitPosted_ && active_ && FrameDue()) OnFrame();
+  return !quitPosted_;
+}
+
+int Game::Main() {
+  if (int code = 0; !Start(code)) return code;
   ShellEvent event;
   while (!quitPosted_) {
     if (shell_.PollEvent(event)) {

@@ -21,6 +21,15 @@ class Game {
   // 0, or -1 when the window or the display cannot be made.
   int Main();
 
+  // The same loop for platforms that call the program once per display
+  // refresh instead of letting it loop (the browser): Start opens the window
+  // and the game, false when the game ended at once (`code` then holds
+  // Main's result); each Tick handles the waiting events and then runs one
+  // frame if the game is active and a frame is due. Tick returns false once
+  // the game has ended.
+  bool Start(int& code);
+  bool Tick();
+
   // Ends the game at once: OnEnd, then the display and the window go.
   void Shutdown();
 
@@ -40,6 +49,8 @@ class Game {
   virtual void OnPenDown(int32_t x, int32_t y) = 0;
   virtual void OnPenMove(int32_t x, int32_t y) = 0;
   virtual void OnPenUp(int32_t x, int32_t y) = 0;
+  // Asked by Tick before each frame; Main's loop paces itself in OnFrame.
+  virtual bool FrameDue() { return true; }
 
   Shell& GetShell() { return shell_; }
   // Shows the back buffer.

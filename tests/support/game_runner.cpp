@@ -73,7 +73,9 @@ std::string GameRun::Joined() const {
   return all;
 }
 
-GameRun RunGame(const std::string& dir, HeadlessShell::Options options) {
+namespace {
+
+GameRun Run(const std::string& dir, HeadlessShell::Options options, bool ticked) {
   GameRun run;
   SetLogSink({[&run](const std::string& text) { run.log.push_back("SYS " + EscapeLogText(text)); },
               [&run](int level, const std::string& text) {
@@ -83,7 +85,11 @@ GameRun RunGame(const std::string& dir, HeadlessShell::Options options) {
   HeadlessShell shell(std::move(options));
   {
     App app(shell);
-    run.exitCode = app.Main();
+    if (!ticked) {
+      run.exitCode = app.Main();
+    } else if (app.Start(run.exitCode)) {
+      for (int refresh = 0; app.Tick(); ++refresh) shell.GetClock().SleepMs(refresh % 3 == 2 ? 16 : 17);
+    }
   }
   SetLogSink({});
   run.framesShown = shell.FramesShown();
@@ -93,6 +99,16 @@ GameRun RunGame(const std::string& dir, HeadlessShell::Options options) {
               run.lastFrame->Pixels());
   }
   return run;
+}
+
+}  // namespace
+
+GameRun RunGame(const std::string& dir, HeadlessShell::Options options) {
+  return Run(dir, std::move(options), false);
+}
+
+GameRun RunGameTicked(const std::string& dir, HeadlessShell::Options options) {
+  return Run(dir, std::move(options), true);
 }
 
 GameRun RunScript(const TempDir& dir, const std::string& mainScript, uint32_t frames,

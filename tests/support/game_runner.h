@@ -50,6 +50,9 @@ struct GameRun {
 
 // Plays the game of `dir` with the options (frames, events, size).
 GameRun RunGame(const std::string& dir, HeadlessShell::Options options = {});
+// The same through Game::Tick, as the browser runs it: one tick per display
+// refresh of 16.67 ms on the virtual clock.
+GameRun RunGameTicked(const std::string& dir, HeadlessShell::Options options = {});
 
 // Writes an archive with main.zub = `mainScript` plus `extra` members into
 // `dir` and plays it for `frames` frames.
