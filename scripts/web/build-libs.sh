@@ -17,7 +17,7 @@
 #
 # The work happens in a folder beside PREFIX that is renamed to PREFIX only
 # when all is built, so an interrupted or concurrent run leaves no half
-# prefix behind.
+# prefix behind; a prefix this same script has built is left as it is.
 set -euo pipefail
 
 if [ $# -ne 1 ]; then
@@ -25,6 +25,13 @@ if [ $# -ne 1 ]; then
   exit 2
 fi
 PREFIX=$1
+# A prefix built by this very script is kept.
+SCRIPT_HASH=$(sha256sum "$0" | cut -d' ' -f1)
+if [ -f "$PREFIX/versions.txt" ] && [ "$(cat "$PREFIX/build-libs.sha256" 2>/dev/null)" = "$SCRIPT_HASH" ]; then
+  touch "$PREFIX/versions.txt"
+  echo "build-libs: up to date: $PREFIX"
+  exit 0
+fi
 JOBS=${ZUB_WEB_JOBS:-$(nproc)}
 CFLAGS_COMMON="-O2 -fexceptions"
 
@@ -211,9 +218,10 @@ build_stb() {
 
 build_mime() {
   local dir=$1
-  # Only the mime core: a page has no sockets (the player brings a stand-in
-  # socket table).
-  compile_archive "$OUT/lib/liblua5.1-mime.a" emcc $CFLAGS_COMMON -I"$OUT/include/lua5.1" -- "$dir/src/mime.c"
+  # Only the mime core (with the helper it registers its functions by): a page
+  # has no sockets, and the player brings a stand-in socket table.
+  compile_archive "$OUT/lib/liblua5.1-mime.a" emcc $CFLAGS_COMMON -I"$OUT/include/lua5.1" -- \
+    "$dir/src/mime.c" "$dir/src/compat.c"
   grep -h 'define LUASOCKET_VERSION' "$dir/src/luasocket.h" >"$OUT/include/luasocket_version.h"
 }
 
@@ -233,6 +241,7 @@ build_stb "$WORK/src/libstb"
 build_mime "$WORK/src/luasocket"
 build_openmpt "$WORK/src/libopenmpt"
 
+echo "$SCRIPT_HASH" >"$OUT/build-libs.sha256"
 rm -rf "$PREFIX"
 mv "$OUT" "$PREFIX"
 echo "build-libs: done: $PREFIX"

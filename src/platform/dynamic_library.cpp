@@ -1,11 +1,13 @@
 #include "platform/dynamic_library.h"
 
+#ifndef __EMSCRIPTEN__
 #include <dlfcn.h>
 #include <link.h>
+#endif
+
+#include "platform/log.h"
 
 namespace zub {
-
-DynamicLibrary::~DynamicLibrary() { dlclose(handle_); }
 
 std::string DynamicLibrary::WithDefaultExtension(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -13,6 +15,24 @@ std::string DynamicLibrary::WithDefaultExtension(const std::string& path) {
   if (path.find('.', name) != std::string::npos) return path;
   return path + ".so";
 }
+
+#ifdef __EMSCRIPTEN__
+
+// A page cannot load native code: every plug-in fails as one that cannot be
+// loaded, and the log says why.
+DynamicLibrary::~DynamicLibrary() = default;
+
+std::unique_ptr<DynamicLibrary> DynamicLibrary::Open(const std::string& path) {
+  const std::string file = WithDefaultExtension(path);
+  SystemLog("PLUG-INS ARE NOT AVAILABLE IN THE BROWSER: %s", file.substr(file.rfind('/') + 1).c_str());
+  return nullptr;
+}
+
+DynamicLibrary::Entry DynamicLibrary::Find(const std::string&) const { return nullptr; }
+
+#else
+
+DynamicLibrary::~DynamicLibrary() { dlclose(handle_); }
 
 std::unique_ptr<DynamicLibrary> DynamicLibrary::Open(const std::string& path) {
   if (path.empty() || path.find('\0') != std::string::npos) return nullptr;
@@ -41,5 +61,7 @@ DynamicLibrary::Entry DynamicLibrary::Find(const std::string& name) const {
     return nullptr;
   return reinterpret_cast<Entry>(symbol);
 }
+
+#endif
 
 }  // namespace zub

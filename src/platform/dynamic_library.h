@@ -35,7 +35,7 @@ class DynamicLibrary {
   DynamicLibrary(Key, void* handle) : handle_(handle) {}
 
  private:
-  void* handle_;
+  [[maybe_unused]] void* handle_;  // unused where plug-ins cannot load (the browser)
 };
 
 }  // namespace zub

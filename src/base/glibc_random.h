@@ -1,0 +1,50 @@
+#pragma once
+// The pseudo-random sequence of the GNU C library's rand() and srand(): its
+// additive feedback generator of degree 31 (random(3)'s default "TYPE_3").
+// Scripts' math.random draws from the C library's rand(), so a player built
+// on another C library uses this one to give games the same numbers.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace zub {
+
+class GlibcRandom {
+ public:
+  GlibcRandom() { Seed(1); }  // as if seeded with 1, as glibc starts
+
+  void Seed(uint32_t seed) {
+    if (seed == 0) seed = 1;
+    int32_t word = static_cast<int32_t>(seed);
+    state_[0] = word;
+    for (size_t i = 1; i < kDegree; ++i) {
+      // state[i] = 16807 * state[i - 1] % (2^31 - 1), without overflow.
+      const int64_t hi = word / 127773, lo = word % 127773;
+      word = static_cast<int32_t>(16807 * lo - 2836 * hi);
+      if (word < 0) word += 2147483647;
+      state_[i] = word;
+    }
+    front_ = kSeparation;
+    rear_ = 0;
+    for (size_t i = 0; i < 10 * kDegree; ++i) Next();
+  }
+
+  // 0 to 2^31 - 1.
+  int32_t Next() {
+    const uint32_t value = static_cast<uint32_t>(state_[front_]) + static_cast<uint32_t>(state_[rear_]);
+    state_[front_] = static_cast<int32_t>(value);
+    front_ = front_ + 1 == kDegree ? 0 : front_ + 1;
+    rear_ = rear_ + 1 == kDegree ? 0 : rear_ + 1;
+    return static_cast<int32_t>(value >> 1);
+  }
+
+ private:
+  static constexpr size_t kDegree = 31;
+  static constexpr size_t kSeparation = 3;
+
+  std::array<int32_t, kDegree> state_{};
+  size_t front_ = kSeparation;
+  size_t rear_ = 0;
+};
+
+}  // namespace zub
