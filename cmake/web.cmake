@@ -60,3 +60,19 @@ target_link_libraries(zubcore PUBLIC ${ZUB_WEB_LIB_FILES})
 add_executable(zub-headless src/app/headless_main.cpp)
 target_link_libraries(zub-headless PRIVATE zubcore)
 target_link_options(zub-headless PRIVATE -sNODERAWFS=1 -sENVIRONMENT=node -sEXIT_RUNTIME=1)
+
+# The browser player: player/zub.js, zub.wasm and the page, index.html.
+file(GLOB ZUB_WEB_SHELL_SOURCES CONFIGURE_DEPENDS src/backends/web/web_*.cpp)
+add_executable(zub src/app/web_main.cpp ${ZUB_WEB_SHELL_SOURCES})
+target_link_libraries(zub PRIVATE zubcore)
+set_target_properties(zub PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/player)
+target_link_options(zub PRIVATE -sENVIRONMENT=web -lidbfs.js
+  "-sEXPORTED_RUNTIME_METHODS=['FS','addRunDependency','removeRunDependency']")
+set(ZUB_PAGE ${CMAKE_BINARY_DIR}/player/index.html)
+add_custom_command(OUTPUT ${ZUB_PAGE}
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/src/backends/web/index.html ${ZUB_PAGE}
+  DEPENDS ${CMAKE_SOURCE_DIR}/src/backends/web/index.html)
+add_custom_target(page ALL DEPENDS ${ZUB_PAGE})
+
+install(FILES ${CMAKE_BINARY_DIR}/player/zub.js ${CMAKE_BINARY_DIR}/player/zub.wasm ${ZUB_PAGE}
+        DESTINATION share/zub/web)

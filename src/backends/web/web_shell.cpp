@@ -1,0 +1,260 @@
+#include "backends/web/web_shell.h"
+
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "platform/color.h"
+#include "platform/display.h"
+
+namespace zub {
+namespace {
+
+constexpr const char* kCanvas = "#screen";
+
+// The canvas's box on the page, in CSS pixels: left, top, width, height.
+EM_JS(void, zub_canvas_box, (double* box), {
+  const r = document.querySelector('#screen').getBoundingClientRect();
+  HEAPF64[(box >> 3) + 0] = r.left;
+  HEAPF64[(box >> 3) + 1] = r.top;
+  HEAPF64[(box >> 3) + 2] = r.width;
+  HEAPF64[(box >> 3) + 3] = r.height;
+});
+
+EM_JS(void, zub_put_image, (const uint8_t* rgba, int width, int height), {
+  const canvas = document.querySelector('#screen');
+  if (!canvas.zubContext) canvas.zubContext = canvas.getContext('2d');
+  const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
+  canvas.zubContext.putImageData(new ImageData(pixels, width, height), 0, 0);
+});
+
+// Tells the page that the canvas changed size (it lays the page out anew).
+EM_JS(void, zub_canvas_resized, (), {
+  if (Module.zubCanvasResized) Module.zubCanvasResized();
+});
+
+EM_JS(void, zub_fatal_error, (const char* title, const char* text), {
+  if (Module.zubFatalError) Module.zubFatalError(UTF8ToString(title), UTF8ToString(text));
+  else console.error(UTF8ToString(title) + ': ' + UTF8ToString(text));
+});
+
+}  // namespace
+
+int32_t VirtualKeyFromDom(int32_t code) {
+  // Letters, digits, F1-F10, the keypad's digits and operators, and the
+  // named keys have the platform's codes as DOM key codes already.
+  if ((code >= 65 && code <= 90) || (code >= 48 && code <= 57) || (code >= 112 && code <= 121) ||
+      (code >= 96 && code <= 107) || (code >= 109 && code <= 111) || (code >= 33 && code <= 40) ||
+      (code >= 186 && code <= 192) || (code >= 219 && code <= 222))
+    return code;
+  switch (code) {
+    case 8: case 9: case 13: case 16: case 17: case 18: case 19: case 20: case 27: case 32: case 45: case 46:
+      return code;
+    // Firefox's codes for ; = -
+    case 59: return 186;
+    case 61: return 187;
+    case 173: return 189;
+    default: return 0;
+  }
+}
+
+struct WebShellEvents {
+  static EM_BOOL Key(int type, const EmscriptenKeyboardEvent* e, void* shell) {
+    const bool delivered = static_cast<WebShell*>(shell)->Key(type == EMSCRIPTEN_EVENT_KEYDOWN,
+                                                             static_cast<int32_t>(e->keyCode), e->repeat);
+    // Keys the game gets do not scroll the page; the browser's shortcuts
+    // (with Ctrl, Alt or Meta) keep working.
+    const bool modifierKey = e->keyCode >= 16 && e->keyCode <= 18;
+    return delivered && (modifierKey || !(e->ctrlKey || e->altKey || e->metaKey));
+  }
+
+  static EM_BOOL Mouse(int type, const EmscriptenMouseEvent* e, void* data) {
+    auto* shell = static_cast<WebShell*>(data);
+    if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) {
+      if (e->button != 0) return EM_FALSE;
+      shell->Pen(ShellEvent::kPenDown, e->clientX, e->clientY);
+      return EM_TRUE;
+    }
+    if (!shell->penDown_ || shell->touch_ >= 0) return EM_FALSE;
+    if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) shell->Pen(ShellEvent::kPenMove, e->clientX, e->clientY);
+    else if (e->button == 0) shell->Pen(ShellEvent::kPenUp, e->clientX, e->clientY);
+    return EM_FALSE;
+  }
+
+  // The first finger down is the stylus until it lifts.
+  static EM_BOOL Touch(int type, const EmscriptenTouchEvent* e, void* data) {
+    auto* shell = static_cast<WebShell*>(data);
+    for (int i = 0; i < e->numTouches; ++i) {
+      const EmscriptenTouchPoint& t = e->touches[i];
+      if (!t.isChanged) continue;
+      if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
+        if (shell->touch_ >= 0 || shell->penDown_) continue;
+        shell->touch_ = t.identifier;
+        shell->Pen(ShellEvent::kPenDown, t.clientX, t.clientY);
+      } else if (t.identifier == shell->touch_) {
+        if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) {
+          shell->Pen(ShellEvent::kPenMove, t.clientX, t.clientY);
+        } else {
+          shell->Pen(ShellEvent::kPenUp, t.clientX, t.clientY);
+          shell->touch_ = -1;
+        }
+      }
+    }
+    return EM_TRUE;  // no scrolling, and no mouse events made up from the touch
+  }
+
+  static EM_BOOL Focus(int type, const EmscriptenFocusEvent*, void* data) {
+    auto* shell = static_cast<WebShell*>(data);
+    shell->SetActivation(type == EMSCRIPTEN_EVENT_FOCUS, shell->visible_);
+    return EM_FALSE;
+  }
+
+  static EM_BOOL Visibility(int, const EmscriptenVisibilityChangeEvent* e, void* data) {
+    auto* shell = static_cast<WebShell*>(data);
+    shell->SetActivation(shell->focused_, !e->hidden);
+    return EM_FALSE;
+  }
+
+  static void Register(WebShell* shell) {
+    const char* window = EMSCRIPTEN_EVENT_TARGET_WINDOW;
+    emscripten_set_keydown_callback(window, shell, EM_TRUE, Key);
+    emscripten_set_keyup_callback(window, shell, EM_TRUE, Key);
+    emscripten_set_mousedown_callback(kCanvas, shell, EM_TRUE, Mouse);
+    // Moves and the release count wherever the pointer is, as a held
+    // stylus leaves the screen.
+    emscripten_set_mousemove_callback(window, shell, EM_TRUE, Mouse);
+    emscripten_set_mouseup_callback(window, shell, EM_TRUE, Mouse);
+    emscripten_set_touchstart_callback(kCanvas, shell, EM_TRUE, Touch);
+    emscripten_set_touchmove_callback(kCanvas, shell, EM_TRUE, Touch);
+    emscripten_set_touchend_callback(kCanvas, shell, EM_TRUE, Touch);
+    emscripten_set_touchcancel_callback(kCanvas, shell, EM_TRUE, Touch);
+    emscripten_set_focus_callback(window, shell, EM_TRUE, Focus);
+    emscripten_set_blur_callback(window, shell, EM_TRUE, Focus);
+    emscripten_set_visibilitychange_callback(shell, EM_TRUE, Visibility);
+  }
+
+  static void Unregister() {
+    const char* window = EMSCRIPTEN_EVENT_TARGET_WINDOW;
+    emscripten_set_keydown_callback(window, nullptr, EM_TRUE, nullptr);
+    emscripten_set_keyup_callback(window, nullptr, EM_TRUE, nullptr);
+    emscripten_set_mousedown_callback(kCanvas, nullptr, EM_TRUE, nullptr);
+    emscripten_set_mousemove_callback(window, nullptr, EM_TRUE, nullptr);
+    emscripten_set_mouseup_callback(window, nullptr, EM_TRUE, nullptr);
+    emscripten_set_touchstart_callback(kCanvas, nullptr, EM_TRUE, nullptr);
+    emscripten_set_touchmove_callback(kCanvas, nullptr, EM_TRUE, nullptr);
+    emscripten_set_touchend_callback(kCanvas, nullptr, EM_TRUE, nullptr);
+    emscripten_set_touchcancel_callback(kCanvas, nullptr, EM_TRUE, nullptr);
+    emscripten_set_focus_callback(window, nullptr, EM_TRUE, nullptr);
+    emscripten_set_blur_callback(window, nullptr, EM_TRUE, nullptr);
+    emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, nullptr);
+  }
+};
+
+bool WebShell::CreateWindow(const std::string&, int32_t width, int32_t height, int orientation) {
+  naturalWidth_ = width;
+  naturalHeight_ = height;
+  orientation_ = orientation;
+  const bool swapped = orientation == 1 || orientation == 3;
+  width_ = swapped ? height : width;
+  height_ = swapped ? width : height;
+  if (emscripten_set_canvas_element_size(kCanvas, width_, height_) != EMSCRIPTEN_RESULT_SUCCESS) {
+    std::fprintf(stderr, "zub: the page has no canvas %s\n", kCanvas);
+    return false;
+  }
+  rgba_.assign(static_cast<size_t>(width_) * height_ * 4, 255);
+  zub_canvas_resized();
+  WebShellEvents::Register(this);
+  open_ = true;
+  return true;
+}
+
+void WebShell::DestroyWindow() {
+  if (!open_) return;
+  WebShellEvents::Unregister();
+  open_ = false;
+  pending_.clear();
+  keysDown_.clear();
+  penDown_ = false;
+  touch_ = -1;
+}
+
+bool WebShell::PollEvent(ShellEvent& event) {
+  if (pending_.empty()) return false;
+  event = pending_.front();
+  pending_.pop_front();
+  return true;
+}
+
+bool WebShell::Key(bool down, int32_t domKeyCode, bool repeat) {
+  const int32_t code = VirtualKeyFromDom(domKeyCode);
+  if (code == 0) return false;
+  ShellEvent event;
+  event.kind = down ? ShellEvent::kKeyDown : ShellEvent::kKeyUp;
+  event.code = code;
+  event.repeat = repeat && keysDown_.count(code) != 0;
+  if (down) keysDown_.insert(code);
+  else keysDown_.erase(code);
+  Emit(event);
+  return true;
+}
+
+void WebShell::Pen(ShellEvent::Kind kind, double clientX, double clientY) {
+  double box[4];
+  zub_canvas_box(box);
+  if (box[2] <= 0 || box[3] <= 0) return;
+  // The page scales the canvas as a whole: back to back-buffer pixels, then
+  // to the device's orientation.
+  int32_t x = static_cast<int32_t>(std::floor((clientX - box[0]) * width_ / box[2]));
+  int32_t y = static_cast<int32_t>(std::floor((clientY - box[1]) * height_ / box[3]));
+  BufferToDevice(orientation_, naturalWidth_, naturalHeight_, x, y);
+  penDown_ = kind != ShellEvent::kPenUp;
+  ShellEvent event;
+  event.kind = kind;
+  event.x = x;
+  event.y = y;
+  Emit(event);
+}
+
+void WebShell::SetActivation(bool focused, bool visible) {
+  const bool wasActive = focused_ && visible_;
+  focused_ = focused;
+  visible_ = visible;
+  const bool active = focused_ && visible_;
+  if (active == wasActive) return;
+  if (!active) {
+    // Keys held when the page loses the focus never see their release.
+    for (const int32_t code : keysDown_) {
+      ShellEvent up;
+      up.kind = ShellEvent::kKeyUp;
+      up.code = code;
+      Emit(up);
+    }
+    keysDown_.clear();
+  }
+  ShellEvent event;
+  event.kind = active ? ShellEvent::kActivate : ShellEvent::kDeactivate;
+  Emit(event);
+}
+
+void WebShell::Present(const Surface& backBuffer) {
+  if (!open_ || backBuffer.Width() != width_ || backBuffer.Height() != height_) return;
+  uint8_t* out = rgba_.data();
+  for (int32_t y = 0; y < height_; ++y) {
+    const Color565* row = backBuffer.Row(y);
+    for (int32_t x = 0; x < width_; ++x, out += 4) {
+      const Rgb888 c = ExpandColor(row[x]);
+      out[0] = c.r;
+      out[1] = c.g;
+      out[2] = c.b;
+    }
+  }
+  zub_put_image(rgba_.data(), width_, height_);
+}
+
+void WebShell::FatalError(const std::string& text, const std::string& title) {
+  zub_fatal_error(title.c_str(), text.c_str());
+}
+
+}  // namespace zub

@@ -1,0 +1,59 @@
+#pragma once
+// The browser shell, on emscripten's html5.h: the back buffer is shown in
+// the page's canvas (#screen; the page scales and letterboxes it), keys come
+// as the platform's virtual-key codes, the mouse and touch are the stylus,
+// and the page's focus and visibility make the game active. The frame loop
+// is driven by the browser's animation frames (Game::Tick), so the clock is
+// read but never slept on.
+#include <cstdint>
+#include <deque>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/shell.h"
+
+namespace zub {
+
+class WebShell : public Shell {
+ public:
+  WebShell() = default;
+  ~WebShell() override { DestroyWindow(); }
+  WebShell(const WebShell&) = delete;
+  WebShell& operator=(const WebShell&) = delete;
+
+  bool CreateWindow(const std::string& title, int32_t width, int32_t height, int orientation) override;
+  void DestroyWindow() override;
+  bool PollEvent(ShellEvent& event) override;
+  void Present(const Surface& backBuffer) override;
+  void FatalError(const std::string& text, const std::string& title) override;
+  Clock& GetClock() override { return clock_; }
+
+ private:
+  friend struct WebShellEvents;  // html5.h's callbacks
+
+  // True when the key went to the game (the page then does nothing with it).
+  bool Key(bool down, int32_t domKeyCode, bool repeat);
+  // A stylus event at a point of the page.
+  void Pen(ShellEvent::Kind kind, double clientX, double clientY);
+  void SetActivation(bool focused, bool visible);
+  void Emit(const ShellEvent& event) { pending_.push_back(event); }
+
+  bool open_ = false;
+  int32_t width_ = 0, height_ = 0;  // back buffer
+  int32_t naturalWidth_ = 0, naturalHeight_ = 0;
+  int orientation_ = 0;
+  bool penDown_ = false;
+  long touch_ = -1;  // the identifier of the touch that is the stylus, -1 none
+  bool focused_ = true, visible_ = true;
+  std::set<int32_t> keysDown_;
+  std::deque<ShellEvent> pending_;
+  std::vector<uint8_t> rgba_;
+  RealClock clock_;
+};
+
+// A DOM keyCode to the platform's virtual-key code; 0 for keys the game does
+// not get (as on the desktop: F11 is full screen, F12 is the browser's).
+int32_t VirtualKeyFromDom(int32_t keyCode);
+
+}  // namespace zub
