@@ -1,17 +1,53 @@
 #!/bin/sh
 # Installs the Debian packages that building and testing zub needs.
 # Runs apt-get as root, otherwise through sudo; does nothing when all are there.
+#
+#   scripts/install-deps.sh          the desktop build and its tests
+#   scripts/install-deps.sh --web    also the web player's: emscripten,
+#                                    chromium, Node.js and npm where the
+#                                    machine has none, and puppeteer-core
+#                                    (from npm, into tests/web/node_modules)
 set -e
+WEB=0
+for arg in "$@"; do
+  case $arg in
+    --web) WEB=1 ;;
+    *) echo "usage: $0 [--web]" >&2; exit 2 ;;
+  esac
+done
+cd "$(dirname "$0")/.."
+
 PACKAGES="build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   liblua5.1-0-dev lua-socket-dev liblzo2-dev libsdl2-dev libstb-dev
   libopenmpt-dev libsdl2-mixer-dev libgtest-dev libbenchmark-dev xvfb"
-missing=""
-for p in $PACKAGES; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
-done
-[ -z "$missing" ] && exit 0
+# Without their recommendations: those of chromium are a desktop's worth.
+WEB_PACKAGES="emscripten chromium dpkg-dev xz-utils"
+command -v node >/dev/null 2>&1 || WEB_PACKAGES="$WEB_PACKAGES nodejs"
+command -v npm >/dev/null 2>&1 || WEB_PACKAGES="$WEB_PACKAGES npm"
+
+missing_of() {
+  missing=""
+  for p in $1; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+  done
+  echo "$missing"
+}
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO=sudo
-echo "installing:$missing"
-$SUDO apt-get update -q
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q $missing
+updated=0
+install() {
+  [ -z "$2" ] && return 0
+  echo "installing:$2"
+  [ $updated = 1 ] || $SUDO apt-get update -q
+  updated=1
+  # shellcheck disable=SC2086
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q $1 $2
+}
+
+install "" "$(missing_of "$PACKAGES")"
+[ $WEB = 1 ] || exit 0
+install --no-install-recommends "$(missing_of "$WEB_PACKAGES")"
+# The page test's browser driver, pinned by tests/web/package-lock.json.
+if [ tests/web/package-lock.json -nt tests/web/node_modules/.package-lock.json ]; then
+  (cd tests/web && npm ci --no-audit --no-fund)
+fi

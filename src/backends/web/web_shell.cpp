@@ -130,8 +130,10 @@ struct WebShellEvents {
     emscripten_set_touchmove_callback(kCanvas, shell, EM_TRUE, Touch);
     emscripten_set_touchend_callback(kCanvas, shell, EM_TRUE, Touch);
     emscripten_set_touchcancel_callback(kCanvas, shell, EM_TRUE, Touch);
-    emscripten_set_focus_callback(window, shell, EM_TRUE, Focus);
-    emscripten_set_blur_callback(window, shell, EM_TRUE, Focus);
+    // Not in the capture phase: the focus moving between elements of the
+    // page (a button that is hidden, say) is no focus change of the page.
+    emscripten_set_focus_callback(window, shell, EM_FALSE, Focus);
+    emscripten_set_blur_callback(window, shell, EM_FALSE, Focus);
     emscripten_set_visibilitychange_callback(shell, EM_TRUE, Visibility);
   }
 
@@ -146,8 +148,8 @@ struct WebShellEvents {
     emscripten_set_touchmove_callback(kCanvas, nullptr, EM_TRUE, nullptr);
     emscripten_set_touchend_callback(kCanvas, nullptr, EM_TRUE, nullptr);
     emscripten_set_touchcancel_callback(kCanvas, nullptr, EM_TRUE, nullptr);
-    emscripten_set_focus_callback(window, nullptr, EM_TRUE, nullptr);
-    emscripten_set_blur_callback(window, nullptr, EM_TRUE, nullptr);
+    emscripten_set_focus_callback(window, nullptr, EM_FALSE, nullptr);
+    emscripten_set_blur_callback(window, nullptr, EM_FALSE, nullptr);
     emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, nullptr);
   }
 };

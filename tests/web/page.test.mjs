@@ -1,0 +1,297 @@
+// The demo's page in headless Chromium, as a person plays it: the first key
+// starts the game, keys play a round, the pointer taps START for the second,
+// screenshots show the title and play screens, the high score survives a
+// reload, and the console stays free of errors. A game that quits shows the
+// ended screen and plays again; opened as a file, the page says why it
+// cannot play.
+import assert from 'node:assert/strict';
+import {execFile} from 'node:child_process';
+import {existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {createServer} from 'node:http';
+import {tmpdir} from 'node:os';
+import {delimiter, extname, join, normalize} from 'node:path';
+import test from 'node:test';
+import {promisify} from 'node:util';
+
+import {decodePng} from './png.mjs';
+
+const run = promisify(execFile);
+const env = (name) => {
+  const value = process.env[name];
+  if (!value) throw new Error(`${name} is not set (ctest sets it)`);
+  return value;
+};
+
+let puppeteer;
+try {
+  puppeteer = (await import('puppeteer-core')).default;
+} catch {
+  throw new Error('puppeteer-core is missing: run scripts/install-deps.sh --web');
+}
+
+// Screenshots are kept here for people to look at.
+const artifacts = process.env.ZUB_WEB_ARTIFACTS || mkdtempSync(join(tmpdir(), 'zub-web-shots-'));
+mkdirSync(artifacts, {recursive: true});
+
+function findChromium() {
+  if (process.env.ZUB_CHROMIUM) return process.env.ZUB_CHROMIUM;
+  for (const dir of (process.env.PATH || '').split(delimiter)) {
+    for (const name of ['chromium', 'chromium-browser']) if (existsSync(join(dir, name))) return join(dir, name);
+  }
+  throw new Error('no chromium on PATH (scripts/install-deps.sh --web installs it)');
+}
+
+const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.json': 'application/json'};
+
+// A static server for a folder, on a free loopback port.
+async function serve(t, root) {
+  const server = createServer((request, response) => {
+    const path = decodeURIComponent(new URL(request.url, 'http://x').pathname);
+    const file = normalize(join(root, path.endsWith('/') ? path + 'index.html' : path));
+    if (!file.startsWith(root) || !existsSync(file)) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, {'Content-Type': types[extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-store'});
+    response.end(readFileSync(file));
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  t.after(() => server.close());
+  return `http://127.0.0.1:${server.address().port}/`;
+}
+
+async function launch(t) {
+  const profile = mkdtempSync(join(tmpdir(), 'zub-web-profile-'));
+  const args = ['--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync',
+                '--no-first-run', '--window-size=800,900'];
+  if (process.getuid?.() === 0) args.push('--no-sandbox');  // Chromium will not start as root otherwise
+  const browser = await puppeteer.launch({executablePath: findChromium(), headless: true, userDataDir: profile, args});
+  t.after(async () => {
+    await browser.close();
+    rmSync(profile, {recursive: true, force: true});
+  });
+  return browser;
+}
+
+// A page whose console errors and uncaught exceptions are collected.
+async function openPage(browser) {
+  const page = await browser.newPage();
+  await page.setViewport({width: 800, height: 900});
+  const problems = [];
+  const lines = [];
+  page.on('console', (message) => {
+    lines.push(message.text());
+    if (message.type() === 'error') problems.push(message.text());
+  });
+  page.on('pageerror', (error) => problems.push(String(error)));
+  page.on('requestfailed', (request) => problems.push(`request failed: ${request.url()}`));
+  return {page, problems, lines};
+}
+
+async function waitReady(page) {
+  await page.waitForFunction(() => document.getElementById('start-text').textContent.startsWith('Click'),
+                             {timeout: 60000});
+}
+
+// The demo's state file (in the page's own file system): its lines are the
+// states entered, "score N" after each round.
+async function states(page) {
+  return page.evaluate(() => {
+    const path = '/zub/demostate.zubff';
+    return Module.FS.analyzePath(path).exists ? Module.FS.readFile(path, {encoding: 'utf8'}) : '';
+  });
+}
+
+async function waitState(page, pattern, timeout = 60000) {
+  const deadline = Date.now() + timeout;
+  for (;;) {
+    const text = await states(page);
+    if (pattern.test(text)) return text;
+    if (Date.now() > deadline) throw new Error(`state ${pattern} not reached; states so far:\n${text}`);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// A screenshot of the canvas as the page shows it, saved, and brought back
+// to the game's pixels: the canvas is shown at an integer zoom.
+async function shot(page, name) {
+  const canvas = await page.$('#screen');
+  const png = await canvas.screenshot({path: join(artifacts, `${name}.png`)});
+  const image = decodePng(Buffer.from(png));
+  const zoom = image.width / 240;
+  assert.ok(Number.isInteger(zoom) && zoom >= 1, `canvas shown ${image.width} wide`);
+  assert.equal(image.height, 320 * zoom);
+  const pixels = Buffer.alloc(240 * 320 * 4);
+  for (let y = 0; y < 320; ++y) {
+    for (let x = 0; x < 240; ++x) {
+      const from = ((y * zoom + (zoom >> 1)) * image.width + x * zoom + (zoom >> 1)) * 4;
+      image.rgba.copy(pixels, (y * 240 + x) * 4, from, from + 4);
+    }
+  }
+  return pixels;
+}
+
+// The share of pixels in rows [top, bottom) that two images have alike.
+function likeness(a, b, top = 0, bottom = 320) {
+  let same = 0;
+  for (let i = top * 240 * 4; i < bottom * 240 * 4; i += 4)
+    if (a[i] === b[i] && a[i + 1] === b[i + 1] && a[i + 2] === b[i + 2]) ++same;
+  return same / ((bottom - top) * 240);
+}
+
+// The desktop runner's frames of the title and of the play screen.
+async function referenceFrames(t) {
+  const dir = mkdtempSync(join(tmpdir(), 'zub-web-reference-'));
+  t.after(() => rmSync(dir, {recursive: true, force: true}));
+  const game = env('ZUB_DEMO_GAME');
+  for (const name of ['zub.dat', 'zub.ini']) writeFileSync(join(dir, name), readFileSync(join(game, name)));
+  writeFileSync(join(dir, 'events.txt'), '90 key_down 32\n94 key_up 32\n');
+  const frame = async (frames, name) => {
+    await run(env('ZUB_HEADLESS'), ['--frames', String(frames), '--events', join(dir, 'events.txt'),
+                                      '--screenshot', join(dir, name), dir]);
+    return decodePng(readFileSync(join(dir, name))).rgba;
+  };
+  return {title: await frame(80, 'title.png'), play: await frame(400, 'play.png')};
+}
+
+function assertScreen(pixels, references, expected, name) {
+  const other = expected === 'title' ? 'play' : 'title';
+  const near = likeness(pixels, references[expected]), far = likeness(pixels, references[other]);
+  assert.ok(near > 0.6 && near > far + 0.2,
+            `${name}: like the ${expected} screen by ${near.toFixed(2)}, like the ${other} screen by ${far.toFixed(2)}`);
+}
+
+test('the demo page plays, and its high score survives a reload', async (t) => {
+  const references = await referenceFrames(t);
+  const url = await serve(t, env('ZUB_DEMO_SITE'));
+  const browser = await launch(t);
+  const {page, problems, lines} = await openPage(browser);
+
+  await page.goto(url);
+  await waitReady(page);
+  assert.equal(await page.title(), 'Star Tiles');
+  await page.screenshot({path: join(artifacts, 'start.png')});
+  assert.equal(await page.$eval('#start', (e) => e.hidden), false);
+
+  // The first key starts the game and unlocks the sound.
+  await page.keyboard.press('Enter');
+  await waitState(page, /^title 0\n/);
+  assert.equal(await page.$eval('#start', (e) => e.hidden), true);
+  await sleep(1000);
+  const title = await shot(page, 'title');
+  assertScreen(title, references, 'title', 'the first title screen');
+  assert.equal(await page.evaluate(() => Module.zubAudio && Module.zubAudio.context.state), 'running');
+  assert.equal(await page.evaluate(() => Module.zubAudio.context.sampleRate), 44100);  // zub.ini's frequency
+
+  // Round one with the keys: Space starts, then fire is held while the ship
+  // weaves, until the game is over.
+  await page.keyboard.press('Space');
+  await waitState(page, /\nplay \d+\n/);
+  await page.keyboard.down('Space');
+  let over = '';
+  for (let turn = 0; !over; ++turn) {
+    const key = turn % 2 ? 'ArrowRight' : 'ArrowLeft';
+    await page.keyboard.down(key);
+    await sleep(300);
+    if (turn === 2) assertScreen(await shot(page, 'play'), references, 'play', 'the play screen');
+    await page.keyboard.up(key);
+    if (turn > 400) throw new Error('no game over in two minutes:\n' + (await states(page)));
+    over = /\nscore \d+ \d+\n/.test(await states(page)) ? await states(page) : '';
+  }
+  await page.keyboard.up('Space');
+  const score = Number(over.match(/\nscore (\d+) /)[1]);
+  assert.ok(score > 0, 'firing all along hits something:\n' + over);
+
+  // Back on the title, the pointer taps and drags on START for round two.
+  await waitState(page, /\nscore \d+ \d+\ntitle \d+\n/, 60000);
+  await sleep(1000);  // the title takes input after half a second
+  const box = await (await page.$('#screen')).boundingBox();
+  const at = (x, y) => [box.x + (x + 0.5) * box.width / 240, box.y + (y + 0.5) * box.height / 320];
+  await page.mouse.move(...at(120, 247));
+  await page.mouse.down();
+  await page.mouse.move(...at(110, 250), {steps: 4});
+  await page.mouse.up();
+  await waitState(page, /\ntitle \d+\nplay \d+\n/);
+  await page.mouse.move(...at(120, 280));
+  await page.mouse.down();
+  await page.mouse.move(...at(40, 280), {steps: 20});
+  assertScreen(await shot(page, 'play-stylus'), references, 'play', 'the play screen of the stylus round');
+  await page.mouse.up();
+
+  // The high score reaches IndexedDB (the page stores every few seconds).
+  const stored = async () => page.evaluate(() => new Promise((resolve) => {
+    const open = indexedDB.open('/zub');
+    open.onerror = () => resolve('');
+    open.onsuccess = () => {
+      const get = open.result.transaction('FILE_DATA').objectStore('FILE_DATA').get('/zub/demo.zubff');
+      get.onsuccess = () => resolve(get.result ? new TextDecoder().decode(get.result.contents) : '');
+      get.onerror = () => resolve('');
+    };
+  }));
+  const deadline = Date.now() + 15000;
+  while (!(await stored()).includes(String(score)) && Date.now() < deadline) await sleep(250);
+  assert.ok((await stored()).includes(String(score)), `no stored high score ${score}: ${await stored()}`);
+
+  await page.reload();
+  await waitReady(page);
+  await page.keyboard.press('Enter');
+  await waitState(page, /^title 0\n/);
+  await sleep(1000);
+  const again = await shot(page, 'title-after-reload');
+  assertScreen(again, references, 'title', 'the title screen after the reload');
+  // The high score's digits (rows 180-200) now differ from the first title's.
+  assert.ok(likeness(again, title, 180, 200) < 0.95, 'the high score shown has not changed');
+  const saved = await page.evaluate(() => Module.FS.readFile('/zub/demo.zubff', {encoding: 'utf8'}));
+  assert.ok(saved.includes(String(score)), saved);
+
+  assert.deepEqual(problems, [], 'console errors');
+  assert.ok(lines.includes('FIXING FPS: 60'), 'the system log goes to the console');
+});
+
+test('a game that quits shows the ended screen and plays again; a file page says why it cannot play', async (t) => {
+  const work = mkdtempSync(join(tmpdir(), 'zub-web-quit-'));
+  t.after(() => rmSync(work, {recursive: true, force: true}));
+  mkdirSync(join(work, 'source'));
+  mkdirSync(join(work, 'game'));
+  writeFileSync(join(work, 'source', 'main.zub'), `
+    n = 0
+    function onmainloop()
+      n = n + 1
+      fillrect(0, 0, 240, 320, 0, 128, 255)
+      if n == 20 then quit() end
+    end
+  `);
+  writeFileSync(join(work, 'game', 'arm_textkit.so'), 'not loadable here');
+  writeFileSync(join(work, 'game', 'high.zubff'), 'someone else\'s save');
+  writeFileSync(join(work, 'game', 'level.txt'), 'a data file');
+  await run(env('ZUB_PACK'), ['pack', join(work, 'source'), '-o', join(work, 'game', 'zub.dat')]);
+  const made = await run(env('ZUB_PACK'), ['web', join(work, 'game'), '-o', join(work, 'site'),
+                                           '--player', env('ZUB_WEB_PLAYER')]);
+  assert.match(made.stdout, /left out arm_textkit\.so: plug-ins are not available in the browser/);
+  assert.match(made.stdout, /left out high\.zubff/);
+  assert.deepEqual(JSON.parse(readFileSync(join(work, 'site', 'game.json'), 'utf8')),
+                   {title: 'game', files: ['zub.dat', 'level.txt']});
+
+  const url = await serve(t, join(work, 'site'));
+  const browser = await launch(t);
+  const {page, problems} = await openPage(browser);
+  await page.goto(url);
+  await waitReady(page);
+  await page.mouse.click(400, 400);  // a click starts it too
+  await page.waitForSelector('#ended:not([hidden])', {timeout: 30000});
+  await page.screenshot({path: join(artifacts, 'ended.png')});
+  assert.equal(await page.$eval('#ended', (e) => e.textContent.includes('The game has ended')), true);
+  assert.equal(await page.evaluate(() => Module.FS.readFile('/zub/level.txt', {encoding: 'utf8'})), 'a data file');
+  await page.click('#again');
+  await page.waitForFunction(() => document.getElementById('ended').hidden);
+  await page.waitForSelector('#ended:not([hidden])', {timeout: 30000});
+  assert.deepEqual(problems, []);
+
+  const file = await browser.newPage();
+  await file.goto('file://' + join(work, 'site', 'index.html'));
+  await file.waitForSelector('#problem:not([hidden])');
+  await file.screenshot({path: join(artifacts, 'file-page.png')});
+  assert.match(await file.$eval('#problem-text', (e) => e.textContent), /web server.*python3 -m http\.server/);
+});
