@@ -91,6 +91,12 @@ void Game::Dispatch(const ShellEvent& event) {
     case ShellEvent::kClose:
       Shutdown();
       break;
+    case ShellEvent::kReload:
+      OnReloadRequested();
+      break;
+    case ShellEvent::kToggleMute:
+      OnMuteToggled();
+      break;
   }
 }
 

@@ -40,6 +40,9 @@ class Game {
   virtual void OnPenDown(int32_t x, int32_t y) = 0;
   virtual void OnPenMove(int32_t x, int32_t y) = 0;
   virtual void OnPenUp(int32_t x, int32_t y) = 0;
+  // The player's own keys.
+  virtual void OnReloadRequested() {}
+  virtual void OnMuteToggled() {}
 
   Shell& GetShell() { return shell_; }
   // Shows the back buffer.

@@ -10,8 +10,11 @@
 
 namespace zub {
 
+class Overlay;
+
 struct ShellEvent {
-  enum Kind { kActivate, kDeactivate, kKeyDown, kKeyUp, kPenDown, kPenMove, kPenUp, kClose };
+  // kReload and kToggleMute come from the player's own keys, not the game's.
+  enum Kind { kActivate, kDeactivate, kKeyDown, kKeyUp, kPenDown, kPenMove, kPenUp, kClose, kReload, kToggleMute };
   Kind kind = kClose;
   int32_t code = 0;     // key code for kKeyDown / kKeyUp
   bool repeat = false;  // auto-repeat of a key that is down already
@@ -43,6 +46,13 @@ class Shell {
   // Window preferences: set before the window opens, read when it closes.
   virtual void SetWindowPreferences(const WindowPreferences&) {}
   virtual WindowPreferences GetWindowPreferences() const { return {}; }
+  // The player's overlay, drawn over the game's picture where the shell has
+  // a screen; the shown frames never contain it.
+  virtual void SetOverlay(Overlay*) {}
+  // Called now and then while a script step runs far too long: keeps the
+  // window alive (redraws it, keeps the game's events for later) and tells
+  // whether the person asked to stop the script.
+  virtual bool StopRequestedWhileBusy() { return false; }
 };
 
 }  // namespace zub

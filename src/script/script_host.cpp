@@ -48,6 +48,13 @@ ScriptHost::ScriptHost(const HostInputs& inputs) {
   if (!L) return;
   OpenLibraries();
   RegisterFunctions();
+  watchdog = std::make_unique<Watchdog>(L, inputs.watchdog);
+}
+
+std::vector<std::string> ScriptHost::TakeTraceback() {
+  if (trace.fresh) return trace.Take();
+  if (!L) return {};
+  return StackTraceback(L, 0);
 }
 
 void ScriptHost::OpenLibraries() {
@@ -93,6 +100,7 @@ ScriptHost::~ScriptHost() {
   resourceText.Drop();
   if (L) lua_close(L);
   L = nullptr;
+  watchdog.reset();
   if (gHost == this) gHost = nullptr;
 }
 

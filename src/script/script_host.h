@@ -5,7 +5,9 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "audio/audio_state.h"
 #include "graphics/graphics_state.h"
@@ -17,6 +19,8 @@
 #include "platform/sound_system.h"
 #include "plugins/library_table.h"
 #include "script/lua_api.h"
+#include "script/protected_call.h"
+#include "script/watchdog.h"
 #include "storage/config_state.h"
 #include "storage/file_table.h"
 #include "storage/resource_text.h"
@@ -33,6 +37,8 @@ struct HostInputs {
   Clock* clock = nullptr;
   // The frame governor's rate meter (getfps).
   std::function<uint16_t()> measuredRate;
+  // Off unless a limit is given.
+  WatchdogOptions watchdog;
 };
 
 class ScriptHost {
@@ -57,6 +63,13 @@ class ScriptHost {
   void FocusLost();
   void FocusGained();
   bool QuitRequested() const { return quitRequested; }
+  // The main script could not be extracted, compiled or run.
+  bool MainScriptFailed() const { return mainFailed; }
+  bool WatchdogStopped() const { return watchdog && watchdog->Stopped(); }
+  // The Lua stack of the error being reported: the traceback of the failed
+  // call just made, else where the running script is now (a script
+  // function reporting a fault), else nothing.
+  std::vector<std::string> TakeTraceback();
 
   // The display of the running frame for a drawing function; outside a frame
   // step there is none, and "<FUNCTION>: SCREEN IS NOT SET!" is reported.
@@ -84,6 +97,9 @@ class ScriptHost {
   };
   bool mainLoaded = false;
   bool mainRan = false;
+  bool mainFailed = false;
+  ErrorTrace trace;  // of the latest failed protected call
+  std::unique_ptr<Watchdog> watchdog;
   bool callOnMainLoop = false;
   std::array<bool, kCallbackCount> hasCallback{};
 
