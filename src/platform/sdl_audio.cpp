@@ -2,9 +2,8 @@
 
 #include <SDL.h>
 
-#include <memory>
+#include <dlfcn.h>
 
-#include "platform/dynamic_library.h"
 #include "platform/log.h"
 
 namespace zub {
@@ -13,13 +12,14 @@ namespace {
 void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
 
 // ALSA writes its errors to stderr unless given a handler. SDL loads the
-// library by the same name, so the handler set here is the one it uses.
+// system's library by the same name, so the handler set here is the one it
+// uses; the library stays loaded for the rest of the process.
 void SilenceAlsa() {
-  static std::unique_ptr<DynamicLibrary> alsa = DynamicLibrary::Open("libasound.so.2");
+  static void* const alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
   if (!alsa) return;
   using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
   using SetHandler = int (*)(Handler);
-  if (auto set = reinterpret_cast<SetHandler>(alsa->Find("snd_lib_error_set_handler"))) set(&IgnoreAlsaMessage);
+  if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(&IgnoreAlsaMessage);
 }
 
 }  // namespace

@@ -48,7 +48,10 @@ bool GlobalIsFunction(lua_State* L, const char* name) {
 int CallGlobalProtected(lua_State* L, ErrorTrace& trace, const char* name, int argc = 0,
                         const int32_t* args = nullptr) {
   GlobalCall call{name, argc, args};
-  return TracedCpcall(L, CallGlobal, &call, trace);
+  trace.entry = name;
+  const int status = TracedCpcall(L, CallGlobal, &call, trace);
+  trace.entry = nullptr;
+  return status;
 }
 
 // One script step under the watchdog.

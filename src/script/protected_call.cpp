@@ -6,12 +6,14 @@ namespace {
 constexpr int kFirstFrames = 12;  // shown from the top of a deep stack
 constexpr int kLastFrames = 8;    // and from its bottom
 
-std::string FrameText(lua_Debug& ar) {
+std::string FrameText(lua_Debug& ar, const char* entry) {
   std::string line = ar.short_src;
   if (ar.currentline > 0) line += ":" + std::to_string(ar.currentline);
   line += ":";
   if (*ar.namewhat != '\0') {
     line += std::string(" in function '") + (ar.name ? ar.name : "?") + "'";
+  } else if (entry && *ar.what == 'L') {
+    line += std::string(" in function '") + entry + "'";
   } else if (*ar.what == 'm') {
     line += " in main chunk";
   } else if (*ar.what == 'C' || *ar.what == 't') {
@@ -24,7 +26,7 @@ std::string FrameText(lua_Debug& ar) {
 
 int TracebackHandler(lua_State* L) {
   auto* trace = static_cast<ErrorTrace*>(lua_touserdata(L, lua_upvalueindex(1)));
-  trace->lines = StackTraceback(L, 1);
+  trace->lines = StackTraceback(L, 1, trace->entry);
   trace->fresh = true;
   lua_settop(L, 1);
   return 1;  // the error value, unchanged
@@ -46,18 +48,23 @@ int CpcallTrampoline(lua_State* L) {
 
 }  // namespace
 
-std::vector<std::string> StackTraceback(lua_State* L, int level) {
+std::vector<std::string> StackTraceback(lua_State* L, int level, const char* entry) {
   std::vector<std::string> lines;
   lua_Debug ar;
   int depth = level;
   while (lua_getstack(L, depth, &ar)) ++depth;
+  // The player's frames (the calls that run a step) lie below the outermost
+  // script function: nameless C functions.
+  while (depth > level && lua_getstack(L, depth - 1, &ar) && lua_getinfo(L, "Sn", &ar) && *ar.what == 'C' &&
+         *ar.namewhat == '\0')
+    --depth;
   for (int i = level; i < depth; ++i) {
     if (i == level + kFirstFrames && depth - i > kLastFrames) {
       lines.push_back("...");
       i = depth - kLastFrames;
     }
     if (!lua_getstack(L, i, &ar) || !lua_getinfo(L, "Snl", &ar)) break;
-    lines.push_back(FrameText(ar));
+    lines.push_back(FrameText(ar, i == depth - 1 ? entry : nullptr));
   }
   return lines;
 }

@@ -15,6 +15,9 @@ namespace zub {
 struct ErrorTrace {
   std::vector<std::string> lines;
   bool fresh = false;  // set by the handler, cleared by Take
+  // The global the player called, which names the outermost function
+  // (Lua cannot name a function called from C).
+  const char* entry = nullptr;
   std::vector<std::string> Take() {
     fresh = false;
     return std::move(lines);
@@ -22,8 +25,9 @@ struct ErrorTrace {
 };
 
 // The stack from `level` on, outermost last, one line a frame, as
-// "[string "MAIN.ZUB"]:4: in function 'name'".
-std::vector<std::string> StackTraceback(lua_State* L, int level);
+// "[string "MAIN.ZUB"]:4: in function 'name'". The player's own C frames
+// below the script's are left out; `entry` names the outermost function.
+std::vector<std::string> StackTraceback(lua_State* L, int level, const char* entry = nullptr);
 
 // lua_pcall with the traceback handler, for a function and its `nargs`
 // arguments on the stack; on failure the error value is left on top.
