@@ -112,7 +112,7 @@ void ScriptHost::Step(Display& frameDisplay) {
     StepScope step(watchdog.get());
     if (TracedPcall(L, 0, 0, trace) != 0) {
       const std::string error = ErrorText(L);
-      mainFailed = true;
+      mainFailed = !WatchdogStopped();  // a stopped script has its own status
       SystemLog("MAIN SCRIPT NOT EXECUTED! %s", error.c_str());
       HostLog(0, "ERR||MAIN SCRIPT NOT EXECUTED: %s", error.c_str());
     } else {

@@ -54,7 +54,7 @@ ScriptHost::ScriptHost(const HostInputs& inputs) {
 std::vector<std::string> ScriptHost::TakeTraceback() {
   if (trace.fresh) return trace.Take();
   if (!L) return {};
-  return StackTraceback(L, 0);
+  return StackTraceback(L, 0, trace.entry);
 }
 
 void ScriptHost::OpenLibraries() {

@@ -73,7 +73,7 @@ std::string GameRun::Joined() const {
   return all;
 }
 
-GameRun RunGame(const std::string& dir, HeadlessShell::Options options) {
+GameRun RunGame(const std::string& dir, HeadlessShell::Options options, AppOptions appOptions) {
   GameRun run;
   SetLogSink({[&run](const std::string& text) { run.log.push_back("SYS " + EscapeLogText(text)); },
               [&run](int level, const std::string& text) {
@@ -82,8 +82,10 @@ GameRun RunGame(const std::string& dir, HeadlessShell::Options options) {
   SetGameDirectory(dir);
   HeadlessShell shell(std::move(options));
   {
-    App app(shell);
+    App app(shell, nullptr, std::move(appOptions));
     run.exitCode = app.Main();
+    run.status = app.Status();
+    run.stoppedAt = app.StoppedAt();
   }
   SetLogSink({});
   run.framesShown = shell.FramesShown();
