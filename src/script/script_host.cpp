@@ -98,9 +98,9 @@ ScriptHost::~ScriptHost() {
   libraries.Clear();
   audio.Clear(sound);  // every channel stopped before any sound or music is deleted
   resourceText.Drop();
+  watchdog.reset();  // its monitor may touch the interpreter until then
   if (L) lua_close(L);
   L = nullptr;
-  watchdog.reset();
   if (gHost == this) gHost = nullptr;
 }
 

@@ -2,6 +2,9 @@
 
 #include <time.h>
 
+#include <algorithm>
+#include <chrono>
+
 #include "shell/overlay.h"
 
 namespace zub {
@@ -35,40 +38,72 @@ std::string ScriptPosition(lua_Debug& ar) {
 }
 
 Watchdog::Watchdog(lua_State* L, WatchdogOptions options) : L_(L), options_(std::move(options)) {
-  if (options_.limitMs > 0) lua_sethook(L_, &Watchdog::Hook, LUA_MASKCOUNT, kCheckEvery);
+  if (options_.limitMs > 0) monitor_ = std::thread(&Watchdog::Monitor, this);
 }
 
 Watchdog::~Watchdog() {
+  if (monitor_.joinable()) {
+    {
+      std::lock_guard lock(mutex_);
+      ending_ = true;
+    }
+    wake_.notify_all();
+    monitor_.join();
+  }
   if (gActive == this) gActive = nullptr;
+}
+
+// Wakes a few times a limit (at most every 100 ms) and arms the hook when the
+// step that runs has passed the limit.
+void Watchdog::Monitor() {
+  const uint64_t slice = std::max<uint64_t>(1, std::min<uint64_t>(100, options_.limitMs / 4));
+  uint64_t armedFor = 0;
+  std::unique_lock lock(mutex_);
+  while (!ending_) {
+    wake_.wait_for(lock, std::chrono::milliseconds(slice));
+    if (ending_ || !inStep_.load()) continue;
+    const uint64_t step = stepNumber_.load();
+    if (step == armedFor || NowMs() - stepStart_.load() < options_.limitMs) continue;
+    armedFor = step;
+    lua_sethook(L_, &Watchdog::Hook, LUA_MASKCOUNT, kCheckEvery);
+  }
 }
 
 void Watchdog::BeginStep() {
   if (options_.limitMs == 0) return;
-  inStep_ = true;
   stopping_ = false;
-  stepStart_ = NowMs();
   lastOverdueCall_ = 0;
   gActive = this;
+  stepStart_.store(NowMs());
+  stepNumber_.fetch_add(1);
+  inStep_.store(true);
 }
 
 void Watchdog::EndStep() {
   if (options_.limitMs == 0) return;
-  inStep_ = false;
-  if (stopping_) lua_sethook(L_, &Watchdog::Hook, LUA_MASKCOUNT, kCheckEvery);
+  inStep_.store(false);
+  lua_sethook(L_, nullptr, 0, 0);
   stopping_ = false;
   if (gActive == this) gActive = nullptr;
 }
 
 void Watchdog::Hook(lua_State* L, lua_Debug* ar) {
-  if (gActive && gActive->L_ == L) gActive->Check(L, ar);
+  if (gActive && gActive->L_ == L)
+    gActive->Check(L, ar);
+  else
+    lua_sethook(L, nullptr, 0, 0);  // armed late, for a step that has ended
 }
 
 void Watchdog::Check(lua_State* L, lua_Debug* ar) {
-  if (!inStep_) return;
+  if (!inStep_.load()) return;
   if (stopping_) RaiseStop(L, options_.stopMessage);
   const uint64_t now = NowMs();
-  const uint64_t elapsed = now - stepStart_;
-  if (elapsed < options_.limitMs || now - lastOverdueCall_ < kOverdueEveryMs) return;
+  const uint64_t elapsed = now - stepStart_.load();
+  if (elapsed < options_.limitMs) {
+    lua_sethook(L, nullptr, 0, 0);  // armed for an earlier step
+    return;
+  }
+  if (now - lastOverdueCall_ < kOverdueEveryMs) return;
   lastOverdueCall_ = now;
   lua_getinfo(L, "Sl", ar);
   const std::string position = ScriptPosition(*ar);

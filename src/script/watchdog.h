@@ -1,14 +1,20 @@
 #pragma once
 // Notices a script step (the main chunk, onmainloop, a callback, onquit, and
 // what they include) that runs too long by the monotonic wall clock: the
-// player's virtual clock stands still inside a stuck script. An
-// instruction-count hook looks at the clock now and then; once the step is
-// overdue it asks what to do, and when told to stop it raises a Lua error,
+// player's virtual clock stands still inside a stuck script. A monitor
+// thread watches the step's age and, once it passes the limit, sets an
+// instruction-count hook (lua_sethook may be called asynchronously, as from
+// a signal handler), so a step within the limit runs with no hook at all.
+// The hook asks what to do, and when told to stop it raises a Lua error,
 // again at every hook call until the step returns, since the script's own
 // pcall may catch one.
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "script/lua_api.h"
 
@@ -25,8 +31,7 @@ struct WatchdogOptions {
 
 class Watchdog {
  public:
-  // The hook's instruction count: few enough to notice a stuck loop at
-  // once, many enough that a well-behaved game does not notice it.
+  // The hook's instruction count once a step is overdue.
   static constexpr int kCheckEvery = 1000;
   // How often, in milliseconds, an overdue step calls `overdue`.
   static constexpr uint64_t kOverdueEveryMs = 20;
@@ -50,13 +55,21 @@ class Watchdog {
  private:
   static void Hook(lua_State* L, lua_Debug* ar);
   void Check(lua_State* L, lua_Debug* ar);
+  void Monitor();
 
   lua_State* L_;
   WatchdogOptions options_;
-  bool inStep_ = false;
+  // Shared with the monitor thread.
+  std::atomic<bool> inStep_{false};
+  std::atomic<uint64_t> stepStart_{0};
+  std::atomic<uint64_t> stepNumber_{0};
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool ending_ = false;
+  std::thread monitor_;
+  // The script's thread only.
   bool stopping_ = false;  // raising at every hook call until the step returns
   bool stopped_ = false;
-  uint64_t stepStart_ = 0;
   uint64_t lastOverdueCall_ = 0;
   std::string stoppedAt_;
 };
