@@ -16,9 +16,9 @@ Watchdog* gActive = nullptr;
 
 // Raises the stop error with the position of the running function, as an
 // error raised by that function's own code would read.
-void RaiseStop(lua_State* L, const std::string& message) {
+void RaiseStop(lua_State* L, const char* message) {
   luaL_where(L, 0);
-  lua_pushstring(L, message.c_str());
+  lua_pushstring(L, message);
   lua_concat(L, 2);
   lua_error(L);
 }
@@ -96,24 +96,29 @@ void Watchdog::Hook(lua_State* L, lua_Debug* ar) {
 
 void Watchdog::Check(lua_State* L, lua_Debug* ar) {
   if (!inStep_.load()) return;
-  if (stopping_) RaiseStop(L, options_.stopMessage);
+  // lua_error does not unwind C++ frames: no object with a destructor may
+  // be alive here when it is called.
+  if (stopping_ || Overdue(L, ar)) RaiseStop(L, options_.stopMessage.c_str());
+}
+
+bool Watchdog::Overdue(lua_State* L, lua_Debug* ar) {
   const uint64_t now = NowMs();
   const uint64_t elapsed = now - stepStart_.load();
   if (elapsed < options_.limitMs) {
     lua_sethook(L, nullptr, 0, 0);  // armed for an earlier step
-    return;
+    return false;
   }
-  if (now - lastOverdueCall_ < kOverdueEveryMs) return;
+  if (now - lastOverdueCall_ < kOverdueEveryMs) return false;
   lastOverdueCall_ = now;
   lua_getinfo(L, "Sl", ar);
   const std::string position = ScriptPosition(*ar);
-  if (options_.overdue && !options_.overdue(position, elapsed)) return;
+  if (options_.overdue && !options_.overdue(position, elapsed)) return false;
   stopping_ = true;
   stopped_ = true;
   stoppedAt_ = position;
   // From now on every instruction raises, so no loop outlives the stop.
   lua_sethook(L, &Watchdog::Hook, LUA_MASKCOUNT, 1);
-  RaiseStop(L, options_.stopMessage);
+  return true;
 }
 
 }  // namespace zub

@@ -55,6 +55,8 @@ class Watchdog {
  private:
   static void Hook(lua_State* L, lua_Debug* ar);
   void Check(lua_State* L, lua_Debug* ar);
+  // True when the overdue step is to be stopped now.
+  bool Overdue(lua_State* L, lua_Debug* ar);
   void Monitor();
 
   lua_State* L_;

@@ -147,6 +147,22 @@ TEST_F(SdlOverlayTest, TheOverlayIsInTheWindowButNotInScreenshots) {
       << "the screenshot is the frame alone";
 }
 
+TEST_F(SdlOverlayTest, WhileAScriptIsStuckCloseOrAHeldEscStopsItAndOtherEventsWait) {
+  EXPECT_FALSE(shell->StopRequestedWhileBusy());
+  PushKey(SDLK_a, true);
+  PushKey(SDLK_ESCAPE, true);
+  EXPECT_FALSE(shell->StopRequestedWhileBusy()) << "Esc must be held for a second";
+  SDL_Delay(1100);
+  EXPECT_TRUE(shell->StopRequestedWhileBusy());
+  PushKey(SDLK_ESCAPE, false);
+  EXPECT_FALSE(shell->StopRequestedWhileBusy());
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  EXPECT_TRUE(shell->StopRequestedWhileBusy());
+  EXPECT_EQ(Kinds(Drain()), "2:65 ") << "the game gets its key once the script returns, not the Esc";
+}
+
 TEST(SdlPlacement, IntegerZoomWhenItFitsScaledDownWhenNot) {
   struct Case {
     int areaW, areaH;

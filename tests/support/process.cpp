@@ -63,6 +63,8 @@ void Background::Signal(int signal) const {
   if (pid_ > 0) kill(pid_, signal);
 }
 
+std::string Background::ErrorSoFar() const { return ReadFile(errFile_); }
+
 bool Background::WaitForError(const std::string& text, int timeoutMs) const {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (std::chrono::steady_clock::now() < end) {

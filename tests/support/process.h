@@ -27,6 +27,8 @@ class Background {
   ProcessResult Wait(int timeoutMs = 20000);
   // Waits until standard error holds `text`; false after `timeoutMs`.
   bool WaitForError(const std::string& text, int timeoutMs = 10000) const;
+  // What it has written to standard error so far.
+  std::string ErrorSoFar() const;
 
  private:
   pid_t pid_ = -1;

@@ -84,26 +84,25 @@ bool TakeScreen(const std::string& display, Screen& screen) {
 class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (int n = 99; n >= 70 && display.empty(); --n) {
-      if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)) ||
-          std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock"))
-        continue;
-      auto server = std::make_unique<Background>(std::string(ZUB_XVFB_PATH) + " :" + std::to_string(n) +
-                                                 " -screen 0 1024x1024x24 -nolisten tcp");
-      for (int i = 0; i < 100 && !std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      if (!std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n))) continue;
-      display = ":" + std::to_string(n);
-      xvfb = std::move(server);
+    // Xvfb picks a free display itself and writes its number to stderr.
+    xvfb = std::make_unique<Background>(std::string(ZUB_XVFB_PATH) + " -displayfd 2 -screen 0 1024x1024x24 -nolisten tcp");
+    for (int i = 0; i < 200 && display.empty(); ++i) {
+      std::istringstream lines(xvfb->ErrorSoFar());
+      std::string line;
+      while (std::getline(lines, line))
+        if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) display = ":" + line;
+      if (display.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    ASSERT_FALSE(display.empty()) << "no X server could be started";
+    ASSERT_FALSE(display.empty()) << "no X server could be started: " << xvfb->ErrorSoFar();
   }
   void TearDown() override {
     if (xvfb) xvfb->Signal(SIGTERM);
     if (xvfb) xvfb->Wait(5000);
   }
   std::string Player(const std::string& game) const {
-    return "env DISPLAY=" + display + " SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=" + ShellQuote(runtime.Path()) + " " +
+    // The X libraries' own leaks are none of the player's (sanitizer builds).
+    return "env DISPLAY=" + display + " SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 XDG_RUNTIME_DIR=" +
+           ShellQuote(runtime.Path()) + " " +
            ShellQuote(ZUB_PLAYER_PATH) + " " + ShellQuote(game);
   }
   // Waits for `text` on the player's stderr, lets a few frames be shown and
