@@ -1,9 +1,9 @@
 // The script host on its own: libraries, registry, callbacks and teardown.
 #include <gtest/gtest.h>
 
+#include "lib/registry.h"
 #include "platform/files.h"
 #include "script/lua_args.h"
-#include "script/registry.h"
 #include "support/host_fixture.h"
 
 namespace zub {

@@ -14,8 +14,8 @@
 
 #include "graphics/image_import.h"
 #include "graphics/image_member.h"
+#include "graphics/png_writer.h"
 #include "platform/files.h"
-#include "platform/png_writer.h"
 #include "storage/pack_writer.h"
 #include "storage/resource_pack.h"
 

@@ -1,6 +1,6 @@
 #include "app/app.h"
 
-#include "platform/log.h"
+#include "base/log.h"
 
 namespace zub {
 

@@ -1,6 +1,6 @@
 #include "audio/audio_state.h"
 
-#include "platform/log.h"
+#include "base/log.h"
 #include "storage/resource_pack.h"
 
 namespace zub {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "audio/pack_audio.h"
-#include "platform/slot_table.h"
-#include "platform/sound_system.h"
+#include "audio/sound_system.h"
+#include "base/slot_table.h"
 
 namespace zub {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/byte_order.h"
+#include "base/byte_order.h"
 #include "storage/resource_pack.h"
 
 namespace zub {

@@ -1,6 +1,6 @@
 #include "graphics/image_table.h"
 
-#include "platform/log.h"
+#include "base/log.h"
 
 namespace zub {
 

@@ -1,8 +1,8 @@
 #pragma once
 // Operations on the image table shared by the image functions and the host's
 // teardown.
+#include "graphics/display.h"
 #include "graphics/graphics_state.h"
-#include "platform/display.h"
 
 namespace zub {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "platform/log.h"
+#include "base/log.h"
 #include "storage/script_path.h"
 
 namespace zub {

@@ -1,8 +1,8 @@
 #include "script/script_host.h"
 
+#include "base/log.h"
 #include "graphics/image_table.h"
-#include "platform/log.h"
-#include "script/registry.h"
+#include "lib/registry.h"
 
 namespace zub {
 namespace {

@@ -8,13 +8,13 @@
 #include <string>
 
 #include "audio/audio_state.h"
+#include "audio/sound_system.h"
+#include "graphics/color.h"
+#include "graphics/display.h"
 #include "graphics/graphics_state.h"
 #include "input/input_state.h"
+#include "input/key_assignment.h"
 #include "platform/clock.h"
-#include "platform/color.h"
-#include "platform/display.h"
-#include "platform/key_assignment.h"
-#include "platform/sound_system.h"
 #include "plugins/library_table.h"
 #include "script/lua_api.h"
 #include "storage/config_state.h"

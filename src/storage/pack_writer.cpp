@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "platform/byte_order.h"
+#include "base/byte_order.h"
 #include "storage/resource_pack.h"
 
 namespace zub {

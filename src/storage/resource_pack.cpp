@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 
-#include "platform/byte_order.h"
+#include "base/byte_order.h"
 #include "platform/files.h"
 
 namespace zub {

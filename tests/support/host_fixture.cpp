@@ -1,7 +1,7 @@
 #include "support/host_fixture.h"
 
+#include "base/log.h"
 #include "platform/files.h"
-#include "platform/log.h"
 #include "script/lua_args.h"
 
 namespace zub::testing {

@@ -1,0 +1,199 @@
+#include "lib/image_lib.h"
+
+#include "base/log.h"
+#include "graphics/image_member.h"
+#include "graphics/image_table.h"
+#include "lib/graphics_args.h"
+#include "script/lua_args.h"
+#include "script/script_host.h"
+
+namespace zub::script_fn {
+namespace {
+
+constexpr int kCapacity = GraphicsState::kImageCapacity;
+
+GraphicsState& Graphics() { return GlobalHost()->graphics; }
+
+int FreeSlot() { return Graphics().images.AutomaticSlot(); }
+
+// The image of a slot for drawing, or null after the not-loaded message.
+Surface* ImageToDraw(int32_t slot) {
+  Surface* image = Graphics().images.Get(slot);
+  if (!image) Reported("TRYING TO DRAW AN IMAGE NOT LOADED! %d", slot);
+  return image;
+}
+
+}  // namespace
+
+int loadimage(lua_State* L) {
+  const bool automatic = ArgCount(L) == 1;
+  const int32_t slot = automatic ? FreeSlot() : ArgInt(L, 1);
+  const std::string name = ArgText(L, automatic ? 1 : 2).value_or("");
+  if (slot < 0 || slot >= kCapacity) {
+    SystemLog("LOADIMAGE: OUTBOUND IMAGE INDEX %d - MAX: %d", slot, kCapacity);
+    HostLog(0, "ERR|LOADIMAGE: OUTBOUND IMAGE INDEX %d - MAX: %d", slot, kCapacity);
+    return PushBool(L, false);
+  }
+  ScriptHost& host = *GlobalHost();
+  const std::string member = ImageMemberName(name);
+  GrowImageTable(host.graphics, slot);
+  ReleaseImage(host.graphics, slot, host.currentDisplay);
+  std::unique_ptr<Surface> image = LoadImageMember(member);
+  if (!image) {
+    Reported("CANNOT LOAD IMAGE %d", slot);
+    return PushBool(L, false);
+  }
+  image->SetColorKey(host.transparentColor);
+  host.graphics.images.Put(slot, std::move(image));
+  Announced("LOADED IMAGE %d - %s", slot, member.c_str());
+  return PushInt(L, slot);
+}
+
+int createimage(lua_State* L) {
+  const bool automatic = ArgCount(L) == 2;
+  const int32_t slot = automatic ? FreeSlot() : ArgInt(L, 1);
+  const int32_t width = ArgInt(L, automatic ? 1 : 2), height = ArgInt(L, automatic ? 2 : 3);
+  if (slot < 0 || slot >= kCapacity) {
+    SystemLog("CREATEIMAGE: OUTBOUND IMAGE INDEX %d - MAX: %d", slot, kCapacity);
+    HostLog(0, "ERR|CREATEIMAGE: OUTBOUND IMAGE INDEX %d - MAX: %d", slot, kCapacity);
+    return PushBool(L, false);
+  }
+  ScriptHost& host = *GlobalHost();
+  GrowImageTable(host.graphics, slot);
+  ReleaseImage(host.graphics, slot, host.currentDisplay);
+  std::unique_ptr<Surface> image = width > 0 && height > 0 ? Surface::Create(width, height) : nullptr;
+  if (!image) {
+    Reported("UNABLE TO CREATE IMAGES %d - %d", host.graphics.images.Length(), slot);
+    return PushInt(L, slot);
+  }
+  // Written exactly, whatever the blending level; the brief switch of target
+  // this stands for leaves the clip covering the whole target.
+  image->Fill(host.transparentColor);
+  image->SetColorKey(host.transparentColor);
+  host.graphics.images.Put(slot, std::move(image));
+  if (host.currentDisplay) ResetClip(*host.currentDisplay);
+  return PushInt(L, slot);
+}
+
+int destroyimage(lua_State* L) {
+  const int32_t slot = ArgInt(L, 1);
+  if (slot < 0 || slot >= kCapacity) {
+    Reported("DESTROYIMAGE: OUTBOUND IMAGE INDEX %d - MAX: %d", slot, kCapacity);
+    return PushBool(L, false);
+  }
+  ReleaseImage(Graphics(), slot, GlobalHost()->currentDisplay);
+  return PushBool(L, true);
+}
+
+int rendertarget(lua_State* L) {
+  GraphicsState& graphics = Graphics();
+  if (ArgCount(L) == 0) {
+    Display* display = GlobalHost()->FrameDisplay("RENDERTARGET");
+    if (!display) return PushBool(L, false);
+    display->SetRenderTarget(nullptr);
+    graphics.renderTargetImage = -1;
+    graphics.targetHold.reset();
+    return PushBool(L, true);
+  }
+  const int32_t slot = ArgInt(L, 1);
+  if (!graphics.images.InUse(slot)) {
+    Reported("TRYING SET RENDER TARGET %d", slot);
+    return PushBool(L, false);
+  }
+  Display* display = GlobalHost()->FrameDisplay("RENDERTARGET");
+  if (!display) return PushBool(L, false);
+  graphics.targetHold = graphics.images.Handle(slot);
+  display->SetRenderTarget(graphics.targetHold.get());
+  graphics.renderTargetImage = slot;
+  return PushBool(L, true);
+}
+
+int imagewidth(lua_State* L) {
+  const int32_t slot = ArgInt(L, 1);
+  if (const Surface* image = Graphics().images.Get(slot)) return PushInt(L, image->Width());
+  Reported("IMAGEWIDTH: IMAGE INDEX NOT LOADED %d", slot);
+  return PushInt(L, 0);
+}
+
+int imageheight(lua_State* L) {
+  const int32_t slot = ArgInt(L, 1);
+  if (const Surface* image = Graphics().images.Get(slot)) return PushInt(L, image->Height());
+  SystemLog("IMAGEHEIGHT: IMAGE INDEX NOT LOADED %d", slot);
+  HostLog(0, "ERR|IMAGEHEIGHT: IMAGE INDEX NOT LOADED %d", slot);
+  return PushInt(L, 0);
+}
+
+int drawimage(lua_State* L) {
+  const Surface* image = ImageToDraw(ArgInt(L, 1));
+  if (!image) return PushBool(L, false);
+  Display* display = GlobalHost()->FrameDisplay("DRAWIMAGE");
+  if (!display) return PushBool(L, false);
+  const int count = ArgCount(L);
+  if (count == 3) {
+    display->Blit(ArgInt(L, 2), ArgInt(L, 3), *image);
+  } else if (count == 7) {
+    const Rect source = ArgRect(L, 4);
+    display->Blit(ArgInt(L, 2), ArgInt(L, 3), *image, &source);
+  }
+  return PushBool(L, true);
+}
+
+int drawstretchimage(lua_State* L) {
+  const Surface* image = ImageToDraw(ArgInt(L, 1));
+  if (!image) return PushBool(L, false);
+  Display* display = GlobalHost()->FrameDisplay("DRAWSTRETCHIMAGE");
+  if (!display) return PushBool(L, false);
+  const Rect source = ArgRect(L, 2);
+  display->BlitStretch(ArgRect(L, 6), *image, &source);
+  return PushBool(L, true);
+}
+
+int drawrotateimage(lua_State* L) {
+  const Surface* image = ImageToDraw(ArgInt(L, 1));
+  if (!image) return PushBool(L, false);
+  Display* display = GlobalHost()->FrameDisplay("DRAWROTATEIMAGE");
+  if (!display) return PushBool(L, false);
+  display->BlitRotated(ArgInt(L, 2), ArgInt(L, 3), AngleOf(Graphics(), ArgInt(L, 4)), *image);
+  return PushBool(L, true);
+}
+
+int drawrotatestretchimage(lua_State* L) {
+  const Surface* image = ImageToDraw(ArgInt(L, 1));
+  if (!image) return PushBool(L, false);
+  Surface* scratch = ImageToDraw(ArgInt(L, 2));
+  if (!scratch) return PushBool(L, false);
+  Display* display = GlobalHost()->FrameDisplay("DRAWROTATESTRETCHIMAGE");
+  if (!display) return PushBool(L, false);
+  const Rect source = ArgRect(L, 6);
+  display->BlitRotatedStretch(ArgInt(L, 3), ArgInt(L, 4), AngleOf(Graphics(), ArgInt(L, 5)), *image,
+                              *scratch, &source);
+  return PushBool(L, true);
+}
+
+int colormask(lua_State* L) {
+  const int32_t slot = ArgInt(L, 1);
+  Surface* image = Graphics().images.Get(slot);
+  if (!image) {
+    Reported("TRYING TO COLORMASK AN IMAGE NOT LOADED! %d", slot);
+    return PushBool(L, false);
+  }
+  image->SetColorKey(ArgColor(L, 2));
+  return PushBool(L, true);
+}
+
+int imagecolor(lua_State* L) {
+  const int32_t slot = ArgInt(L, 1);
+  Surface* image = Graphics().images.Get(slot);
+  if (!image) {
+    SystemLog("IMAGECOLOR: IMAGE INDEX NOT LOADED %d", slot);
+    HostLog(0, "ERR|IMAGECOLOR: IMAGE INDEX NOT LOADED %d", slot);
+    return PushInt(L, 0);
+  }
+  const int32_t x = ArgInt(L, 2), y = ArgInt(L, 3);
+  const bool inside = x >= 0 && y >= 0 && x < image->Width() && y < image->Height();
+  if (ArgCount(L) == 3) return PushInt(L, inside ? image->Row(y)[x] : 0);
+  if (inside) image->Row(y)[x] = ArgColor(L, 4);
+  return PushBool(L, true);
+}
+
+}  // namespace zub::script_fn
