@@ -1,6 +1,7 @@
 #include "app/app.h"
 
 #include "base/log.h"
+#include "lib/registry.h"
 
 namespace zub {
 
@@ -40,6 +41,7 @@ void App::CreateHost(Display& display) {
   inputs.sound = &sound_;
   inputs.keys = &Keys();
   inputs.ignoredIncludes = &settings_.ignoredIncludes;
+  inputs.functions = Registry();
   inputs.clock = &GetClock();
   inputs.measuredRate = [this] { return governor_.MeasuredRate(); };
   host_ = std::make_unique<ScriptHost>(inputs);

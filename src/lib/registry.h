@@ -1,15 +1,11 @@
 #pragma once
-// The script functions, listed once in registration order.
+// The script functions, listed once in registration order; the app hands
+// them to the script host.
 #include <span>
 
-#include "script/lua_api.h"
+#include "script/script_function.h"
 
 namespace zub {
-
-struct ScriptFunction {
-  const char* name;
-  lua_CFunction function;
-};
 
 std::span<const ScriptFunction> Registry();
 

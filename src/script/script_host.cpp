@@ -2,7 +2,6 @@
 
 #include "base/log.h"
 #include "graphics/image_table.h"
-#include "lib/registry.h"
 
 namespace zub {
 namespace {
@@ -47,7 +46,7 @@ ScriptHost::ScriptHost(const HostInputs& inputs) {
   L = luaL_newstate();
   if (!L) return;
   OpenLibraries();
-  RegisterFunctions();
+  RegisterFunctions(inputs.functions);
 }
 
 void ScriptHost::OpenLibraries() {
@@ -60,9 +59,9 @@ void ScriptHost::OpenLibraries() {
   OpenLibrary(L, luaopen_package, LUA_LOADLIBNAME);
 }
 
-void ScriptHost::RegisterFunctions() {
+void ScriptHost::RegisterFunctions(std::span<const ScriptFunction> functions) {
   registeredCount = 0;
-  for (const ScriptFunction& entry : Registry()) {
+  for (const ScriptFunction& entry : functions) {
     lua_pushcfunction(L, entry.function);
     lua_setglobal(L, entry.name);
     ++registeredCount;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 
 #include "audio/audio_state.h"
@@ -17,6 +18,7 @@
 #include "platform/clock.h"
 #include "plugins/library_table.h"
 #include "script/lua_api.h"
+#include "script/script_function.h"
 #include "storage/config_state.h"
 #include "storage/file_table.h"
 #include "storage/resource_text.h"
@@ -33,6 +35,8 @@ struct HostInputs {
   Clock* clock = nullptr;
   // The frame governor's rate meter (getfps).
   std::function<uint16_t()> measuredRate;
+  // The functions scripts may call, registered in this order.
+  std::span<const ScriptFunction> functions;
 };
 
 class ScriptHost {
@@ -105,7 +109,7 @@ class ScriptHost {
 
  private:
   void OpenLibraries();
-  void RegisterFunctions();
+  void RegisterFunctions(std::span<const ScriptFunction> functions);
   void FindCallbacks();
   void CallEvent(Callback callback, const char* errorFormat, int argc, const int32_t* args);
 };
