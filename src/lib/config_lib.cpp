@@ -32,7 +32,7 @@ int OpenConfig(lua_State* L, const char* function, bool exactName) {
     Reported("%s: FILE NAME IS NOT TEXT", function);
     return PushBool(L, false);
   }
-  ConfigState& config = GlobalHost()->config;
+  ConfigState& config = HostOf(L).config;
   config.Close();
   bool startupFile = false;
   const std::optional<std::string> path = ConfigPath(*name, exactName, &startupFile);
@@ -47,8 +47,8 @@ int OpenConfig(lua_State* L, const char* function, bool exactName) {
 }
 
 // The open file, or nothing after reporting "<FUNCTION>: SETTINGS FILE NOT OPENED".
-SettingsFile* OpenFile(const char* function) {
-  SettingsFile* file = GlobalHost()->config.file.get();
+SettingsFile* OpenFile(lua_State* L, const char* function) {
+  SettingsFile* file = HostOf(L).config.file.get();
   if (!file) Reported("%s: SETTINGS FILE NOT OPENED", function);
   return file;
 }
@@ -84,12 +84,12 @@ int openconfig(lua_State* L) { return OpenConfig(L, "OPENCONFIG", false); }
 int openconfigext(lua_State* L) { return OpenConfig(L, "OPENCONFIGEXT", true); }
 
 int closeconfig(lua_State* L) {
-  GlobalHost()->config.Close();
+  HostOf(L).config.Close();
   return PushBool(L, true);
 }
 
 int writeconfignumber(lua_State* L) {
-  SettingsFile* file = OpenFile("WRITECONFIGNUMBER");
+  SettingsFile* file = OpenFile(L, "WRITECONFIGNUMBER");
   if (!file) return PushBool(L, false);
   const auto where = SectionAndKey(L, "WRITECONFIGNUMBER");
   if (!where) return PushBool(L, false);
@@ -98,7 +98,7 @@ int writeconfignumber(lua_State* L) {
 }
 
 int writeconfigstring(lua_State* L) {
-  SettingsFile* file = OpenFile("WRITECONFIGSTRING");
+  SettingsFile* file = OpenFile(L, "WRITECONFIGSTRING");
   if (!file) return PushBool(L, false);
   const auto where = SectionAndKey(L, "WRITECONFIGSTRING");
   const auto value = ArgText(L, 3);
@@ -109,7 +109,7 @@ int writeconfigstring(lua_State* L) {
 }
 
 int readconfigstring(lua_State* L) {
-  SettingsFile* file = OpenFile("READCONFIGSTRING");
+  SettingsFile* file = OpenFile(L, "READCONFIGSTRING");
   if (!file) return PushBool(L, false);
   const auto where = SectionAndKey(L, "READCONFIGSTRING");
   if (!where) return PushBool(L, false);
@@ -118,7 +118,7 @@ int readconfigstring(lua_State* L) {
 }
 
 int readconfignumber(lua_State* L) {
-  SettingsFile* file = OpenFile("READCONFIGNUMBER");
+  SettingsFile* file = OpenFile(L, "READCONFIGNUMBER");
   if (!file) return PushBool(L, false);
   const auto where = SectionAndKey(L, "READCONFIGNUMBER");
   if (!where) return PushBool(L, false);

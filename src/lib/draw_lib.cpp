@@ -11,13 +11,13 @@ namespace zub::script_fn {
 namespace {
 
 // The render state lives in the shell's display between frames too.
-Display* StateDisplay() {
-  ScriptHost& host = *GlobalHost();
+Display* StateDisplay(lua_State* L) {
+  ScriptHost& host = HostOf(L);
   return host.currentDisplay ? host.currentDisplay : host.display;
 }
 
 int Rectangle(lua_State* L, bool filled) {
-  Display* display = GlobalHost()->FrameDisplay(filled ? "FILLRECT" : "RECT");
+  Display* display = HostOf(L).FrameDisplay(filled ? "FILLRECT" : "RECT");
   if (!display) return PushBool(L, false);
   const Rect r = ArgRect(L, 1);
   if (filled)
@@ -28,7 +28,7 @@ int Rectangle(lua_State* L, bool filled) {
 }
 
 int Circle(lua_State* L, bool filled) {
-  Display* display = GlobalHost()->FrameDisplay(filled ? "FILLCIRCLE" : "CIRCLE");
+  Display* display = HostOf(L).FrameDisplay(filled ? "FILLCIRCLE" : "CIRCLE");
   if (!display) return PushBool(L, false);
   const int32_t x = ArgInt(L, 1), y = ArgInt(L, 2), radius = ArgInt(L, 3);
   if (filled)
@@ -39,7 +39,7 @@ int Circle(lua_State* L, bool filled) {
 }
 
 int Polygon(lua_State* L, bool filled) {
-  Display* display = GlobalHost()->FrameDisplay(filled ? "FILLPOLY" : "POLY");
+  Display* display = HostOf(L).FrameDisplay(filled ? "FILLPOLY" : "POLY");
   if (!display) return PushBool(L, false);
   const int count = ArgCount(L) > 3 ? (ArgCount(L) - 3) / 2 : 0;
   std::vector<Point> points(static_cast<size_t>(count));
@@ -54,7 +54,7 @@ int Polygon(lua_State* L, bool filled) {
 }  // namespace
 
 int clear(lua_State* L) {
-  Display* display = GlobalHost()->FrameDisplay("CLEAR");
+  Display* display = HostOf(L).FrameDisplay("CLEAR");
   if (!display) return PushBool(L, false);
   display->Clear(ArgColor(L, 1));
   return PushBool(L, true);
@@ -66,14 +66,14 @@ int circle(lua_State* L) { return Circle(L, false); }
 int fillcircle(lua_State* L) { return Circle(L, true); }
 
 int line(lua_State* L) {
-  Display* display = GlobalHost()->FrameDisplay("LINE");
+  Display* display = HostOf(L).FrameDisplay("LINE");
   if (!display) return PushBool(L, false);
   display->DrawLine(ArgInt(L, 1), ArgInt(L, 2), ArgInt(L, 3), ArgInt(L, 4), ArgColor(L, 5));
   return PushBool(L, true);
 }
 
 int point(lua_State* L) {
-  Display* display = GlobalHost()->FrameDisplay("POINT");
+  Display* display = HostOf(L).FrameDisplay("POINT");
   if (!display) return PushBool(L, false);
   display->SetPixel(ArgInt(L, 1), ArgInt(L, 2), ArgColor(L, 3));
   return PushBool(L, true);
@@ -83,15 +83,15 @@ int poly(lua_State* L) { return Polygon(L, false); }
 int fillpoly(lua_State* L) { return Polygon(L, true); }
 
 int blending(lua_State* L) {
-  ScriptHost& host = *GlobalHost();
+  ScriptHost& host = HostOf(L);
   if (ArgCount(L) == 0) return PushInt(L, host.graphics.blending);
   host.graphics.blending = static_cast<uint8_t>(ArgUnsigned(L, 1) & 0xFF);
-  if (Display* display = StateDisplay()) display->SetBlending(host.graphics.blending);
+  if (Display* display = StateDisplay(L)) display->SetBlending(host.graphics.blending);
   return PushBool(L, true);
 }
 
 int clipping(lua_State* L) {
-  Display* display = StateDisplay();
+  Display* display = StateDisplay(L);
   if (ArgCount(L) == 0) {
     const Rect clip = display ? display->GetClipRect() : Rect{};
     PushInt(L, clip.left);

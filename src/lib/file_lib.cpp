@@ -8,7 +8,7 @@
 namespace zub::script_fn {
 namespace {
 
-FileTable& Files() { return GlobalHost()->files; }
+FileTable& Files(lua_State* L) { return HostOf(L).files; }
 
 bool IsWriteMode(const std::string& mode) { return mode == "write" || mode == "w"; }
 
@@ -25,7 +25,7 @@ int openfile(lua_State* L) {
   const auto mode = ArgText(L, 2);
   const bool external = ArgCount(L) == 3 && lua_toboolean(L, 3);
   const int descriptor =
-      name && mode ? Files().Open(*name, IsWriteMode(*mode) ? FileTable::Access::kAppend : FileTable::Access::kRead,
+      name && mode ? Files(L).Open(*name, IsWriteMode(*mode) ? FileTable::Access::kAppend : FileTable::Access::kRead,
                                   external)
                    : -1;
   if (descriptor < 0) {
@@ -37,7 +37,7 @@ int openfile(lua_State* L) {
 
 int closefile(lua_State* L) {
   const int32_t descriptor = ArgInt(L, 1);
-  if (!Files().Close(descriptor)) {
+  if (!Files(L).Close(descriptor)) {
     Reported("CLOSEFILE - UNABLE TO CLOSE FILE %d", descriptor);
     return PushBool(L, false);
   }
@@ -45,26 +45,26 @@ int closefile(lua_State* L) {
 }
 
 int readfile(lua_State* L) {
-  const auto bytes = Files().Read(ArgInt(L, 1), ArgInt(L, 2));
+  const auto bytes = Files(L).Read(ArgInt(L, 1), ArgInt(L, 2));
   return bytes ? PushText(L, *bytes) : PushBool(L, false);
 }
 
 int writefile(lua_State* L) {
   const auto text = ArgText(L, 2);
-  return PushBool(L, text && Files().Write(ArgInt(L, 1), *text));
+  return PushBool(L, text && Files(L).Write(ArgInt(L, 1), *text));
 }
 
 int posfile(lua_State* L) {
   const int32_t descriptor = ArgInt(L, 1);
-  if (ArgCount(L) < 2) return PushInt(L, Files().Tell(descriptor));
+  if (ArgCount(L) < 2) return PushInt(L, Files(L).Tell(descriptor));
   // No origin means the current position; one that is not text moves nothing.
   std::string origin;
   if (!lua_isnoneornil(L, 3)) {
     const auto text = ArgText(L, 3);
-    if (!text) return PushInt(L, Files().IsOpen(descriptor) ? -1 : -2);
+    if (!text) return PushInt(L, Files(L).IsOpen(descriptor) ? -1 : -2);
     origin = *text;
   }
-  return PushInt(L, Files().Seek(descriptor, ArgInt(L, 2), OriginOf(origin)));
+  return PushInt(L, Files(L).Seek(descriptor, ArgInt(L, 2), OriginOf(origin)));
 }
 
 int fileexists(lua_State* L) {

@@ -22,7 +22,7 @@ uint8_t LowByte(lua_State* L, int index) {
 }  // namespace
 
 int loadgfxfont(lua_State* L) {
-  ScriptHost& host = *GlobalHost();
+  ScriptHost& host = HostOf(L);
   auto& fonts = host.tiles.fonts;
   const bool automatic = ArgCount(L) == 3;
   const int first = automatic ? 1 : 2;
@@ -58,7 +58,7 @@ int loadgfxfont(lua_State* L) {
 }
 
 int drawgfxtext(lua_State* L) {
-  ScriptHost& host = *GlobalHost();
+  ScriptHost& host = HostOf(L);
   const int32_t index = ArgInt(L, 1);
   GfxFont* font = host.tiles.fonts.Get(index);
   if (!font) {
@@ -80,7 +80,7 @@ int drawgfxtext(lua_State* L) {
 }
 
 int destroygfxfont(lua_State* L) {
-  auto& fonts = GlobalHost()->tiles.fonts;
+  auto& fonts = HostOf(L).tiles.fonts;
   const int32_t index = ArgInt(L, 1);
   if (!fonts.InRange(index)) {
     Reported("DESTROYGFXFONT: OUTBOUND FONT INDEX %d - MAX: %d", index, fonts.kCapacity);
@@ -92,7 +92,7 @@ int destroygfxfont(lua_State* L) {
 
 int gfxtextwidth(lua_State* L) {
   const int32_t index = ArgInt(L, 1);
-  const GfxFont* font = GlobalHost()->tiles.fonts.Get(index);
+  const GfxFont* font = HostOf(L).tiles.fonts.Get(index);
   if (!font) {
     Reported("TRYING TO GETWIDTH FROM A GFXFONT NOT LOADED! %d", index);
     return PushBool(L, false);

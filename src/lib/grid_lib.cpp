@@ -11,7 +11,7 @@ namespace {
 // exist.
 GameGrid* ExistingGrid(lua_State* L) {
   const int32_t index = ArgInt(L, 1);
-  GameGrid* grid = GlobalHost()->tiles.grids.Get(index);
+  GameGrid* grid = HostOf(L).tiles.grids.Get(index);
   if (!grid) Reported("GAMEGRID INDEX %d NOT EXISTS!", index);
   return grid;
 }
@@ -19,7 +19,7 @@ GameGrid* ExistingGrid(lua_State* L) {
 }  // namespace
 
 int creategrid(lua_State* L) {
-  ScriptHost& host = *GlobalHost();
+  ScriptHost& host = HostOf(L);
   auto& grids = host.tiles.grids;
   const bool automatic = ArgCount(L) == 5;
   const int first = automatic ? 1 : 2;
@@ -72,7 +72,7 @@ int gridcell(lua_State* L) {
 int drawgrid(lua_State* L) {
   GameGrid* grid = ExistingGrid(L);
   if (!grid) return PushBool(L, false);
-  Display* display = GlobalHost()->FrameDisplay("DRAWGRID");
+  Display* display = HostOf(L).FrameDisplay("DRAWGRID");
   if (!display) return PushBool(L, false);
   grid->Draw(*display, ArgInt(L, 2), ArgInt(L, 3), ArgInt(L, 4), ArgInt(L, 5));
   return PushBool(L, true);
@@ -95,7 +95,7 @@ int gridworldy(lua_State* L) {
 }
 
 int destroygrid(lua_State* L) {
-  auto& grids = GlobalHost()->tiles.grids;
+  auto& grids = HostOf(L).tiles.grids;
   const int32_t index = ArgInt(L, 1);
   if (!grids.InRange(index)) {
     Reported("DESTROYGRID: OUTBOUND GRIDS INDEX %d - MAX: %d", index, grids.kCapacity);

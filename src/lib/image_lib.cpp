@@ -12,13 +12,13 @@ namespace {
 
 constexpr int kCapacity = GraphicsState::kImageCapacity;
 
-GraphicsState& Graphics() { return GlobalHost()->graphics; }
+GraphicsState& Graphics(lua_State* L) { return HostOf(L).graphics; }
 
-int FreeSlot() { return Graphics().images.AutomaticSlot(); }
+int FreeSlot(lua_State* L) { return Graphics(L).images.AutomaticSlot(); }
 
 // The image of a slot for drawing, or null after the not-loaded message.
-Surface* ImageToDraw(int32_t slot) {
-  Surface* image = Graphics().images.Get(slot);
+Surface* ImageToDraw(lua_State* L, int32_t slot) {
+  Surface* image = Graphics(L).images.Get(slot);
   if (!image) Reported("TRYING TO DRAW AN IMAGE NOT LOADED! %d", slot);
   return image;
 }
@@ -27,14 +27,14 @@ Surface* ImageToDraw(int32_t slot) {
 
 int loadimage(lua_State* L) {
   const bool automatic = ArgCount(L) == 1;
-  const int32_t slot = automatic ? FreeSlot() : ArgInt(L, 1);
+  const int32_t slot = automatic ? FreeSlot(L) : ArgInt(L, 1);
   const std::string name = ArgText(L, automatic ? 1 : 2).value_or("");
   if (slot < 0 || slot >= kCapacity) {
     SystemLog("LOADIMAGE: OUTBOUND IMAGE INDEX %d - MAX: %d", slot, kCapacity);
     HostLog(0, "ERR|LOADIMAGE: OUTBOUND IMAGE INDEX %d - MAX: %d", slot, kCapacity);
     return PushBool(L, false);
   }
-  ScriptHost& host = *GlobalHost();
+  ScriptHost& host = HostOf(L);
   const std::string member = ImageMemberName(name);
   GrowImageTable(host.graphics, slot);
   ReleaseImage(host.graphics, slot, host.currentDisplay);
@@ -51,14 +51,14 @@ int loadimage(lua_State* L) {
 
 int createimage(lua_State* L) {
   const bool automatic = ArgCount(L) == 2;
-  const int32_t slot = automatic ? FreeSlot() : ArgInt(L, 1);
+  const int32_t slot = automatic ? FreeSlot(L) : ArgInt(L, 1);
   const int32_t width = ArgInt(L, automatic ? 1 : 2), height = ArgInt(L, automatic ? 2 : 3);
   if (slot < 0 || slot >= kCapacity) {
     SystemLog("CREATEIMAGE: OUTBOUND IMAGE INDEX %d - MAX: %d", slot, kCapacity);
     HostLog(0, "ERR|CREATEIMAGE: OUTBOUND IMAGE INDEX %d - MAX: %d", slot, kCapacity);
     return PushBool(L, false);
   }
-  ScriptHost& host = *GlobalHost();
+  ScriptHost& host = HostOf(L);
   GrowImageTable(host.graphics, slot);
   ReleaseImage(host.graphics, slot, host.currentDisplay);
   std::unique_ptr<Surface> image = width > 0 && height > 0 ? Surface::Create(width, height) : nullptr;
@@ -81,14 +81,14 @@ int destroyimage(lua_State* L) {
     Reported("DESTROYIMAGE: OUTBOUND IMAGE INDEX %d - MAX: %d", slot, kCapacity);
     return PushBool(L, false);
   }
-  ReleaseImage(Graphics(), slot, GlobalHost()->currentDisplay);
+  ReleaseImage(Graphics(L), slot, HostOf(L).currentDisplay);
   return PushBool(L, true);
 }
 
 int rendertarget(lua_State* L) {
-  GraphicsState& graphics = Graphics();
+  GraphicsState& graphics = Graphics(L);
   if (ArgCount(L) == 0) {
-    Display* display = GlobalHost()->FrameDisplay("RENDERTARGET");
+    Display* display = HostOf(L).FrameDisplay("RENDERTARGET");
     if (!display) return PushBool(L, false);
     display->SetRenderTarget(nullptr);
     graphics.renderTargetImage = -1;
@@ -100,7 +100,7 @@ int rendertarget(lua_State* L) {
     Reported("TRYING SET RENDER TARGET %d", slot);
     return PushBool(L, false);
   }
-  Display* display = GlobalHost()->FrameDisplay("RENDERTARGET");
+  Display* display = HostOf(L).FrameDisplay("RENDERTARGET");
   if (!display) return PushBool(L, false);
   graphics.targetHold = graphics.images.Handle(slot);
   display->SetRenderTarget(graphics.targetHold.get());
@@ -110,23 +110,23 @@ int rendertarget(lua_State* L) {
 
 int imagewidth(lua_State* L) {
   const int32_t slot = ArgInt(L, 1);
-  if (const Surface* image = Graphics().images.Get(slot)) return PushInt(L, image->Width());
+  if (const Surface* image = Graphics(L).images.Get(slot)) return PushInt(L, image->Width());
   Reported("IMAGEWIDTH: IMAGE INDEX NOT LOADED %d", slot);
   return PushInt(L, 0);
 }
 
 int imageheight(lua_State* L) {
   const int32_t slot = ArgInt(L, 1);
-  if (const Surface* image = Graphics().images.Get(slot)) return PushInt(L, image->Height());
+  if (const Surface* image = Graphics(L).images.Get(slot)) return PushInt(L, image->Height());
   SystemLog("IMAGEHEIGHT: IMAGE INDEX NOT LOADED %d", slot);
   HostLog(0, "ERR|IMAGEHEIGHT: IMAGE INDEX NOT LOADED %d", slot);
   return PushInt(L, 0);
 }
 
 int drawimage(lua_State* L) {
-  const Surface* image = ImageToDraw(ArgInt(L, 1));
+  const Surface* image = ImageToDraw(L, ArgInt(L, 1));
   if (!image) return PushBool(L, false);
-  Display* display = GlobalHost()->FrameDisplay("DRAWIMAGE");
+  Display* display = HostOf(L).FrameDisplay("DRAWIMAGE");
   if (!display) return PushBool(L, false);
   const int count = ArgCount(L);
   if (count == 3) {
@@ -139,9 +139,9 @@ int drawimage(lua_State* L) {
 }
 
 int drawstretchimage(lua_State* L) {
-  const Surface* image = ImageToDraw(ArgInt(L, 1));
+  const Surface* image = ImageToDraw(L, ArgInt(L, 1));
   if (!image) return PushBool(L, false);
-  Display* display = GlobalHost()->FrameDisplay("DRAWSTRETCHIMAGE");
+  Display* display = HostOf(L).FrameDisplay("DRAWSTRETCHIMAGE");
   if (!display) return PushBool(L, false);
   const Rect source = ArgRect(L, 2);
   display->BlitStretch(ArgRect(L, 6), *image, &source);
@@ -149,30 +149,30 @@ int drawstretchimage(lua_State* L) {
 }
 
 int drawrotateimage(lua_State* L) {
-  const Surface* image = ImageToDraw(ArgInt(L, 1));
+  const Surface* image = ImageToDraw(L, ArgInt(L, 1));
   if (!image) return PushBool(L, false);
-  Display* display = GlobalHost()->FrameDisplay("DRAWROTATEIMAGE");
+  Display* display = HostOf(L).FrameDisplay("DRAWROTATEIMAGE");
   if (!display) return PushBool(L, false);
-  display->BlitRotated(ArgInt(L, 2), ArgInt(L, 3), AngleOf(Graphics(), ArgInt(L, 4)), *image);
+  display->BlitRotated(ArgInt(L, 2), ArgInt(L, 3), AngleOf(Graphics(L), ArgInt(L, 4)), *image);
   return PushBool(L, true);
 }
 
 int drawrotatestretchimage(lua_State* L) {
-  const Surface* image = ImageToDraw(ArgInt(L, 1));
+  const Surface* image = ImageToDraw(L, ArgInt(L, 1));
   if (!image) return PushBool(L, false);
-  Surface* scratch = ImageToDraw(ArgInt(L, 2));
+  Surface* scratch = ImageToDraw(L, ArgInt(L, 2));
   if (!scratch) return PushBool(L, false);
-  Display* display = GlobalHost()->FrameDisplay("DRAWROTATESTRETCHIMAGE");
+  Display* display = HostOf(L).FrameDisplay("DRAWROTATESTRETCHIMAGE");
   if (!display) return PushBool(L, false);
   const Rect source = ArgRect(L, 6);
-  display->BlitRotatedStretch(ArgInt(L, 3), ArgInt(L, 4), AngleOf(Graphics(), ArgInt(L, 5)), *image,
+  display->BlitRotatedStretch(ArgInt(L, 3), ArgInt(L, 4), AngleOf(Graphics(L), ArgInt(L, 5)), *image,
                               *scratch, &source);
   return PushBool(L, true);
 }
 
 int colormask(lua_State* L) {
   const int32_t slot = ArgInt(L, 1);
-  Surface* image = Graphics().images.Get(slot);
+  Surface* image = Graphics(L).images.Get(slot);
   if (!image) {
     Reported("TRYING TO COLORMASK AN IMAGE NOT LOADED! %d", slot);
     return PushBool(L, false);
@@ -183,7 +183,7 @@ int colormask(lua_State* L) {
 
 int imagecolor(lua_State* L) {
   const int32_t slot = ArgInt(L, 1);
-  Surface* image = Graphics().images.Get(slot);
+  Surface* image = Graphics(L).images.Get(slot);
   if (!image) {
     SystemLog("IMAGECOLOR: IMAGE INDEX NOT LOADED %d", slot);
     HostLog(0, "ERR|IMAGECOLOR: IMAGE INDEX NOT LOADED %d", slot);

@@ -35,7 +35,7 @@ int include(lua_State* L) {
   // Names are C texts: nothing after a NUL byte counts.
   const std::string member = IncludeMemberName(name->substr(0, name->find('\0')));
   const std::string chunk = IncludeChunkName(member);
-  if (IncludeIgnored(GlobalHost()->ignoredIncludes, chunk)) return PushBool(L, true);
+  if (IncludeIgnored(HostOf(L).ignoredIncludes, chunk)) return PushBool(L, true);
 
   const std::optional<std::vector<uint8_t>> script = ExtractMember(member);
   if (!script) {

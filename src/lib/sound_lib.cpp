@@ -7,15 +7,15 @@
 namespace zub::script_fn {
 namespace {
 
-SoundTable& Sounds() { return GlobalHost()->audio.sounds; }
-MusicTable& Musics() { return GlobalHost()->audio.musics; }
+SoundTable& Sounds(lua_State* L) { return HostOf(L).audio.sounds; }
+MusicTable& Musics(lua_State* L) { return HostOf(L).audio.musics; }
 
 // (name) loads into the lowest free slot, (index, name) into the given one.
 template <class Kind>
 int Load(lua_State* L, AudioTable<Kind>& table) {
   const bool automatic = ArgCount(L) == 1;
   const int slot = automatic ? table.FreeSlot() : ArgInt(L, 1);
-  const auto loaded = table.Load(slot, ArgText(L, automatic ? 1 : 2), GlobalHost()->sound);
+  const auto loaded = table.Load(slot, ArgText(L, automatic ? 1 : 2), HostOf(L).sound);
   return loaded ? PushInt(L, *loaded) : PushBool(L, false);
 }
 
@@ -23,7 +23,7 @@ int Load(lua_State* L, AudioTable<Kind>& table) {
 template <class Kind>
 int Play(lua_State* L, AudioTable<Kind>& table) {
   const bool loop = ArgCount(L) == 2 && lua_toboolean(L, 2);
-  return PushBool(L, table.Play(ArgInt(L, 1), loop, GlobalHost()->sound));
+  return PushBool(L, table.Play(ArgInt(L, 1), loop, HostOf(L).sound));
 }
 
 // (index) reads the volume, (index, volume) sets it and returns no value.
@@ -39,28 +39,28 @@ int Volume(lua_State* L, AudioTable<Kind>& table) {
 
 }  // namespace
 
-int destroysound(lua_State* L) { return PushBool(L, Sounds().Destroy(ArgInt(L, 1))); }
-int destroymusic(lua_State* L) { return PushBool(L, Musics().Destroy(ArgInt(L, 1))); }
-int loadsound(lua_State* L) { return Load(L, Sounds()); }
-int loadmusic(lua_State* L) { return Load(L, Musics()); }
-int playsound(lua_State* L) { return Play(L, Sounds()); }
-int playmusic(lua_State* L) { return Play(L, Musics()); }
-int pausesound(lua_State* L) { return PushBool(L, Sounds().Pause(ArgInt(L, 1))); }
-int resumesound(lua_State* L) { return PushBool(L, Sounds().Resume(ArgInt(L, 1))); }
-int pausemusic(lua_State* L) { return PushBool(L, Musics().Pause(ArgInt(L, 1))); }
-int resumemusic(lua_State* L) { return PushBool(L, Musics().Resume(ArgInt(L, 1))); }
-int stopmusic(lua_State* L) { return PushBool(L, Musics().Stop(ArgInt(L, 1))); }
-int stopsound(lua_State* L) { return PushBool(L, Sounds().Stop(ArgInt(L, 1))); }
-int musicvolume(lua_State* L) { return Volume(L, Musics()); }
-int soundvolume(lua_State* L) { return Volume(L, Sounds()); }
+int destroysound(lua_State* L) { return PushBool(L, Sounds(L).Destroy(ArgInt(L, 1))); }
+int destroymusic(lua_State* L) { return PushBool(L, Musics(L).Destroy(ArgInt(L, 1))); }
+int loadsound(lua_State* L) { return Load(L, Sounds(L)); }
+int loadmusic(lua_State* L) { return Load(L, Musics(L)); }
+int playsound(lua_State* L) { return Play(L, Sounds(L)); }
+int playmusic(lua_State* L) { return Play(L, Musics(L)); }
+int pausesound(lua_State* L) { return PushBool(L, Sounds(L).Pause(ArgInt(L, 1))); }
+int resumesound(lua_State* L) { return PushBool(L, Sounds(L).Resume(ArgInt(L, 1))); }
+int pausemusic(lua_State* L) { return PushBool(L, Musics(L).Pause(ArgInt(L, 1))); }
+int resumemusic(lua_State* L) { return PushBool(L, Musics(L).Resume(ArgInt(L, 1))); }
+int stopmusic(lua_State* L) { return PushBool(L, Musics(L).Stop(ArgInt(L, 1))); }
+int stopsound(lua_State* L) { return PushBool(L, Sounds(L).Stop(ArgInt(L, 1))); }
+int musicvolume(lua_State* L) { return Volume(L, Musics(L)); }
+int soundvolume(lua_State* L) { return Volume(L, Sounds(L)); }
 
 int stopallsounds(lua_State* L) {
-  if (SoundSystem* mixer = GlobalHost()->sound) mixer->StopAllEffects();
+  if (SoundSystem* mixer = HostOf(L).sound) mixer->StopAllEffects();
   return PushBool(L, true);
 }
 
 int stopallmusics(lua_State* L) {
-  if (SoundSystem* mixer = GlobalHost()->sound) mixer->StopAllMusic();
+  if (SoundSystem* mixer = HostOf(L).sound) mixer->StopAllMusic();
   return PushBool(L, true);
 }
 

@@ -7,24 +7,24 @@
 
 namespace zub::script_fn {
 
-int getnumiterations(lua_State* L) { return PushInt(L, GlobalHost()->iterations); }
+int getnumiterations(lua_State* L) { return PushInt(L, HostOf(L).iterations); }
 
 int quit(lua_State* L) {
-  GlobalHost()->quitRequested = true;
+  HostOf(L).quitRequested = true;
   return PushBool(L, true);
 }
 
 int debug(lua_State* L) { return PushBool(L, true); }
 
 int clock(lua_State* L) {
-  Clock* shellClock = GlobalHost()->clock;
+  Clock* shellClock = HostOf(L).clock;
   return PushInt(L, shellClock ? shellClock->NowMs() : 0);
 }
 
-int windowfocused(lua_State* L) { return PushBool(L, GlobalHost()->focused); }
+int windowfocused(lua_State* L) { return PushBool(L, HostOf(L).focused); }
 
 int getfps(lua_State* L) {
-  const auto& meter = GlobalHost()->measuredRate;
+  const auto& meter = HostOf(L).measuredRate;
   return PushInt(L, meter ? meter() : 0);
 }
 
@@ -44,7 +44,7 @@ int getmemorystatus(lua_State* L) {
   return PushInt(L, index >= 0 && index < 7 ? values[index] : 0);
 }
 
-int screenwidth(lua_State* L) { return PushInt(L, GlobalHost()->width); }
-int screenheight(lua_State* L) { return PushInt(L, GlobalHost()->height); }
+int screenwidth(lua_State* L) { return PushInt(L, HostOf(L).width); }
+int screenheight(lua_State* L) { return PushInt(L, HostOf(L).height); }
 
 }  // namespace zub::script_fn

@@ -9,7 +9,7 @@
 namespace zub::script_fn {
 
 int print(lua_State* L) {
-  ScriptHost& host = *GlobalHost();
+  ScriptHost& host = HostOf(L);
   Display* display = host.FrameDisplay("PRINT");
   if (!display) return PushBool(L, false);
   const Color565 color = ArgColor(L, 4);

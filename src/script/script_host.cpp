@@ -6,8 +6,6 @@
 namespace zub {
 namespace {
 
-ScriptHost* gHost = nullptr;
-
 // Library openers run as functions with their name, as the interpreter's own
 // luaL_openlibs does.
 void OpenLibrary(lua_State* L, lua_CFunction opener, const char* name) {
@@ -25,11 +23,8 @@ void OpenAsGlobal(lua_State* L, lua_CFunction opener, const char* global) {
 
 }  // namespace
 
-ScriptHost* GlobalHost() { return gHost; }
-
 ScriptHost::ScriptHost(const HostInputs& inputs) {
   focused = true;
-  gHost = this;
   transparentColor = inputs.transparentColor;
   display = inputs.display;
   sound = inputs.sound;
@@ -62,7 +57,8 @@ void ScriptHost::OpenLibraries() {
 void ScriptHost::RegisterFunctions(std::span<const ScriptFunction> functions) {
   registeredCount = 0;
   for (const ScriptFunction& entry : functions) {
-    lua_pushcfunction(L, entry.function);
+    lua_pushlightuserdata(L, this);
+    lua_pushcclosure(L, entry.function, 1);
     lua_setglobal(L, entry.name);
     ++registeredCount;
   }
@@ -92,7 +88,6 @@ ScriptHost::~ScriptHost() {
   resourceText.Drop();
   if (L) lua_close(L);
   L = nullptr;
-  if (gHost == this) gHost = nullptr;
 }
 
 }  // namespace zub

@@ -1,7 +1,7 @@
 #pragma once
 // The one script context: the interpreter state and every table of objects
 // that scripts create and address by number, with the input and timing state
-// that scripts read. Registered functions reach it through GlobalHost().
+// that scripts read. Registered functions reach it through HostOf().
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -114,7 +114,11 @@ class ScriptHost {
   void CallEvent(Callback callback, const char* errorFormat, int argc, const int32_t* args);
 };
 
-// The process-wide host, set by its constructor; null when none exists.
-ScriptHost* GlobalHost();
+// The host of a registered function, from the function's upvalue: each host
+// registers its functions as closures over itself, so hosts side by side
+// never reach each other's tables.
+inline ScriptHost& HostOf(lua_State* L) {
+  return *static_cast<ScriptHost*>(lua_touserdata(L, lua_upvalueindex(1)));
+}
 
 }  // namespace zub
