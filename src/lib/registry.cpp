@@ -1,12 +1,10 @@
 #include "lib/registry.h"
 
-#include <new>
-
-#include "base/log.h"
 #include "lib/config_lib.h"
 #include "lib/draw_lib.h"
 #include "lib/file_lib.h"
 #include "lib/font_lib.h"
+#include "lib/guarded.h"
 #include "lib/grid_lib.h"
 #include "lib/image_lib.h"
 #include "lib/include_lib.h"
@@ -20,18 +18,6 @@
 
 namespace zub {
 namespace {
-
-// Keeps C++ exceptions (out of memory, in practice) from unwinding through
-// the interpreter: the call fails the way script functions fail.
-template <lua_CFunction F>
-int Guarded(lua_State* L) noexcept {
-  try {
-    return F(L);
-  } catch (...) {
-    Reported("OUT OF MEMORY");
-    return PushBool(L, false);
-  }
-}
 
 #define ZUB_FUNCTION(name) {#name, &Guarded<script_fn::name>}
 
