@@ -90,6 +90,13 @@ void Reported(const char* format, ...) {
   va_end(args);
 }
 
+void ReportedSingleBar(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  EmitBoth(0, "ERR|", FormatTextV(format, args));
+  va_end(args);
+}
+
 void Announced(const char* format, ...) {
   va_list args;
   va_start(args, format);

@@ -27,12 +27,15 @@ std::string FormatTextV(const char* format, va_list args);
 void SystemLog(const char* format, ...) ZUB_PRINTF(1, 2);
 void HostLog(int level, const char* format, ...) ZUB_PRINTF(2, 3);
 
-// The three message kinds the script functions use:
-// logged    - system log only;
-// reported  - system log, and the host log at level 0 with "ERR||";
-// announced - system log, and the host log at level 3 with "INF||".
+// The message kinds the script functions use:
+// logged     - system log only;
+// reported   - system log, and the host log at level 0 with "ERR||";
+// single bar - the same with "ERR|": the texts of the slot range checks of
+//              the loads and of imageheight and imagecolor have one bar;
+// announced  - system log, and the host log at level 3 with "INF||".
 void Logged(const char* format, ...) ZUB_PRINTF(1, 2);
 void Reported(const char* format, ...) ZUB_PRINTF(1, 2);
+void ReportedSingleBar(const char* format, ...) ZUB_PRINTF(1, 2);
 void Announced(const char* format, ...) ZUB_PRINTF(1, 2);
 
 }  // namespace zub

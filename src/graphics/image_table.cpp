@@ -11,13 +11,6 @@ std::array<float, 360> MakeAngleTable() {
   return table;
 }
 
-void GrowImageTable(GraphicsState& graphics, int slot) {
-  const int old = graphics.images.Length();
-  if (slot + 1 <= old) return;
-  Announced("REALLOCATE SURFACES FROM %d TO %d", old, slot + 1);
-  graphics.images.Reserve(slot);
-}
-
 void ReleaseImage(GraphicsState& graphics, int slot, Display* current) {
   if (graphics.images.InUse(slot)) graphics.images.Release(slot);
   if (slot != graphics.renderTargetImage) return;

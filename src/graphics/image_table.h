@@ -6,9 +6,6 @@
 
 namespace zub {
 
-// Grows the pointer array so that `slot` fits, logging the growth.
-void GrowImageTable(GraphicsState& graphics, int slot);
-
 // Destroys the image of a slot (if any). When the slot is the script's render
 // target, the screen becomes the target again on `current` (the display of
 // the running frame; null outside a frame, which is only logged).

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/log.h"
+#include "base/slot_load.h"
 #include "script/lua_args.h"
 #include "script/script_host.h"
 
@@ -36,23 +37,17 @@ int loadgfxfont(lua_State* L) {
     HostLog(0, "ERR||LoadGfxFont surface %d not exists!", image);
     return PushBool(L, false);
   }
-  if (!fonts.InRange(slot)) {
-    SystemLog("LOADGFXFONT: OUTBOUND FONT INDEX %d - MAX: %d", slot, fonts.kCapacity);
-    HostLog(0, "ERR|LOADGFXFONT: OUTBOUND FONT INDEX %d - MAX: %d", slot, fonts.kCapacity);
-    return PushBool(L, false);
-  }
-  if (fonts.Length() < slot + 1) {
-    Announced("REALLOCATE GFXFONT FROM %d TO %d", fonts.Length(), slot + 1);
-    fonts.Reserve(slot);
-  }
-  fonts.Release(slot);
-  auto font = GfxFont::Create(host.graphics.images.Handle(image), std::move(characters),
-                              host.transparentColor, spacing);
-  if (!font) {
+  const auto release = [&](int s) { fonts.Release(s); };
+  const auto make = [&] {
+    return GfxFont::Create(host.graphics.images.Handle(image), std::move(characters), host.transparentColor,
+                           spacing);
+  };
+  const SlotLoad created = LoadIntoSlot(fonts, slot, {"LOADGFXFONT", "FONT", "GFXFONT"}, release, make);
+  if (created == SlotLoad::kOutOfRange) return PushBool(L, false);
+  if (created == SlotLoad::kNotCreated) {
     Reported("CANNOT CREATE GFXFONT %d", slot);
     return PushBool(L, false);
   }
-  fonts.Put(slot, std::move(font));
   Announced("CREATED GFXFONT %d", slot);
   return PushInt(L, slot);
 }

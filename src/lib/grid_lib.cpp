@@ -1,6 +1,7 @@
 #include "lib/grid_lib.h"
 
 #include "base/log.h"
+#include "base/slot_load.h"
 #include "script/lua_args.h"
 #include "script/script_host.h"
 
@@ -34,23 +35,16 @@ int creategrid(lua_State* L) {
     HostLog(0, "ERR||GameGrid surface %d not exists!", image);
     return PushBool(L, false);
   }
-  if (!grids.InRange(slot)) {
-    SystemLog("CREATEINDEX: OUTBOUND GRID INDEX %d - MAX: %d", slot, grids.kCapacity);
-    HostLog(0, "ERR|CREATEINDEX: OUTBOUND GRID INDEX %d - MAX: %d", slot, grids.kCapacity);
-    return PushBool(L, false);
-  }
-  if (grids.Length() < slot + 1) {
-    Announced("REALLOCATE GAMEGRIDS FROM %d TO %d", grids.Length(), slot + 1);
-    grids.Reserve(slot);
-  }
-  grids.Release(slot);
-  auto grid = GameGrid::Create(host.graphics.images.Handle(image), columns, rows, tileWidth,
-                               tileHeight);
-  if (!grid) {
+  const auto release = [&](int s) { grids.Release(s); };
+  const auto make = [&] {
+    return GameGrid::Create(host.graphics.images.Handle(image), columns, rows, tileWidth, tileHeight);
+  };
+  const SlotLoad created = LoadIntoSlot(grids, slot, {"CREATEINDEX", "GRID", "GAMEGRIDS"}, release, make);
+  if (created == SlotLoad::kOutOfRange) return PushBool(L, false);
+  if (created == SlotLoad::kNotCreated) {
     Reported("CANNOT CREATE GAMEGRID %d", slot);
     return PushBool(L, false);
   }
-  grids.Put(slot, std::move(grid));
   Announced("CREATED GAMEGRID %d - %d, %d", slot, columns, rows);
   return PushInt(L, slot);
 }

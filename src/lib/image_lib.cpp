@@ -1,6 +1,7 @@
 #include "lib/image_lib.h"
 
 #include "base/log.h"
+#include "base/slot_load.h"
 #include "graphics/image_member.h"
 #include "graphics/image_table.h"
 #include "lib/graphics_args.h"
@@ -11,6 +12,8 @@ namespace zub::script_fn {
 namespace {
 
 constexpr int kCapacity = GraphicsState::kImageCapacity;
+constexpr SlotNames kLoadNames{"LOADIMAGE", "IMAGE", "SURFACES"};
+constexpr SlotNames kCreateNames{"CREATEIMAGE", "IMAGE", "SURFACES"};
 
 GraphicsState& Graphics(lua_State* L) { return HostOf(L).graphics; }
 
@@ -23,28 +26,30 @@ Surface* ImageToDraw(lua_State* L, int32_t slot) {
   return image;
 }
 
+// Empties an image slot for a load, as destroyimage does.
+auto ImageReleaser(ScriptHost& host) {
+  return [&host](int slot) { ReleaseImage(host.graphics, slot, host.currentDisplay); };
+}
+
 }  // namespace
 
 int loadimage(lua_State* L) {
   const bool automatic = ArgCount(L) == 1;
   const int32_t slot = automatic ? FreeSlot(L) : ArgInt(L, 1);
   const std::string name = ArgText(L, automatic ? 1 : 2).value_or("");
-  if (slot < 0 || slot >= kCapacity) {
-    SystemLog("LOADIMAGE: OUTBOUND IMAGE INDEX %d - MAX: %d", slot, kCapacity);
-    HostLog(0, "ERR|LOADIMAGE: OUTBOUND IMAGE INDEX %d - MAX: %d", slot, kCapacity);
-    return PushBool(L, false);
-  }
   ScriptHost& host = HostOf(L);
   const std::string member = ImageMemberName(name);
-  GrowImageTable(host.graphics, slot);
-  ReleaseImage(host.graphics, slot, host.currentDisplay);
-  std::unique_ptr<Surface> image = LoadImageMember(member);
-  if (!image) {
+  const auto make = [&] {
+    std::unique_ptr<Surface> image = LoadImageMember(member);
+    if (image) image->SetColorKey(host.transparentColor);
+    return image;
+  };
+  const SlotLoad loaded = LoadIntoSlot(host.graphics.images, slot, kLoadNames, ImageReleaser(host), make);
+  if (loaded == SlotLoad::kOutOfRange) return PushBool(L, false);
+  if (loaded == SlotLoad::kNotCreated) {
     Reported("CANNOT LOAD IMAGE %d", slot);
     return PushBool(L, false);
   }
-  image->SetColorKey(host.transparentColor);
-  host.graphics.images.Put(slot, std::move(image));
   Announced("LOADED IMAGE %d - %s", slot, member.c_str());
   return PushInt(L, slot);
 }
@@ -53,24 +58,23 @@ int createimage(lua_State* L) {
   const bool automatic = ArgCount(L) == 2;
   const int32_t slot = automatic ? FreeSlot(L) : ArgInt(L, 1);
   const int32_t width = ArgInt(L, automatic ? 1 : 2), height = ArgInt(L, automatic ? 2 : 3);
-  if (slot < 0 || slot >= kCapacity) {
-    SystemLog("CREATEIMAGE: OUTBOUND IMAGE INDEX %d - MAX: %d", slot, kCapacity);
-    HostLog(0, "ERR|CREATEIMAGE: OUTBOUND IMAGE INDEX %d - MAX: %d", slot, kCapacity);
-    return PushBool(L, false);
-  }
   ScriptHost& host = HostOf(L);
-  GrowImageTable(host.graphics, slot);
-  ReleaseImage(host.graphics, slot, host.currentDisplay);
-  std::unique_ptr<Surface> image = width > 0 && height > 0 ? Surface::Create(width, height) : nullptr;
-  if (!image) {
+  const auto make = [&] {
+    std::unique_ptr<Surface> image = width > 0 && height > 0 ? Surface::Create(width, height) : nullptr;
+    if (!image) return image;
+    // Written exactly, whatever the blending level.
+    image->Fill(host.transparentColor);
+    image->SetColorKey(host.transparentColor);
+    return image;
+  };
+  const SlotLoad created = LoadIntoSlot(host.graphics.images, slot, kCreateNames, ImageReleaser(host), make);
+  if (created == SlotLoad::kOutOfRange) return PushBool(L, false);
+  if (created == SlotLoad::kNotCreated) {
     Reported("UNABLE TO CREATE IMAGES %d - %d", host.graphics.images.Length(), slot);
     return PushInt(L, slot);
   }
-  // Written exactly, whatever the blending level; the brief switch of target
-  // this stands for leaves the clip covering the whole target.
-  image->Fill(host.transparentColor);
-  image->SetColorKey(host.transparentColor);
-  host.graphics.images.Put(slot, std::move(image));
+  // The brief switch of target that filling stands for leaves the clip
+  // covering the whole target.
   if (host.currentDisplay) ResetClip(*host.currentDisplay);
   return PushInt(L, slot);
 }
@@ -118,8 +122,7 @@ int imagewidth(lua_State* L) {
 int imageheight(lua_State* L) {
   const int32_t slot = ArgInt(L, 1);
   if (const Surface* image = Graphics(L).images.Get(slot)) return PushInt(L, image->Height());
-  SystemLog("IMAGEHEIGHT: IMAGE INDEX NOT LOADED %d", slot);
-  HostLog(0, "ERR|IMAGEHEIGHT: IMAGE INDEX NOT LOADED %d", slot);
+  ReportedSingleBar("IMAGEHEIGHT: IMAGE INDEX NOT LOADED %d", slot);
   return PushInt(L, 0);
 }
 
@@ -185,8 +188,7 @@ int imagecolor(lua_State* L) {
   const int32_t slot = ArgInt(L, 1);
   Surface* image = Graphics(L).images.Get(slot);
   if (!image) {
-    SystemLog("IMAGECOLOR: IMAGE INDEX NOT LOADED %d", slot);
-    HostLog(0, "ERR|IMAGECOLOR: IMAGE INDEX NOT LOADED %d", slot);
+    ReportedSingleBar("IMAGECOLOR: IMAGE INDEX NOT LOADED %d", slot);
     return PushInt(L, 0);
   }
   const int32_t x = ArgInt(L, 2), y = ArgInt(L, 3);
