@@ -39,6 +39,9 @@ int Game::Main() {
     } else if (active_) {
       OnFrame();
     } else {
+      // An inactive window runs no frames: like the handheld's loop, this one
+      // then polls its messages every half second, so a game in the
+      // background uses no processor time.
       shell_.GetClock().SleepMs(500);
     }
   }
@@ -50,7 +53,9 @@ void Game::Shutdown() {
   display_.reset();
   if (windowOpen_) shell_.DestroyWindow();
   windowOpen_ = false;
-  quitPosted_ = true;  // the destroyed window posts the quit message
+  // On the handheld the destroyed window posts the quit message and the loop
+  // returns when it takes it; this flag stands for that message.
+  quitPosted_ = true;
 }
 
 void Game::Present() {

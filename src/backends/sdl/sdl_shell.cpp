@@ -120,6 +120,10 @@ bool SdlShell::CreateWindow(const std::string& title, int32_t width, int32_t hei
   int fits = 1;
   SDL_Rect usable;
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+    // 40 pixels of the usable height stay free for the title bar and frame,
+    // which the usable bounds leave out and the zoomed window adds to its
+    // drawing area: without them the largest zoom would push the bottom of
+    // the picture off screen.
     while (window->width * (fits + 1) <= usable.w && window->height * (fits + 1) <= usable.h - 40) ++fits;
   }
   const int scale = preferences_.scale > 0 ? std::min(preferences_.scale, fits) : fits;
