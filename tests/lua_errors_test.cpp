@@ -16,7 +16,6 @@ namespace zub {
 namespace {
 
 using testing::HostFixture;
-using testing::Member;
 
 // Forwards to the interpreter's allocator, and refuses to grow a block to
 // `refuseFrom` bytes or more while armed.
@@ -53,30 +52,30 @@ class LuaErrorTest : public HostFixture {
   }
 };
 
-// getres pushes the resource text while its copy of the bytes (a
-// std::string far larger than the small-string buffer) is alive. When the
-// push fails, the error must unwind that local: under LeakSanitizer a
-// skipped destructor shows as a leak of the 64 KiB copy.
+// readfile pushes the bytes it read while its std::string of them (far
+// larger than the small-string buffer) is alive. When the push fails, the
+// error must unwind that local: under LeakSanitizer a skipped destructor
+// shows as a leak of the 64 KiB string.
 TEST_F(LuaErrorTest, PushThatFailsWithALiveLocalUnwindsItAndThePlayerGoesOn) {
   const std::string text(64 * 1024, 'x');
-  dir.WriteArchive({Member("level.txt", text)});
-  ASSERT_EQ(Eval("openres('level.txt')"), std::to_string(text.size()));
+  dir.Write("save.zubff", text);
+  Run("fd = openfile('save', 'r') function readall() return readfile(fd, 65536) end");
 
   RefusingAllocator allocator;
   allocator.original = lua_getallocf(host->L, &allocator.originalData);
   allocator.refuseFrom = text.size();
   lua_setallocf(host->L, &RefusingAllocator::Allocate, &allocator);
   allocator.armed = true;
-  const auto [status, error] = CallGlobal("getres");
+  const auto [status, error] = CallGlobal("readall");
   allocator.armed = false;
   lua_setallocf(host->L, allocator.original, allocator.originalData);
 
   EXPECT_EQ(allocator.refused, 1);
   EXPECT_EQ(status, LUA_ERRMEM);
   EXPECT_EQ(error, "not enough memory");
-  // The same host goes on: the text is still there and can be pushed now.
-  EXPECT_EQ(Eval("#getres()"), std::to_string(text.size()));
-  EXPECT_EQ(Eval("pcall(getres) and 'again'"), "again");
+  // The same host goes on: the file reads again, and the push succeeds.
+  Run("closefile(fd) fd = openfile('save', 'r')");
+  EXPECT_EQ(Eval("#readall()"), std::to_string(text.size()));
 }
 
 int ThrowsBadAlloc(lua_State*) { throw std::bad_alloc(); }

@@ -1,7 +1,7 @@
 #include "audio/audio_state.h"
 
+#include "base/case_folding.h"
 #include "base/log.h"
-#include "storage/resource_pack.h"
 
 namespace zub {
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/byte_order.h"
+#include "base/case_folding.h"
 #include "storage/resource_pack.h"
 
 namespace zub {

@@ -1,5 +1,6 @@
 #include "lib/config_lib.h"
 
+#include "base/case_folding.h"
 #include "base/log.h"
 #include "script/lua_args.h"
 #include "script/script_host.h"
@@ -9,13 +10,6 @@ namespace zub {
 namespace {
 
 constexpr const char* kStartupFile = "zub.ini";
-
-std::string Lowered(const std::string& text) {
-  std::string lower = text;
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return lower;
-}
 
 // The low 8 bits of the key taken as an unsigned 32-bit number; negative keys
 // wrap, so -1 is the key 255.
@@ -72,7 +66,7 @@ std::optional<SectionKey> SectionAndKey(lua_State* L, const char* function) {
 std::optional<std::string> ConfigPath(const std::string& name, bool exactName, bool* startupFile) {
   *startupFile = false;
   if (exactName) return ScriptFilePath(name, SettingsFile::kMaxPathLength);
-  *startupFile = Lowered(name) == kStartupFile;
+  *startupFile = AsciiLowered(name) == kStartupFile;
   return ScriptFilePath(*startupFile ? std::string(kStartupFile) : name + ".zubff", SettingsFile::kMaxPathLength);
 }
 

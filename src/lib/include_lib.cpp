@@ -1,5 +1,6 @@
 #include "lib/include_lib.h"
 
+#include "base/case_folding.h"
 #include "base/log.h"
 #include "script/lua_args.h"
 #include "script/script_host.h"
@@ -12,10 +13,7 @@ std::string IncludeMemberName(const std::string& name) {
 }
 
 std::string IncludeChunkName(const std::string& member) {
-  std::string chunk = member;
-  for (char& c : chunk)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return chunk;
+  return AsciiUppered(member);
 }
 
 bool IncludeIgnored(const std::string* ignoreList, const std::string& chunk) {
