@@ -5,9 +5,10 @@
 #include <memory>
 
 #include "platform/clock.h"
-#include "platform/display.h"
-#include "platform/key_assignment.h"
-#include "platform/sound_system.h"
+#include "graphics/display.h"
+#include "input/key_assignment.h"
+#include "audio/sound_system.h"
+#include "lib/registry.h"
 #include "script/script_host.h"
 
 namespace {
@@ -25,6 +26,7 @@ void CallLoop(benchmark::State& state, uint32_t watchdogMs) {
   inputs.ignoredIncludes = &ignored;
   inputs.clock = &clock;
   inputs.measuredRate = [] { return uint16_t{0}; };
+  inputs.functions = zub::Registry();
   inputs.watchdog.limitMs = watchdogMs;
   zub::ScriptHost host(inputs);
   lua_State* L = host.L;

@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "platform/log.h"
+#include "base/log.h"
 #include "shell/overlay.h"
 #include "support/game_runner.h"
 

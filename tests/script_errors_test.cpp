@@ -5,7 +5,7 @@
 #include <chrono>
 
 #include "app/exit_status.h"
-#include "platform/log.h"
+#include "base/log.h"
 #include "script/protected_call.h"
 #include "support/game_runner.h"
 #include "support/host_fixture.h"

@@ -1,6 +1,7 @@
 #include "app/app.h"
 
-#include "platform/log.h"
+#include "base/log.h"
+#include "lib/registry.h"
 #include "shell/overlay.h"
 
 namespace zub {
@@ -55,6 +56,7 @@ void App::CreateHost(Display& display) {
   inputs.sound = &sound_;
   inputs.keys = &Keys();
   inputs.ignoredIncludes = &settings_.ignoredIncludes;
+  inputs.functions = Registry();
   inputs.clock = &GetClock();
   inputs.measuredRate = [this] { return governor_.MeasuredRate(); };
   inputs.watchdog.limitMs = options_.stepLimitMs;
@@ -101,11 +103,17 @@ void App::OnFrame() {
     Present();
     return;
   }
+  // The host is made lazily, in the first frame rather than at start-up, as
+  // the handheld player does: the window and display exist by then, and the
+  // events that arrive before it find no host and are dropped.
   if (!hostCreated_) {
     hostCreated_ = true;
     CreateHost(*display);
   }
   if (host_ && !host_->QuitRequested()) {
+    // The first frame only clears to the background colour; the main chunk
+    // runs at the start of the second. Games count their frames from this
+    // handheld behaviour, so it is kept.
     if (firstFrame_) {
       display->Clear(settings_.backgroundColor);
       firstFrame_ = false;

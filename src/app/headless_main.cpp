@@ -10,11 +10,11 @@
 #include "app/game_source.h"
 #include "app/message_router.h"
 #include "app/program_text.h"
+#include "audio/wav_writer.h"
+#include "base/log.h"
+#include "graphics/png_writer.h"
 #include "platform/files.h"
-#include "platform/headless_shell.h"
-#include "platform/log.h"
-#include "platform/png_writer.h"
-#include "platform/wav_writer.h"
+#include "shell/headless_shell.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/log.h"
+#include "base/log.h"
 
 namespace zub {
 

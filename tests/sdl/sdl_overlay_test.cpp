@@ -8,8 +8,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/png_writer.h"
-#include "platform/sdl_shell.h"
+#include "graphics/png_writer.h"
+#include "backends/sdl/sdl_shell.h"
 #include "shell/overlay.h"
 
 namespace zub {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "app/app.h"
-#include "platform/headless_shell.h"
-#include "platform/surface.h"
+#include "graphics/surface.h"
+#include "shell/headless_shell.h"
 #include "storage/pack_writer.h"
 
 namespace zub::testing {
