@@ -1,6 +1,6 @@
 # The web build (with emscripten; see cmake/emscripten-toolchain.cmake): the
-# core as WebAssembly, the browser player (player/zub.js, zub.wasm and
-# index.html) and the headless runner for Node.js (zub-headless.js), which
+# folders of src/ as WebAssembly, the browser player (player/zub.js, zub.wasm
+# and index.html) and the headless runner for Node.js (zub-headless.js), which
 # reads and writes the real files of the machine it runs on.
 #
 # Everything is compiled with -fexceptions: the interpreter is C++ and
@@ -42,32 +42,29 @@ add_custom_target(web_libs DEPENDS ${ZUB_WEB_LIBS_DIR}/versions.txt)
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1)
 
-# The core as in the desktop build; plug-ins cannot load in a page
-# (platform/dynamic_library.cpp says so), and the socket core and the C
-# library's rand() are replaced (backends/web).
-file(GLOB_RECURSE ZUB_CORE_SOURCES CONFIGURE_DEPENDS src/*.cpp)
-list(FILTER ZUB_CORE_SOURCES EXCLUDE REGEX "/app/[^/]*_main\\.cpp$|/platform/sdl_[^/]*\\.cpp$|/backends/")
-set_source_files_properties(src/platform/rasterizer.cpp PROPERTIES COMPILE_OPTIONS "-O3")
-add_library(zubcore STATIC ${ZUB_CORE_SOURCES} src/backends/web/c_rand.cpp src/backends/web/socket_stub.cpp)
-add_dependencies(zubcore web_libs)
-target_include_directories(zubcore PUBLIC src include)
-# Not as imported targets: the folders exist only once web_libs has run.
-target_include_directories(zubcore SYSTEM PUBLIC ${ZUB_WEB_LIBS_DIR}/include ${ZUB_WEB_LIBS_DIR}/include/lua5.1
-                           ${ZUB_WEB_LIBS_DIR}/include/stb ${ZUB_WEB_LIBS_DIR}/include/lzo)
-target_link_libraries(zubcore PUBLIC ${ZUB_WEB_LIB_FILES})
+# The packages the folders name, made of the libraries above. (Plain
+# interface libraries: their folders exist only once web_libs has run.)
+function(zub_web_package name)
+  cmake_parse_arguments(ARG "" "" "INCLUDES;LIBS" ${ARGN})
+  string(TOLOWER "zub_web_${name}" target)
+  add_library(${target} INTERFACE)
+  add_dependencies(${target} web_libs)
+  list(TRANSFORM ARG_INCLUDES PREPEND ${ZUB_WEB_LIBS_DIR}/include)
+  list(TRANSFORM ARG_LIBS PREPEND ${ZUB_WEB_LIBS_DIR}/lib/)
+  target_include_directories(${target} SYSTEM INTERFACE ${ARG_INCLUDES})
+  target_link_libraries(${target} INTERFACE ${ARG_LIBS})
+  add_library(PkgConfig::${name} ALIAS ${target})
+endfunction()
+zub_web_package(LUA INCLUDES /lua5.1 / LIBS liblua5.1-c++.a liblua5.1-mime.a)
+zub_web_package(LZO INCLUDES /lzo / LIBS liblzo2.a)
+zub_web_package(STB INCLUDES /stb LIBS libstb.a)
+zub_web_package(OPENMPT INCLUDES / LIBS libopenmpt.a)
+# The socket core is backends/web's stand-in; mime comes with LUA above.
+set(LUASOCKET_CORE "")
+set(LUASOCKET_MIME "")
 
-# The headless runner for Node.js, on the machine's own files.
-add_executable(zub-headless src/app/headless_main.cpp)
-target_link_libraries(zub-headless PRIVATE zubcore)
-target_link_options(zub-headless PRIVATE -sNODERAWFS=1 -sENVIRONMENT=node -sEXIT_RUNTIME=1)
+add_subdirectory(src)
 
-# The browser player: player/zub.js, zub.wasm and the page, index.html.
-file(GLOB ZUB_WEB_SHELL_SOURCES CONFIGURE_DEPENDS src/backends/web/web_*.cpp)
-add_executable(zub src/app/web_main.cpp ${ZUB_WEB_SHELL_SOURCES})
-target_link_libraries(zub PRIVATE zubcore)
-set_target_properties(zub PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/player)
-target_link_options(zub PRIVATE -sENVIRONMENT=web -lidbfs.js
-  "-sEXPORTED_RUNTIME_METHODS=['FS','addRunDependency','removeRunDependency']")
 set(ZUB_PAGE ${CMAKE_BINARY_DIR}/player/index.html)
 add_custom_command(OUTPUT ${ZUB_PAGE}
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/src/backends/web/index.html ${ZUB_PAGE}

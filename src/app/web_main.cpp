@@ -12,7 +12,7 @@
 #include "backends/web/web_audio.h"
 #include "backends/web/web_shell.h"
 #include "platform/files.h"
-#include "platform/log.h"
+#include "base/log.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <link.h>
 #endif
 
-#include "platform/log.h"
+#include "base/log.h"
 
 namespace zub {
 

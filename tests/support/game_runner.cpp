@@ -8,8 +8,8 @@
 #include <stdexcept>
 
 #include "app/app.h"
+#include "base/log.h"
 #include "platform/files.h"
-#include "platform/log.h"
 
 namespace zub::testing {
 
@@ -75,7 +75,7 @@ std::string GameRun::Joined() const {
 
 namespace {
 
-GameRun Run(const std::string& dir, HeadlessShell::Options options, bool ticked) {
+GameRun Run(const std::string& dir, HeadlessShell::Options options, AppOptions appOptions, bool ticked) {
   GameRun run;
   SetLogSink({[&run](const std::string& text) { run.log.push_back("SYS " + EscapeLogText(text)); },
               [&run](int level, const std::string& text) {
@@ -84,12 +84,14 @@ GameRun Run(const std::string& dir, HeadlessShell::Options options, bool ticked)
   SetGameDirectory(dir);
   HeadlessShell shell(std::move(options));
   {
-    App app(shell);
+    App app(shell, nullptr, std::move(appOptions));
     if (!ticked) {
       run.exitCode = app.Main();
     } else if (app.Start(run.exitCode)) {
       for (int refresh = 0; app.Tick(); ++refresh) shell.GetClock().SleepMs(refresh % 3 == 2 ? 16 : 17);
     }
+    run.status = app.Status();
+    run.stoppedAt = app.StoppedAt();
   }
   SetLogSink({});
   run.framesShown = shell.FramesShown();
@@ -103,12 +105,12 @@ GameRun Run(const std::string& dir, HeadlessShell::Options options, bool ticked)
 
 }  // namespace
 
-GameRun RunGame(const std::string& dir, HeadlessShell::Options options) {
-  return Run(dir, std::move(options), false);
+GameRun RunGame(const std::string& dir, HeadlessShell::Options options, AppOptions app) {
+  return Run(dir, std::move(options), std::move(app), false);
 }
 
-GameRun RunGameTicked(const std::string& dir, HeadlessShell::Options options) {
-  return Run(dir, std::move(options), true);
+GameRun RunGameTicked(const std::string& dir, HeadlessShell::Options options, AppOptions app) {
+  return Run(dir, std::move(options), std::move(app), true);
 }
 
 GameRun RunScript(const TempDir& dir, const std::string& mainScript, uint32_t frames,

@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless_shell.h"
-#include "platform/surface.h"
+#include "app/app.h"
+#include "graphics/surface.h"
+#include "shell/headless_shell.h"
 #include "storage/pack_writer.h"
 
 namespace zub::testing {
@@ -38,6 +39,8 @@ struct GameRun {
   std::unique_ptr<Surface> lastFrame;
   uint32_t framesShown = 0;
   int exitCode = 0;
+  int status = 0;  // App::Status
+  std::string stoppedAt;
 
   // True when some line equals `line`.
   bool Logged(const std::string& line) const;
@@ -48,11 +51,12 @@ struct GameRun {
   std::string Joined() const;
 };
 
-// Plays the game of `dir` with the options (frames, events, size).
-GameRun RunGame(const std::string& dir, HeadlessShell::Options options = {});
+// Plays the game of `dir` with the options (frames, events, size), and the
+// App's options.
+GameRun RunGame(const std::string& dir, HeadlessShell::Options options = {}, AppOptions app = {});
 // The same through Game::Tick, as the browser runs it: one tick per display
 // refresh of 16.67 ms on the virtual clock.
-GameRun RunGameTicked(const std::string& dir, HeadlessShell::Options options = {});
+GameRun RunGameTicked(const std::string& dir, HeadlessShell::Options options = {}, AppOptions app = {});
 
 // Writes an archive with main.zub = `mainScript` plus `extra` members into
 // `dir` and plays it for `frames` frames.

@@ -5,7 +5,7 @@
 
 #include <initializer_list>
 
-#include "script/lua_api.h"
+#include <lua.hpp>
 
 namespace {
 

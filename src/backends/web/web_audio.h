@@ -6,7 +6,7 @@
 // with the page; the page starts the game on a click or key for that reason.
 #include <vector>
 
-#include "platform/audio_output.h"
+#include "audio/audio_output.h"
 
 namespace zub {
 

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/color.h"
-#include "platform/display.h"
+#include "graphics/color.h"
+#include "graphics/display.h"
 
 namespace zub {
 namespace {

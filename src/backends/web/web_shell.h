@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/shell.h"
+#include "shell/shell.h"
 
 namespace zub {
 
