@@ -1,51 +1,78 @@
 // zub in a web page (see backends/web/index.html). main() only takes the
-// game directory the page has filled (its first argument); the page calls
-// zub_play() on the user's first click or key, and again for "play again".
-// The browser calls one frame step per animation frame instead of the
-// player looping, and the page is told when the game has ended.
+// game directory the page has filled (its first argument) and routes the
+// logs to the browser's console; the page calls zub_play() on the user's
+// first click or key, and again for "play again". The browser calls one
+// frame step per animation frame instead of the player looping, and the page
+// is told the run's exit status when the game has ended.
 #include <emscripten/emscripten.h>
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "app/app.h"
+#include "app/game_source.h"
+#include "app/message_router.h"
+#include "app/program_text.h"
 #include "backends/web/web_audio.h"
 #include "backends/web/web_shell.h"
-#include "platform/files.h"
 #include "base/log.h"
+#include "platform/files.h"
+#include "shell/overlay.h"
 
 namespace {
 
+std::string gGameDirectory = "/game/";
+std::unique_ptr<zub::MessageRouter> gRouter;
+
 struct Session {
+  zub::Overlay overlay;
   zub::WebShell shell;
   std::unique_ptr<zub::App> app;
 };
 
 std::unique_ptr<Session> gSession;
 
-EM_JS(void, zub_page_ended, (int code), {
-  if (Module.zubEnded) Module.zubEnded(code);
+EM_JS(void, zub_page_ended, (int status), {
+  if (Module.zubEnded) Module.zubEnded(status);
 });
 
-void End(int code) {
-  emscripten_cancel_main_loop();
+void End(int status, bool looping) {
+  if (looping) emscripten_cancel_main_loop();
+  gRouter->SetOverlay(nullptr, nullptr);
   gSession.reset();  // the mixer and the page's audio stop
-  zub_page_ended(code);
+  zub_page_ended(status);
 }
 
 void Step() {
-  if (!gSession->app->Tick()) End(0);
+  if (!gSession->app->Tick()) End(gSession->app->Status(), true);
 }
 
 }  // namespace
 
 extern "C" EMSCRIPTEN_KEEPALIVE void zub_play() {
   if (gSession) return;
+  // Probed anew at each play: the page may have been given a game since.
+  const zub::GameSource game = zub::ProbeGame(gGameDirectory);
   gSession = std::make_unique<Session>();
-  gSession->app = std::make_unique<zub::App>(gSession->shell, std::make_unique<zub::WebAudioOutput>());
-  if (int code = 0; !gSession->app->Start(code)) {
-    gSession.reset();
-    zub_page_ended(code);
+  gSession->shell.SetOverlay(&gSession->overlay);
+  zub::AppOptions options;
+  options.game = game;
+  options.noGameHelp = {"this page has no game: it plays the zub.dat beside it", "",
+                        "zubpack web GAME_DIR -o SITE makes a game's page"};
+  options.gameName = zub::GameName(game.directory);
+  options.overlay = &gSession->overlay;
+  // A page cannot ask while a script runs: a step that runs too long is
+  // stopped, as by the headless runner.
+  options.stepLimitMs = zub::kDefaultStepLimitMs;
+  gSession->app = std::make_unique<zub::App>(gSession->shell, std::make_unique<zub::WebAudioOutput>(),
+                                             std::move(options));
+  zub::App* app = gSession->app.get();
+  gRouter->SetOverlay(&gSession->overlay, [app] {
+    return app->Host() ? app->Host()->TakeTraceback() : std::vector<std::string>();
+  });
+  if (int code = 0; !app->Start(code)) {
+    End(code < 0 ? zub::kExitNoGame : app->Status(), false);
     return;
   }
   // 0: at the browser's animation frames; the governor decides which run a frame.
@@ -53,8 +80,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE void zub_play() {
 }
 
 int main(int argc, char** argv) {
-  zub::SetGameDirectory(argc > 1 ? argv[1] : "/game/");
-  zub::SetLogSink({[](const std::string& text) { std::printf("%s\n", text.c_str()); },
-                   [](int level, const std::string& text) { std::printf("[host %d] %s\n", level, text.c_str()); }});
+  if (argc > 1) gGameDirectory = argv[1];
+  zub::SetGameDirectory(gGameDirectory);
+  // Both logs to the console, as they come.
+  zub::MessageOptions messages;
+  messages.verbose = true;
+  gRouter = std::make_unique<zub::MessageRouter>(messages, stdout);
+  std::string problem;
+  if (!gRouter->Open(&problem)) std::fprintf(stderr, "zub: %s\n", problem.c_str());
+  gRouter->Install();
   return 0;
 }

@@ -295,3 +295,69 @@ test('a game that quits shows the ended screen and plays again; a file page says
   await file.screenshot({path: join(artifacts, 'file-page.png')});
   assert.match(await file.$eval('#problem-text', (e) => e.textContent), /web server.*python3 -m http\.server/);
 });
+
+// Makes the page of a one-script game in a fresh folder; returns its URL.
+async function scriptPage(t, script) {
+  const work = mkdtempSync(join(tmpdir(), 'zub-web-script-'));
+  t.after(() => rmSync(work, {recursive: true, force: true}));
+  mkdirSync(join(work, 'source'));
+  mkdirSync(join(work, 'game'));
+  writeFileSync(join(work, 'source', 'main.zub'), script);
+  await run(env('ZUB_PACK'), ['pack', join(work, 'source'), '-o', join(work, 'game', 'zub.dat')]);
+  await run(env('ZUB_PACK'), ['web', join(work, 'game'), '-o', join(work, 'site'), '--player', env('ZUB_WEB_PLAYER')]);
+  return {site: join(work, 'site'), url: await serve(t, join(work, 'site'))};
+}
+
+// The share of the overlay canvas's pixels that are not transparent.
+async function overlayCover(page) {
+  return page.evaluate(() => {
+    const canvas = document.getElementById('overlay');
+    if (canvas.hidden) return 0;
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let opaque = 0;
+    for (let i = 3; i < data.length; i += 4) if (data[i] > 0) ++opaque;
+    return opaque / (data.length / 4);
+  });
+}
+
+test('the no-game screen and the error overlay show over the picture; a click hides the error', async (t) => {
+  const game = await scriptPage(t, `
+    function onstylusdown(x, y) addconsole('pen ' .. x .. ' ' .. y) end
+    n = 0
+    function onmainloop()
+      n = n + 1
+      fillrect(0, 0, 240, 320, 0, 90, 40)
+      if n == 5 then error('boom', 0) end
+    end
+  `);
+  const browser = await launch(t);
+  const {page, problems, lines} = await openPage(browser);
+  await page.goto(game.url);
+  await waitReady(page);
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => !document.getElementById('overlay').hidden, {timeout: 30000});
+  await page.screenshot({path: join(artifacts, 'error.png')});
+  const cover = await overlayCover(page);
+  assert.ok(cover > 0.02 && cover < 0.9, `the error covers ${cover} of the picture`);
+
+  const box = await (await page.$('#screen')).boundingBox();
+  const at = (x, y) => [box.x + (x + 0.5) * box.width / 240, box.y + (y + 0.5) * box.height / 320];
+  await page.mouse.click(...at(60, 80));  // hides the error, and stays the player's
+  await page.waitForFunction(() => document.getElementById('overlay').hidden);
+  await page.mouse.click(...at(60, 80));
+  const deadline = Date.now() + 5000;
+  while (!lines.some((l) => l.startsWith('pen ')) && Date.now() < deadline) await sleep(50);
+  assert.deepEqual(lines.filter((l) => l.startsWith('pen ')), ['pen 60 80']);
+  assert.ok(lines.includes('[host 0] ERR||boom'), 'the error is in the console too');
+  assert.deepEqual(problems, []);
+
+  // The same page without its game.
+  rmSync(join(game.site, 'zub.dat'));
+  const empty = await browser.newPage();
+  await empty.goto(game.url.replace('127.0.0.1', 'localhost'));  // another origin: nothing stored
+  await waitReady(empty);
+  await empty.keyboard.press('Enter');
+  await empty.waitForFunction(() => !document.getElementById('overlay').hidden, {timeout: 30000});
+  await empty.screenshot({path: join(artifacts, 'no-game.png')});
+  assert.ok((await overlayCover(empty)) > 0.9, 'the no-game screen covers the picture');
+});

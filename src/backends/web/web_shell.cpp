@@ -3,24 +3,43 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "graphics/color.h"
 #include "graphics/display.h"
+#include "shell/overlay.h"
 
 namespace zub {
 namespace {
 
 constexpr const char* kCanvas = "#screen";
 
-// The canvas's box on the page, in CSS pixels: left, top, width, height.
+// The canvas's box on the page, in CSS pixels: left, top, width, height,
+// and the device pixels of one CSS pixel.
 EM_JS(void, zub_canvas_box, (double* box), {
   const r = document.querySelector('#screen').getBoundingClientRect();
   HEAPF64[(box >> 3) + 0] = r.left;
   HEAPF64[(box >> 3) + 1] = r.top;
   HEAPF64[(box >> 3) + 2] = r.width;
   HEAPF64[(box >> 3) + 3] = r.height;
+  HEAPF64[(box >> 3) + 4] = window.devicePixelRatio || 1;
+});
+
+// The overlay's picture in the canvas over the game's (which the page
+// stretches over it); null hides it.
+EM_JS(void, zub_put_overlay, (const uint8_t* rgba, int width, int height), {
+  const canvas = document.querySelector('#overlay');
+  if (!canvas) return;
+  canvas.hidden = !rgba;
+  if (!rgba) return;
+  if (canvas.width !== width || canvas.height !== height) {
+    canvas.width = width;
+    canvas.height = height;
+  }
+  const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
+  canvas.getContext('2d').putImageData(new ImageData(pixels, width, height), 0, 0);
 });
 
 EM_JS(void, zub_put_image, (const uint8_t* rgba, int width, int height), {
@@ -35,6 +54,10 @@ EM_JS(void, zub_canvas_resized, (), {
   if (Module.zubCanvasResized) Module.zubCanvasResized();
 });
 
+EM_JS(void, zub_copy_text, (const char* text), {
+  if (navigator.clipboard) navigator.clipboard.writeText(UTF8ToString(text)).catch(() => {});
+});
+
 EM_JS(void, zub_fatal_error, (const char* title, const char* text), {
   if (Module.zubFatalError) Module.zubFatalError(UTF8ToString(title), UTF8ToString(text));
   else console.error(UTF8ToString(title) + ': ' + UTF8ToString(text));
@@ -42,15 +65,22 @@ EM_JS(void, zub_fatal_error, (const char* title, const char* text), {
 
 }  // namespace
 
+namespace dom {
+constexpr int32_t kPause = 19, kEscape = 27, kC = 67, kF1 = 112, kF5 = 116, kF8 = 119;
+}
+
 int32_t VirtualKeyFromDom(int32_t code) {
-  // Letters, digits, F1-F10, the keypad's digits and operators, and the
+  // The player's keys and the browser's (F1, F5, F8, F11, F12, Pause) are
+  // not the game's.
+  if (code == dom::kF1 || code == dom::kF5 || code == dom::kF8) return 0;
+  // Letters, digits, F2-F10, the keypad's digits and operators, and the
   // named keys have the platform's codes as DOM key codes already.
   if ((code >= 65 && code <= 90) || (code >= 48 && code <= 57) || (code >= 112 && code <= 121) ||
       (code >= 96 && code <= 107) || (code >= 109 && code <= 111) || (code >= 33 && code <= 40) ||
       (code >= 186 && code <= 192) || (code >= 219 && code <= 222))
     return code;
   switch (code) {
-    case 8: case 9: case 13: case 16: case 17: case 18: case 19: case 20: case 27: case 32: case 45: case 46:
+    case 8: case 9: case 13: case 16: case 17: case 18: case 20: case 27: case 32: case 45: case 46:
       return code;
     // Firefox's codes for ; = -
     case 59: return 186;
@@ -62,8 +92,8 @@ int32_t VirtualKeyFromDom(int32_t code) {
 
 struct WebShellEvents {
   static EM_BOOL Key(int type, const EmscriptenKeyboardEvent* e, void* shell) {
-    const bool delivered = static_cast<WebShell*>(shell)->Key(type == EMSCRIPTEN_EVENT_KEYDOWN,
-                                                             static_cast<int32_t>(e->keyCode), e->repeat);
+    const bool delivered = static_cast<WebShell*>(shell)->Key(
+        type == EMSCRIPTEN_EVENT_KEYDOWN, static_cast<int32_t>(e->keyCode), e->repeat, e->ctrlKey || e->metaKey);
     // Keys the game gets do not scroll the page; the browser's shortcuts
     // (with Ctrl, Alt or Meta) keep working.
     const bool modifierKey = e->keyCode >= 16 && e->keyCode <= 18;
@@ -74,7 +104,7 @@ struct WebShellEvents {
     auto* shell = static_cast<WebShell*>(data);
     if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) {
       if (e->button != 0) return EM_FALSE;
-      shell->Pen(ShellEvent::kPenDown, e->clientX, e->clientY);
+      if (shell->ClickReachesGame()) shell->Pen(ShellEvent::kPenDown, e->clientX, e->clientY);
       return EM_TRUE;
     }
     if (!shell->penDown_ || shell->touch_ >= 0) return EM_FALSE;
@@ -90,7 +120,7 @@ struct WebShellEvents {
       const EmscriptenTouchPoint& t = e->touches[i];
       if (!t.isChanged) continue;
       if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
-        if (shell->touch_ >= 0 || shell->penDown_) continue;
+        if (shell->touch_ >= 0 || shell->penDown_ || !shell->ClickReachesGame()) continue;
         shell->touch_ = t.identifier;
         shell->Pen(ShellEvent::kPenDown, t.clientX, t.clientY);
       } else if (t.identifier == shell->touch_) {
@@ -107,13 +137,13 @@ struct WebShellEvents {
 
   static EM_BOOL Focus(int type, const EmscriptenFocusEvent*, void* data) {
     auto* shell = static_cast<WebShell*>(data);
-    shell->SetActivation(type == EMSCRIPTEN_EVENT_FOCUS, shell->visible_);
+    shell->SetActivation(type == EMSCRIPTEN_EVENT_FOCUS, shell->visible_, shell->paused_);
     return EM_FALSE;
   }
 
   static EM_BOOL Visibility(int, const EmscriptenVisibilityChangeEvent* e, void* data) {
     auto* shell = static_cast<WebShell*>(data);
-    shell->SetActivation(shell->focused_, !e->hidden);
+    shell->SetActivation(shell->focused_, !e->hidden, shell->paused_);
     return EM_FALSE;
   }
 
@@ -180,6 +210,10 @@ void WebShell::DestroyWindow() {
   keysDown_.clear();
   penDown_ = false;
   touch_ = -1;
+  swallowed_.clear();
+  paused_ = false;
+  zub_put_overlay(nullptr, 0, 0);
+  overlayOnPage_ = false;
 }
 
 bool WebShell::PollEvent(ShellEvent& event) {
@@ -189,7 +223,54 @@ bool WebShell::PollEvent(ShellEvent& event) {
   return true;
 }
 
-bool WebShell::Key(bool down, int32_t domKeyCode, bool repeat) {
+bool WebShell::PlayerKey(bool down, int32_t domKeyCode, bool repeat, bool control) {
+  const bool press = down && !repeat;
+  if (!down) {
+    const auto swallowed = std::find(swallowed_.begin(), swallowed_.end(), domKeyCode);
+    if (swallowed != swallowed_.end()) {
+      swallowed_.erase(swallowed);
+      return true;
+    }
+  }
+  switch (domKeyCode) {
+    case dom::kF1:
+      if (press && overlay_) overlay_->ToggleConsole();
+      ShowOverlay();
+      return true;
+    case dom::kF8:
+      if (press) Emit(ShellEvent{ShellEvent::kToggleMute});
+      return true;
+    case dom::kPause:
+      if (press) SetActivation(focused_, visible_, !paused_);
+      return true;
+    case dom::kEscape:
+      if (press && overlay_ && overlay_->DismissError()) {
+        swallowed_.push_back(domKeyCode);
+        ShowOverlay();
+        return true;
+      }
+      return false;
+    case dom::kC:
+      if (press && control && overlay_ && overlay_->ErrorShown()) {
+        zub_copy_text(overlay_->ErrorText().c_str());
+        swallowed_.push_back(domKeyCode);
+        return true;
+      }
+      return false;
+    default:
+      return false;
+  }
+}
+
+bool WebShell::ClickReachesGame() {
+  // A click that hides the error overlay stays the player's.
+  if (!overlay_ || !overlay_->DismissError()) return true;
+  ShowOverlay();
+  return false;
+}
+
+bool WebShell::Key(bool down, int32_t domKeyCode, bool repeat, bool control) {
+  if (PlayerKey(down, domKeyCode, repeat, control)) return true;
   const int32_t code = VirtualKeyFromDom(domKeyCode);
   if (code == 0) return false;
   ShellEvent event;
@@ -203,7 +284,7 @@ bool WebShell::Key(bool down, int32_t domKeyCode, bool repeat) {
 }
 
 void WebShell::Pen(ShellEvent::Kind kind, double clientX, double clientY) {
-  double box[4];
+  double box[5];
   zub_canvas_box(box);
   if (box[2] <= 0 || box[3] <= 0) return;
   // The page scales the canvas as a whole: back to back-buffer pixels, then
@@ -219,11 +300,13 @@ void WebShell::Pen(ShellEvent::Kind kind, double clientX, double clientY) {
   Emit(event);
 }
 
-void WebShell::SetActivation(bool focused, bool visible) {
-  const bool wasActive = focused_ && visible_;
+void WebShell::SetActivation(bool focused, bool visible, bool paused) {
+  // Pausing is a focus loss for the game, as on the desktop.
+  const bool wasActive = focused_ && visible_ && !paused_;
   focused_ = focused;
   visible_ = visible;
-  const bool active = focused_ && visible_;
+  paused_ = paused;
+  const bool active = focused_ && visible_ && !paused_;
   if (active == wasActive) return;
   if (!active) {
     // Keys held when the page loses the focus never see their release.
@@ -253,6 +336,31 @@ void WebShell::Present(const Surface& backBuffer) {
     }
   }
   zub_put_image(rgba_.data(), width_, height_);
+  ShowOverlay();
+}
+
+void WebShell::ShowOverlay() {
+  if (!overlay_ || !open_) return;
+  if (!overlay_->Visible()) {
+    if (overlayOnPage_) zub_put_overlay(nullptr, 0, 0);
+    overlayOnPage_ = false;
+    return;
+  }
+  double box[5];
+  zub_canvas_box(box);
+  // As on the desktop: the overlay's own pixels grow with the picture, so
+  // its text stays readable.
+  const int32_t width = static_cast<int32_t>(box[2] * box[4]), height = static_cast<int32_t>(box[3] * box[4]);
+  if (width <= 0 || height <= 0) return;
+  const int32_t zoom = Overlay::Zoom(width);
+  const int32_t w = std::max(1, width / zoom), h = std::max(1, height / zoom);
+  if (overlayOnPage_ && overlay_->Version() == overlayShown_ && w == overlayPicture_.width &&
+      h == overlayPicture_.height)
+    return;
+  overlayShown_ = overlay_->Version();
+  overlayOnPage_ = true;
+  overlay_->Render(w, h, overlayPicture_);
+  zub_put_overlay(overlayPicture_.rgba.data(), w, h);
 }
 
 void WebShell::FatalError(const std::string& text, const std::string& title) {

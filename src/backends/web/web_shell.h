@@ -1,16 +1,20 @@
 #pragma once
 // The browser shell, on emscripten's html5.h: the back buffer is shown in
-// the page's canvas (#screen; the page scales and letterboxes it), keys come
-// as the platform's virtual-key codes, the mouse and touch are the stylus,
-// and the page's focus and visibility make the game active. The frame loop
-// is driven by the browser's animation frames (Game::Tick), so the clock is
-// read but never slept on.
+// the page's canvas (#screen; the page scales and letterboxes it) and the
+// player's overlay in the canvas over it (#overlay), keys come as the
+// platform's virtual-key codes, the mouse and touch are the stylus, and the
+// page's focus and visibility make the game active. The frame loop is driven
+// by the browser's animation frames (Game::Tick), so the clock is read but
+// never slept on. The player's own keys, as on the desktop: F1 shows the
+// log, F8 mutes, Pause pauses, Esc or a click hides an error and Ctrl+C
+// copies it; F11 (full screen) is the page's, F5 and F12 stay the browser's.
 #include <cstdint>
 #include <deque>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "shell/overlay.h"
 #include "shell/shell.h"
 
 namespace zub {
@@ -28,15 +32,21 @@ class WebShell : public Shell {
   void Present(const Surface& backBuffer) override;
   void FatalError(const std::string& text, const std::string& title) override;
   Clock& GetClock() override { return clock_; }
+  void SetOverlay(Overlay* overlay) override { overlay_ = overlay; }
 
  private:
   friend struct WebShellEvents;  // html5.h's callbacks
 
-  // True when the key went to the game (the page then does nothing with it).
-  bool Key(bool down, int32_t domKeyCode, bool repeat);
+  // True when the key went to the game or the player (the page then does
+  // nothing with it).
+  bool Key(bool down, int32_t domKeyCode, bool repeat, bool control);
+  bool PlayerKey(bool down, int32_t domKeyCode, bool repeat, bool control);
+  // A click on the picture; false when it hid an error instead.
+  bool ClickReachesGame();
   // A stylus event at a point of the page.
   void Pen(ShellEvent::Kind kind, double clientX, double clientY);
-  void SetActivation(bool focused, bool visible);
+  void SetActivation(bool focused, bool visible, bool paused);
+  void ShowOverlay();
   void Emit(const ShellEvent& event) { pending_.push_back(event); }
 
   bool open_ = false;
@@ -45,10 +55,15 @@ class WebShell : public Shell {
   int orientation_ = 0;
   bool penDown_ = false;
   long touch_ = -1;  // the identifier of the touch that is the stylus, -1 none
-  bool focused_ = true, visible_ = true;
+  bool focused_ = true, visible_ = true, paused_ = false;
+  Overlay* overlay_ = nullptr;
+  bool overlayOnPage_ = false;
+  uint64_t overlayShown_ = 0;  // the overlay version on the page
+  std::vector<int32_t> swallowed_;  // keys whose release stays the player's
   std::set<int32_t> keysDown_;
   std::deque<ShellEvent> pending_;
   std::vector<uint8_t> rgba_;
+  OverlayPicture overlayPicture_;
   RealClock clock_;
 };
 
