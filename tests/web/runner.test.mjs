@@ -104,3 +104,21 @@ test('random numbers, plug-ins and sockets: what a game gets in the browser', as
   const differs = (l) => l.startsWith('SYS PLUG-INS') || l.startsWith('SYS tcp ') || l.startsWith('SYS toip ');
   assert.deepEqual(web.filter((l) => !differs(l)), native.filter((l) => !differs(l)));
 });
+
+test('a script that never returns is stopped as on the desktop build, without a thread', async (t) => {
+  const source = mkdtempSync(join(tmpdir(), 'zub-web-source-'));
+  t.after(() => rmSync(source, {recursive: true, force: true}));
+  writeFileSync(join(source, 'main.zub'), 'function onmainloop()\n  while true do end\nend\n');
+  const game = mkdtempSync(join(tmpdir(), 'zub-web-game-'));
+  t.after(() => rmSync(game, {recursive: true, force: true}));
+  await run(env('ZUB_PACK'), ['pack', source, '-o', join(game, 'zub.dat')]);
+  const dirs = twoGameDirs(t, {'zub.dat': join(game, 'zub.dat')});
+  const args = (dir) => ['--step-limit', '300', '--frames', '10', '--log', join(dir, 'run.log'), dir];
+  const status = (promise) => promise.then(() => 0, (error) => error.code);
+  const [native, web] = await Promise.all([status(nativeRun(args(dirs.native))), status(webRun(args(dirs.web)))]);
+  assert.equal(native, 4);  // the watchdog's exit status
+  assert.equal(web, 4);
+  const log = (dir) => readFileSync(join(dir, 'run.log'), 'utf8');
+  assert.match(log(dirs.web), /stopped: the script ran longer than 300 ms/);
+  assert.equal(log(dirs.web), log(dirs.native));
+});
