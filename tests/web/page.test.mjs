@@ -279,6 +279,12 @@ test('a game that quits shows the ended screen and plays again; a file page says
   const {page, problems} = await openPage(browser);
   await page.goto(url);
   await waitReady(page);
+  // Full screen on the button and F11; neither starts the game.
+  await page.click('#fullscreen');
+  await page.waitForFunction(() => document.fullscreenElement && document.fullscreenElement.id === 'stage');
+  await page.keyboard.press('F11');
+  await page.waitForFunction(() => !document.fullscreenElement);
+  assert.equal(await page.$eval('#start', (e) => e.hidden), false);
   await page.mouse.click(400, 400);  // a click starts it too
   await page.waitForSelector('#ended:not([hidden])', {timeout: 30000});
   await page.screenshot({path: join(artifacts, 'ended.png')});
