@@ -329,6 +329,7 @@ async function overlayCover(page) {
 test('the no-game screen and the error overlay show over the picture; a click hides the error', async (t) => {
   const game = await scriptPage(t, `
     function onstylusdown(x, y) addconsole('pen ' .. x .. ' ' .. y) end
+    function onbuttondown(k) addconsole('key ' .. k) end
     n = 0
     function onmainloop()
       n = n + 1
@@ -354,6 +355,14 @@ test('the no-game screen and the error overlay show over the picture; a click hi
   const deadline = Date.now() + 5000;
   while (!lines.some((l) => l.startsWith('pen ')) && Date.now() < deadline) await sleep(50);
   assert.deepEqual(lines.filter((l) => l.startsWith('pen ')), ['pen 60 80']);
+  // Keys as the platform's virtual-key codes; the player's (F1 shows the
+  // log, F8 mutes) and the browser's (F12) do not reach the game.
+  for (const key of ['KeyA', 'F2', 'Semicolon', 'ArrowUp', 'F1', 'F1', 'F8', 'F8', 'F12', 'ShiftLeft']) {
+    await page.keyboard.press(key);
+    await sleep(50);
+  }
+  await sleep(300);
+  assert.deepEqual(lines.filter((l) => l.startsWith('key ')), ['key 65', 'key 113', 'key 186', 'key 38', 'key 16']);
   assert.ok(lines.includes('[host 0] ERR||boom'), 'the error is in the console too');
   assert.deepEqual(problems, []);
 
