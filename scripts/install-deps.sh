@@ -48,6 +48,8 @@ install "" "$(missing_of "$PACKAGES")"
 [ $WEB = 1 ] || exit 0
 install --no-install-recommends "$(missing_of "$WEB_PACKAGES")"
 # The page test's browser driver, pinned by tests/web/package-lock.json.
-if [ tests/web/package-lock.json -nt tests/web/node_modules/.package-lock.json ]; then
+# (npm writes node_modules/.package-lock.json; older than the lock: install.)
+lock=tests/web/node_modules/.package-lock.json
+if [ ! -f "$lock" ] || [ tests/web/package-lock.json -nt "$lock" ]; then
   (cd tests/web && npm ci --no-audit --no-fund)
 fi
