@@ -164,7 +164,8 @@ TEST(GraphicsPack, PicturesBecomeImageMembersAndBack) {
   TempDir source, out;
   source.Write("Hero.PNG", png);
   source.Write("notes.txt", std::string("x"));
-  ASSERT_EQ(Shell(std::string(ZUB_PACK_PATH) + " pack " + source.Path() + " -o " + out.File("zub.dat")), 0);
+  ASSERT_EQ(Shell(std::string(ZUB_PACK_PATH) + " pack " + source.Path() + " -o " + out.File("zub.dat") + " --no-main"),
+            0);
   ASSERT_EQ(Shell(std::string(ZUB_PACK_PATH) + " extract " + out.File("zub.dat") + " -o " + out.File("raw")), 0);
   const auto member = ReadWholeFile(out.File("raw/hero.img"));
   ASSERT_TRUE(member);
@@ -184,7 +185,8 @@ TEST(GraphicsPack, PicturesBecomeImageMembersAndBack) {
 
   // Two files for one member are refused.
   source.Write("hero.img", std::string(16, '\0'));
-  EXPECT_NE(Shell(std::string(ZUB_PACK_PATH) + " pack " + source.Path() + " -o " + out.File("two.dat")), 0);
+  EXPECT_NE(Shell(std::string(ZUB_PACK_PATH) + " pack " + source.Path() + " -o " + out.File("two.dat") + " --no-main"),
+            0);
 }
 
 }  // namespace

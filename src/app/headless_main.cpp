@@ -91,6 +91,9 @@ int ParseArguments(int argc, char** argv, Arguments& args) {
     if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, stdout);
       return -1;
+    } else if (arg == "--version" || arg == "-v") {
+      std::printf("zub-headless (%s)\n", zub::kTitle);
+      return -1;
     } else if (arg == "--frames") {
       if (!value(v) || !ParseUnsigned(v, args.shell.frames)) return Usage("--frames takes a number");
     } else if (arg == "--events") {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 
 namespace zub {
@@ -67,7 +68,11 @@ bool WriteFileReplacing(const std::string& path, const void* data, size_t size) 
   bool ok = WriteAll(fd, static_cast<const uint8_t*>(data), size) && fsync(fd) == 0;
   ok = (close(fd) == 0) && ok;
   if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) unlink(temp.c_str());
+  if (!ok) {
+    const int cause = errno;  // the caller reports why
+    unlink(temp.c_str());
+    errno = cause;
+  }
   return ok;
 }
 

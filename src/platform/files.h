@@ -20,7 +20,8 @@ std::string ExecutableDirectory();
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path);
 
 // Writes the bytes to a temporary file beside `path` and renames it over
-// `path`, so a failure leaves either the old file or the new one.
+// `path`, so a failure leaves either the old file or the new one. On failure
+// errno says why.
 bool WriteFileReplacing(const std::string& path, const void* data, size_t size);
 
 bool FileExists(const std::string& path);
