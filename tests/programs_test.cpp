@@ -185,7 +185,7 @@ TEST(Zubpack, ATruncatedArchiveFailsWithTheRecordNumberAndWritesNothing) {
   for (const Cut& cut : {Cut{second + 20, "record 2"}, Cut{second + 48 + 50, "record 2"},
                          Cut{second + 48 + 100, "before record 3"}, Cut{7, "not a game archive"}}) {
     dir.Write("cut.dat", whole.substr(0, cut.length));
-    for (const std::string& command : {" list ", " extract "}) {
+    for (const std::string command : {" list ", " extract "}) {
       std::string line = kPack + command + dir.File("cut.dat");
       if (command == std::string(" extract ")) line += " -o " + dir.File("out");
       const Result r = Shell(line);
@@ -199,7 +199,7 @@ TEST(Zubpack, ATruncatedArchiveFailsWithTheRecordNumberAndWritesNothing) {
 
 TEST(Zubpack, ExtractChecksEveryNameBeforeWritingAnything) {
   TempDir dir;
-  for (const std::string& bad : {"../evil", "..", "sub/x"}) {
+  for (const std::string bad : {"../evil", "..", "sub/x"}) {
     dir.WriteArchive({Member("good.txt", "g"), Member(bad, "e")});
     const Result r = Shell(kPack + " extract " + dir.File("zub.dat") + " -o " + dir.File("out"));
     EXPECT_EQ(r.code, 1) << bad;

@@ -1,22 +1,33 @@
 #include "app/app.h"
 
+#include "platform/files.h"
 #include "platform/log.h"
 
 namespace zub {
 
 App::App(Shell& shell, std::unique_ptr<AudioOutput> audio) : Game(shell), governor_(shell.GetClock()) {
   sound_.SetOutput(std::move(audio));
-  std::unique_ptr<SettingsFile> startup = OpenStartupSettings();
   title_ = kTitle;
-  settings_ = ReadStartupSettings(*startup);
+  ReadSettings(true);
   orientation_ = settings_.orientation;
-  windowPreferences_ = ReadWindowPreferences(*startup);
   shell.SetWindowPreferences(windowPreferences_);
-  sound_.Init(settings_.frequency, settings_.bits, settings_.stereo, settings_.musicChannels,
-              settings_.effectChannels);
-  startup->Close();  // zub.ini is written back at every start
-  startup.reset();
   firstFrame_ = true;
+}
+
+void App::ReadSettings(bool atStart) {
+  std::unique_ptr<SettingsFile> startup = OpenStartupSettings();
+  const StartupSettings before = settings_;
+  const bool restart = !atStart && sound_.Initialised();
+  settings_ = ReadStartupSettings(*startup);
+  if (atStart) windowPreferences_ = ReadWindowPreferences(*startup);  // the window stays as it is on a reload
+  const bool soundChanged = before.frequency != settings_.frequency || before.bits != settings_.bits ||
+                            before.stereo != settings_.stereo || before.musicChannels != settings_.musicChannels ||
+                            before.effectChannels != settings_.effectChannels;
+  if (restart && soundChanged) sound_.Shutdown();
+  if (!sound_.Initialised())
+    sound_.Init(settings_.frequency, settings_.bits, settings_.stereo, settings_.musicChannels,
+                settings_.effectChannels);
+  startup->Close();  // zub.ini is written back at every start
 }
 
 App::~App() {
@@ -42,6 +53,7 @@ void App::CreateHost(Display& display) {
   inputs.ignoredIncludes = &settings_.ignoredIncludes;
   inputs.clock = &GetClock();
   inputs.measuredRate = [this] { return governor_.MeasuredRate(); };
+  inputs.outside = session_;
   host_ = std::make_unique<ScriptHost>(inputs);
   if (!host_->Ready()) {
     host_.reset();  // frames go on without a script
@@ -68,6 +80,7 @@ void App::OnFrame() {
   }
   governor_.Wait();
   Present();
+  if (session_) session_->FrameShown();
   if (host_ && host_->QuitRequested()) Shutdown();
 }
 
@@ -75,6 +88,32 @@ void App::OnEnd() {
   if (!host_) return;
   host_->CallOnQuit();
   host_.reset();
+}
+
+void App::OnEventTaken(const ShellEvent& event) {
+  if (session_) session_->EventTaken(event);
+}
+
+// Ends the game as at a normal end and starts it again as at launch: the
+// archive (or the folder) and zub.ini are read again, the first frame is
+// cleared. The window and its zoom stay.
+void App::OnReload() {
+  OnEnd();
+  sound_.StopAllEffects();
+  sound_.StopAllMusic();
+  std::string why;
+  const bool loaded = !game_ || game_->Load(&why);
+  const int orientation = settings_.orientation;
+  ReadSettings(false);
+  if (settings_.orientation != orientation)
+    Notice("the orientation of zub.ini takes effect at the next start");
+  governor_.Setup(settings_.frameRate);
+  SystemLog("FIXING FPS: %d", settings_.frameRate);
+  firstFrame_ = true;
+  // A game that cannot be read is not started: the frames stay empty until
+  // the next reload.
+  hostCreated_ = !loaded;
+  Notice(loaded ? "reloaded " + GameDirectory() : "reload failed: " + why);
 }
 
 void App::OnFocusLost() {

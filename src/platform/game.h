@@ -40,6 +40,11 @@ class Game {
   virtual void OnPenDown(int32_t x, int32_t y) = 0;
   virtual void OnPenMove(int32_t x, int32_t y) = 0;
   virtual void OnPenUp(int32_t x, int32_t y) = 0;
+  // The player's reload key; the game is ended and started again.
+  virtual void OnReload() {}
+  // Every event that reaches the game, just before it is handled: auto-repeats
+  // and input while inactive never reach it.
+  virtual void OnEventTaken(const ShellEvent&) {}
 
   Shell& GetShell() { return shell_; }
   // Shows the back buffer.

@@ -223,6 +223,12 @@ bool SdlShell::Translate(const void* sdlEvent) {
         if (down && !e.key.repeat) screenshotRequested_ = true;
         return false;
       }
+      if (key == SDLK_F5) {
+        if (!down || e.key.repeat) return false;
+        event.kind = ShellEvent::kReload;
+        emit(event);
+        return true;
+      }
       event.kind = down ? ShellEvent::kKeyDown : ShellEvent::kKeyUp;
       event.code = VirtualKeyFromSdl(key);
       event.repeat = e.key.repeat != 0;

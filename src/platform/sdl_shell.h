@@ -3,7 +3,7 @@
 // letterboxed at an integer zoom, keys reported as the platform's
 // virtual-key codes, the mouse as the stylus and game controllers as the
 // device's buttons. F11 and Alt+Enter toggle full screen; F12 saves a
-// screenshot into the game directory.
+// screenshot into the game directory; F5 asks for the game to be reloaded.
 #include <deque>
 #include <functional>
 #include <memory>

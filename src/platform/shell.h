@@ -11,7 +11,8 @@
 namespace zub {
 
 struct ShellEvent {
-  enum Kind { kActivate, kDeactivate, kKeyDown, kKeyUp, kPenDown, kPenMove, kPenUp, kClose };
+  // kReload: the player's reload key (the game is ended and started again).
+  enum Kind { kActivate, kDeactivate, kKeyDown, kKeyUp, kPenDown, kPenMove, kPenUp, kClose, kReload };
   Kind kind = kClose;
   int32_t code = 0;     // key code for kKeyDown / kKeyUp
   bool repeat = false;  // auto-repeat of a key that is down already

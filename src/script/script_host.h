@@ -17,6 +17,7 @@
 #include "platform/sound_system.h"
 #include "plugins/library_table.h"
 #include "script/lua_api.h"
+#include "script/outside_world.h"
 #include "storage/config_state.h"
 #include "storage/file_table.h"
 #include "storage/resource_text.h"
@@ -33,6 +34,8 @@ struct HostInputs {
   Clock* clock = nullptr;
   // The frame governor's rate meter (getfps).
   std::function<uint16_t()> measuredRate;
+  // Records or replays what the system functions read; null for neither.
+  OutsideWorld* outside = nullptr;
 };
 
 class ScriptHost {
@@ -75,6 +78,7 @@ class ScriptHost {
   SoundSystem* sound = nullptr;
   Clock* clock = nullptr;
   std::function<uint16_t()> measuredRate;
+  OutsideWorld* outside = nullptr;
   const std::string* ignoredIncludes = nullptr;
 
   // Callback state.
