@@ -79,10 +79,14 @@ GameRun RunGame(const std::string& dir, HeadlessShell::Options options) {
               [&run](int level, const std::string& text) {
                 run.log.push_back("HOST " + std::to_string(level) + " " + EscapeLogText(text));
               }});
-  SetGameDirectory(dir);
+  GameSource game(dir);
+  std::string why;
+  if (!game.Load(&why)) run.notices.push_back(why);
   HeadlessShell shell(std::move(options));
   {
     App app(shell);
+    app.SetGameSource(&game);
+    app.SetNotice([&run](const std::string& text) { run.notices.push_back(text); });
     run.exitCode = app.Main();
   }
   SetLogSink({});

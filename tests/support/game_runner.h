@@ -38,6 +38,8 @@ struct GameRun {
   std::unique_ptr<Surface> lastFrame;
   uint32_t framesShown = 0;
   int exitCode = 0;
+  // What the player told the user (a folder that does not pack, a reload).
+  std::vector<std::string> notices;
 
   // True when some line equals `line`.
   bool Logged(const std::string& line) const;
@@ -48,7 +50,8 @@ struct GameRun {
   std::string Joined() const;
 };
 
-// Plays the game of `dir` with the options (frames, events, size).
+// Plays the game of `dir` (an archive or a source folder) with the options
+// (frames, events, size).
 GameRun RunGame(const std::string& dir, HeadlessShell::Options options = {});
 
 // Writes an archive with main.zub = `mainScript` plus `extra` members into
