@@ -1,11 +1,10 @@
 // The programs as users run them: zub-headless, zubpack and zub.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <fstream>
 
 #include "script/registry.h"
+#include "support/commands.h"
 #include "support/game_runner.h"
 
 namespace zub {
@@ -14,24 +13,10 @@ namespace {
 using testing::Member;
 using testing::TempDir;
 
-struct Result {
-  int code;
-  std::string output;
-};
+using Result = testing::CommandResult;
+using testing::Quote;
 
-Result Shell(const std::string& command) {
-  Result result{-1, ""};
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return result;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
-  const int status = pclose(pipe);
-  result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
-
-std::string Quote(const std::string& s) { return "'" + s + "'"; }
+Result Shell(const std::string& command) { return testing::RunCommand(command); }
 
 TEST(Headless, BadUsageExitsWithTwo) {
   TempDir dir;

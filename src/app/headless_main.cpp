@@ -273,6 +273,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "zub-headless: %s\n", checks.firstDifference.c_str());
     if (checks.logDiffered) Notice(checks.log->WriteGot());
     code = zub::CombineExitStatus(code, zub::kExitMismatch);
+  } else {
+    if (checks.frames) Notice(std::to_string(checks.frames->Compared()) + " expected frames matched");
+    if (checks.log) Notice("the log matched " + args.expectLog);
   }
   if (setup.script.hasSnapshot && setup.session.UnusedValues() > 0 && !checks.Differed())
     Notice(std::to_string(setup.session.UnusedValues()) +

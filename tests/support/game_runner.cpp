@@ -1,5 +1,6 @@
 #include "support/game_runner.h"
 
+#include <stb_image.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -71,6 +72,16 @@ std::string GameRun::Joined() const {
   std::string all;
   for (const std::string& line : log) all += line + "\n";
   return all;
+}
+
+std::vector<Color565> ReadPng(const std::string& path, int& w, int& h) {
+  int channels = 0;
+  stbi_uc* rgb = stbi_load(path.c_str(), &w, &h, &channels, 3);
+  std::vector<Color565> pixels;
+  if (!rgb) return pixels;
+  for (int i = 0; i < w * h; ++i) pixels.push_back(PackColor(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]));
+  stbi_image_free(rgb);
+  return pixels;
 }
 
 GameRun RunGame(const std::string& dir, HeadlessShell::Options options) {

@@ -50,6 +50,9 @@ struct GameRun {
   std::string Joined() const;
 };
 
+// A PNG file's pixels as 565 colours, row by row; empty when it does not read.
+std::vector<Color565> ReadPng(const std::string& path, int& w, int& h);
+
 // Plays the game of `dir` (an archive or a source folder) with the options
 // (frames, events, size).
 GameRun RunGame(const std::string& dir, HeadlessShell::Options options = {});
