@@ -3,7 +3,7 @@
 
 #include <fstream>
 
-#include "script/registry.h"
+#include "lib/registry.h"
 #include "support/commands.h"
 #include "support/game_runner.h"
 

@@ -12,11 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
+#include "base/case_folding.h"
+#include "base/version.h"
 #include "graphics/image_import.h"
 #include "graphics/image_member.h"
+#include "graphics/png_writer.h"
 #include "platform/files.h"
-#include "platform/png_writer.h"
 #include "storage/folder_pack.h"
 #include "storage/pack_writer.h"
 #include "storage/resource_pack.h"

@@ -1,7 +1,8 @@
 #include "app/app.h"
 
+#include "base/log.h"
+#include "lib/registry.h"
 #include "platform/files.h"
-#include "platform/log.h"
 
 namespace zub {
 
@@ -51,6 +52,7 @@ void App::CreateHost(Display& display) {
   inputs.sound = &sound_;
   inputs.keys = &Keys();
   inputs.ignoredIncludes = &settings_.ignoredIncludes;
+  inputs.functions = Registry();
   inputs.clock = &GetClock();
   inputs.measuredRate = [this] { return governor_.MeasuredRate(); };
   inputs.outside = session_;
@@ -66,11 +68,17 @@ void App::OnFrame() {
   Display* display = GetDisplay();
   if (!display) return;
   display->BeginFrame();
+  // The host is made lazily, in the first frame rather than at start-up, as
+  // the handheld player does: the window and display exist by then, and the
+  // events that arrive before it find no host and are dropped.
   if (!hostCreated_) {
     hostCreated_ = true;
     CreateHost(*display);
   }
   if (host_ && !host_->QuitRequested()) {
+    // The first frame only clears to the background colour; the main chunk
+    // runs at the start of the second. Games count their frames from this
+    // handheld behaviour, so it is kept.
     if (firstFrame_) {
       display->Clear(settings_.backgroundColor);
       firstFrame_ = false;

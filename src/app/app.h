@@ -9,14 +9,13 @@
 #include "app/game_source.h"
 #include "app/session.h"
 #include "app/startup_settings.h"
-#include "platform/audio_output.h"
-#include "platform/game.h"
-#include "platform/sound_system.h"
+#include "audio/audio_output.h"
+#include "audio/sound_system.h"
+#include "base/version.h"
 #include "script/script_host.h"
+#include "shell/game.h"
 
 namespace zub {
-
-constexpr const char* kTitle = "ZUB 0.2462";
 
 class App : public Game {
  public:

@@ -8,8 +8,8 @@
 #include <memory>
 #include <sstream>
 
-#include "platform/color.h"
-#include "platform/png_writer.h"
+#include "graphics/color.h"
+#include "graphics/png_writer.h"
 #include "shell/frame_dump.h"
 
 namespace zub {

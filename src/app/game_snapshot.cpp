@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <set>
 
+#include "base/case_folding.h"
 #include "platform/files.h"
 #include "storage/resource_pack.h"
 
@@ -18,11 +19,11 @@ namespace {
 namespace fs = std::filesystem;
 
 bool IsPlugin(const std::string& name) {
-  return name.size() > 4 && LowerMemberName(name.substr(0, 4)) == "arm_" && EndsWithNoCase(name, ".so");
+  return name.size() > 4 && AsciiLowered(name.substr(0, 4)) == "arm_" && EndsWithNoCase(name, ".so");
 }
 
 bool IsScreenshot(const std::string& name) {
-  return LowerMemberName(name).rfind("screenshot-", 0) == 0 && EndsWithNoCase(name, ".png");
+  return AsciiLowered(name).rfind("screenshot-", 0) == 0 && EndsWithNoCase(name, ".png");
 }
 
 // The regular files below `root` as paths relative to it, leaving out hidden

@@ -16,10 +16,10 @@
 #include "app/expectations.h"
 #include "app/play_setup.h"
 #include "platform/files.h"
-#include "platform/headless_shell.h"
-#include "platform/log.h"
-#include "platform/png_writer.h"
-#include "platform/wav_writer.h"
+#include "shell/headless_shell.h"
+#include "base/log.h"
+#include "graphics/png_writer.h"
+#include "audio/wav_writer.h"
 #include "shell/frame_dump.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include "app/exit_status.h"
 #include "app/play_setup.h"
 #include "platform/files.h"
-#include "platform/log.h"
-#include "platform/sdl_audio.h"
-#include "platform/sdl_shell.h"
+#include "base/log.h"
+#include "backends/sdl/sdl_audio.h"
+#include "backends/sdl/sdl_shell.h"
 #include "platform/single_instance.h"
 #include "shell/scripted_shell.h"
 

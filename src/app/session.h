@@ -12,7 +12,7 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/shell.h"
+#include "shell/shell.h"
 #include "script/outside_world.h"
 #include "shell/session_file.h"
 

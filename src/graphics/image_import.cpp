@@ -4,8 +4,8 @@
 
 #include <climits>
 
+#include "base/case_folding.h"
 #include "graphics/image_member.h"
-#include "storage/resource_pack.h"
 
 namespace zub {
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/png_writer.h"
+#include "graphics/png_writer.h"
 
 namespace zub {
 

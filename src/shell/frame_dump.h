@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/surface.h"
+#include "graphics/surface.h"
 
 namespace zub {
 

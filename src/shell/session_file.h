@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/shell.h"
+#include "shell/shell.h"
 
 namespace zub {
 

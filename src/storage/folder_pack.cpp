@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/case_folding.h"
 #include "platform/files.h"
 #include "storage/pack_writer.h"
 #include "storage/resource_pack.h"
@@ -39,14 +40,14 @@ std::optional<std::vector<Entry>> EntriesOf(const std::string& dir, std::string*
 }
 
 bool StartsWithNoCase(const std::string& name, const std::string& prefix) {
-  return name.size() >= prefix.size() && LowerMemberName(name.substr(0, prefix.size())) == prefix;
+  return name.size() >= prefix.size() && AsciiLowered(name.substr(0, prefix.size())) == prefix;
 }
 
 }  // namespace
 
 std::optional<std::string> SkipReason(const std::string& name, bool directory) {
   if (directory) return name + "/: a subdirectory; only the files of the folder itself are packed";
-  const std::string lower = LowerMemberName(name);
+  const std::string lower = AsciiLowered(name);
   if (lower == "zub.dat") return name + ": the archive itself; it is written, never packed";
   if (lower == "zub.ini") return name + ": the startup settings lie beside zub.dat, not in it";
   if (EndsWithNoCase(name, ".zubff")) return name + ": a file the game writes; it lies beside zub.dat, not in it";
@@ -61,7 +62,7 @@ bool FolderHasMainScript(const std::string& dir) {
   const auto entries = EntriesOf(dir, nullptr);
   if (!entries) return false;
   return std::any_of(entries->begin(), entries->end(),
-                     [](const Entry& e) { return !e.directory && LowerMemberName(e.name) == "main.zub"; });
+                     [](const Entry& e) { return !e.directory && AsciiLowered(e.name) == "main.zub"; });
 }
 
 std::optional<FolderPack> PackFolder(const std::string& dir, const FolderPackOptions& options, std::string* error) {
@@ -93,7 +94,7 @@ std::optional<FolderPack> PackFolder(const std::string& dir, const FolderPackOpt
     std::string member = entry.name;
     std::string why;
     if (options.convert && !options.convert(member, *bytes, why)) return fail(path + ": " + why);
-    member = LowerMemberName(member);
+    member = AsciiLowered(member);
     for (const Packed& p : packed)
       if (p.member.name == member) return fail(p.file + " and " + entry.name + " both make the member " + member);
     packed.push_back({entry.name, {member, std::move(*bytes)}});

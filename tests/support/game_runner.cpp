@@ -9,8 +9,8 @@
 #include <stdexcept>
 
 #include "app/app.h"
+#include "base/log.h"
 #include "platform/files.h"
-#include "platform/log.h"
 
 namespace zub::testing {
 
