@@ -229,15 +229,26 @@ TEST(Player, WithoutADisplayItSaysSoAndFails) {
   EXPECT_NE(r.output.find("Window creation failed"), std::string::npos) << r.output;
 }
 
-TEST(Readme, ApiTableListsTheRegistryInOrder) {
+// The script authors' reference: every registered function, in order, with
+// its arguments and its result.
+TEST(Readme, ApiTableListsTheRegistryInOrderWithArgumentsAndResults) {
   std::ifstream in(std::string(ZUB_SOURCE_DIR) + "/README.md");
   std::string line;
   bool inTable = false;
   std::vector<std::string> names;
   while (std::getline(in, line)) {
-    if (line.find("<!-- api:begin -->") != std::string::npos) inTable = true;
-    else if (line.find("<!-- api:end -->") != std::string::npos) inTable = false;
-    else if (inTable && line.rfind("| `", 0) == 0) names.push_back(line.substr(3, line.find('`', 3) - 3));
+    if (line.find("<!-- api:begin -->") != std::string::npos) {
+      inTable = true;
+    } else if (line.find("<!-- api:end -->") != std::string::npos) {
+      inTable = false;
+    } else if (inTable && line.rfind("| `", 0) == 0) {
+      const std::string form = line.substr(3, line.find('`', 3) - 3);
+      const size_t open = form.find('(');
+      names.push_back(form.substr(0, open));
+      EXPECT_TRUE(open != std::string::npos && form.back() == ')') << "arguments in parentheses: " << line;
+      const size_t result = line.find("` | ") + 4;
+      EXPECT_GT(line.find(" | ", result), result) << "a result: " << line;
+    }
   }
   std::vector<std::string> registered;
   for (const ScriptFunction& f : Registry()) registered.push_back(f.name);
