@@ -39,6 +39,7 @@ int PlaySetup::Prepare() {
   game = std::make_unique<GameSource>(gameDirectory);
   std::string why;
   bool loaded = game->Load(&why);
+  original_ = game->Probe();
   if (script.hasSnapshot) {
     // A recording replays on a copy of the game that holds the files as they
     // were, so the game's own files stay as they are.
@@ -70,6 +71,14 @@ int PlaySetup::Prepare() {
   }
   usesSession = !script.values.empty() || !recordFile.empty();
   return kExitFinished;
+}
+
+std::string PlaySetup::OwnFilesDirectory() const {
+  if (!scratch) return WritablePath(GameDirectory(), false);
+  if (original_.kind != GameKind::kFolder) return original_.directory;
+  const std::string saves = original_.directory + kFolderSavesName + "/";
+  MakeDirectories(saves);
+  return saves;
 }
 
 }  // namespace zub

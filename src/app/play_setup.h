@@ -30,6 +30,13 @@ struct PlaySetup {
   // file that does not read, 1 for a recording that cannot be made), having
   // said why through `notice`.
   int Prepare();
+
+  // Where the player's own files (screenshots) go: where the game writes,
+  // and for a replay in a scratch copy, where the game itself would.
+  std::string OwnFilesDirectory() const;
+
+ private:
+  GameProbe original_;
 };
 
 // The game directory named by a program's argument: a directory, or the

@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
                    }});
   zub::SdlShell desktop;
   desktop.raiseRequested = [&instance] { return instance->TakeRaiseRequest(); };
-  desktop.screenshotDirectory = zub::WritablePath(zub::GameDirectory(), false);
+  desktop.screenshotDirectory = setup.OwnFilesDirectory();
   zub::ScriptedShell scripted(desktop, setup.script.events, dumpDirectory);
   const bool useScripted = !setup.script.events.empty() || !dumpDirectory.empty();
   int code = 0;
