@@ -229,7 +229,8 @@ int main(int argc, char** argv) {
                        logLine("HOST " + std::to_string(level) + " " + zub::EscapeLogText(text));
                      }});
 
-  bool writeFailed = false;
+  std::unique_ptr<zub::FrameDumper> dumper;
+  if (!args.dumpDir.empty()) dumper = std::make_unique<zub::FrameDumper>(args.dumpDir);
   // The mixer runs offline: after every shown frame it renders the samples
   // of that frame's period, on this thread.
   zub::App* running = nullptr;
@@ -237,7 +238,7 @@ int main(int argc, char** argv) {
   sound.keep = !args.audioOut.empty();
   args.shell.onPresent = [&](const zub::Surface& frame, uint32_t number) {
     if (running) sound.RenderFrame(running->Sound(), running->FramePeriodMs());
-    if (!args.dumpDir.empty() && !zub::DumpFrame(args.dumpDir, number, frame)) writeFailed = true;
+    if (dumper) dumper->Add(number, frame);
     if (checks.frames && !checks.Differed()) {
       if (const auto report = checks.frames->Compare(number, frame)) {
         checks.Found(*report);
@@ -291,7 +292,7 @@ int main(int argc, char** argv) {
       code = zub::CombineExitStatus(code, zub::kExitNoGame);
     }
   }
-  if (writeFailed) {
+  if (dumper && !dumper->Finish()) {
     Notice("cannot write frames to " + args.dumpDir);
     code = zub::CombineExitStatus(code, zub::kExitNoGame);
   }

@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
     Notice("cannot write the recording " + setup.recordFile);
     code = zub::CombineExitStatus(code, zub::kExitNoGame);
   }
-  if (!scripted.DumpOk()) {
+  if (!scripted.FinishDump()) {
     Notice("cannot write frames to " + dumpDirectory);
     code = zub::CombineExitStatus(code, zub::kExitNoGame);
   }

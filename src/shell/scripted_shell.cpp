@@ -5,7 +5,9 @@
 namespace zub {
 
 ScriptedShell::ScriptedShell(Shell& inner, std::vector<TimedEvent> events, std::string dumpDirectory)
-    : inner_(inner), script_(std::move(events)), dumpDirectory_(std::move(dumpDirectory)) {}
+    : inner_(inner), script_(std::move(events)) {
+  if (!dumpDirectory.empty()) dumper_ = std::make_unique<FrameDumper>(std::move(dumpDirectory));
+}
 
 bool ScriptedShell::PollEvent(ShellEvent& event) {
   ShellEvent own;
@@ -21,7 +23,7 @@ bool ScriptedShell::PollEvent(ShellEvent& event) {
 
 void ScriptedShell::Present(const Surface& backBuffer) {
   ++shown_;
-  if (!dumpDirectory_.empty() && !DumpFrame(dumpDirectory_, shown_, backBuffer)) dumpOk_ = false;
+  if (dumper_) dumper_->Add(shown_, backBuffer);
   inner_.Present(backBuffer);
 }
 

@@ -3,9 +3,11 @@
 // (the user's own input is ignored until the file's last event, except that
 // closing the window still closes it) and every shown frame written out as
 // the headless runner's --dump-frames does.
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "shell/frame_dump.h"
 #include "shell/shell.h"
 #include "shell/timed_events.h"
 
@@ -31,15 +33,14 @@ class ScriptedShell : public Shell {
   }
   WindowPreferences GetWindowPreferences() const override { return inner_.GetWindowPreferences(); }
 
-  // False once a frame could not be written.
-  bool DumpOk() const { return dumpOk_; }
+  // Waits until every frame is written; false when one could not be.
+  bool FinishDump() { return !dumper_ || dumper_->Finish(); }
 
  private:
   Shell& inner_;
   TimedEventQueue script_;
-  std::string dumpDirectory_;
+  std::unique_ptr<FrameDumper> dumper_;
   uint32_t shown_ = 0;
-  bool dumpOk_ = true;
 };
 
 }  // namespace zub
