@@ -8,6 +8,7 @@
 #include <map>
 
 #include "app/app.h"
+#include "app/game_loader.h"
 #include "app/game_source.h"
 #include "graphics/image_import.h"
 #include "platform/files.h"
@@ -64,9 +65,10 @@ Played Play(const std::string& dir, uint32_t frames, const std::string& events,
               [&](int level, const std::string& text) {
                 played.log.push_back("HOST " + std::to_string(level) + " " + text);
               }});
-  GameSource game(dir);
-  std::string why;
-  if (!game.Load(&why)) played.notices.push_back(why);
+  SetNoticeSink([&](const std::string& text, bool) { played.notices.push_back(text); });
+  GameLoader loader(dir);
+  const GameSource& source = loader.Load();
+  if (!source.Playable()) played.notices.push_back(source.reason);
   HeadlessShell::Options options;
   options.frames = frames;
   std::string error;
@@ -78,13 +80,15 @@ Played Play(const std::string& dir, uint32_t frames, const std::string& events,
   };
   HeadlessShell shell(std::move(options));
   {
-    App app(shell, std::make_unique<OfflineAudioOutput>());
-    app.SetGameSource(&game);
-    app.SetNotice([&](const std::string& text) { played.notices.push_back(text); });
-    running = &app;
-    app.Main();
+    AppOptions app;
+    app.game = source;
+    app.loader = &loader;
+    App game(shell, std::make_unique<OfflineAudioOutput>(), std::move(app));
+    running = &game;
+    game.Main();
   }
   SetLogSink({});
+  SetNoticeSink({});
   return played;
 }
 
@@ -191,15 +195,14 @@ TEST(FolderPlay, TheProbeDecidesWhatADirectoryHolds) {
   both.Write("main.zub", std::string("addconsole('FOLDER') function onmainloop() quit() end"));
   folder.Write("MAIN.ZUB", std::string("x"));
   none.Write("readme.txt", std::string("x"));
-  EXPECT_EQ(ProbeGame(both.Path()).kind, GameKind::kArchive);
+  EXPECT_EQ(ProbeGame(both.Path()).kind, GameSource::kArchive);
   EXPECT_NE(ProbeGame(both.Path()).note.find("holds both zub.dat and main.zub: playing zub.dat"), std::string::npos);
   EXPECT_EQ(Count(Play(both.Path(), 3, "").log, "SYS ARCHIVE"), 1);
-  EXPECT_EQ(ProbeGame(folder.Path()).kind, GameKind::kFolder);
+  EXPECT_EQ(ProbeGame(folder.Path()).kind, GameSource::kFolder);
   EXPECT_TRUE(ProbeGame(folder.Path()).note.empty());
-  EXPECT_EQ(ProbeGame(none.Path()).kind, GameKind::kNone);
+  EXPECT_EQ(ProbeGame(none.Path()).kind, GameSource::kNone);
   EXPECT_NE(ProbeGame(none.Path()).reason.find("no zub.dat"), std::string::npos);
-  EXPECT_EQ(ProbeGame(none.File("missing")).kind, GameKind::kNone);
-  EXPECT_NE(ProbeGame(none.File("missing")).reason.find("No such file"), std::string::npos);
+  EXPECT_FALSE(ProbeGame(none.File("missing")).Playable());
 }
 
 TEST(FolderPlay, AFolderThatDoesNotPackStartsNoGameAndSaysWhy) {

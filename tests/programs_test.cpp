@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "lib/registry.h"
-#include "support/commands.h"
+#include "support/process.h"
 #include "support/game_runner.h"
 
 namespace zub {
@@ -13,10 +13,17 @@ namespace {
 using testing::Member;
 using testing::TempDir;
 
-using Result = testing::CommandResult;
-using testing::Quote;
+struct Result {
+  int code;
+  std::string output;  // stdout and stderr
+};
 
-Result Shell(const std::string& command) { return testing::RunCommand(command); }
+Result Shell(const std::string& command) {
+  const testing::ProcessResult r = testing::RunCommand(command);
+  return {r.code, r.Output()};
+}
+
+std::string Quote(const std::string& text) { return testing::ShellQuote(text); }
 
 TEST(Headless, BadUsageExitsWithTwo) {
   TempDir dir;

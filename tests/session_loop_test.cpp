@@ -11,16 +11,27 @@
 #include <set>
 
 #include "platform/files.h"
-#include "support/commands.h"
+#include "support/process.h"
 #include "support/game_runner.h"
 
 namespace zub {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::Quote;
-using testing::RunCommand;
 using testing::TempDir;
+
+// A program's exit status and all it printed.
+struct Ran {
+  int code;
+  std::string output;
+};
+
+Ran RunCommand(const std::string& command) {
+  const testing::ProcessResult r = testing::RunCommand(command);
+  return {r.code, r.Output()};
+}
+
+std::string Quote(const std::string& text) { return testing::ShellQuote(text); }
 
 const std::string kPlayer = ZUB_PLAYER_PATH;
 const std::string kHeadless = ZUB_HEADLESS_PATH;
@@ -114,7 +125,7 @@ end
                 .code,
             0);
   EXPECT_NE(dir.Read("game/save.zubff").find("n=8"), std::string::npos);
-  const auto replayed = RunCommand("TMPDIR=" + Quote(tmp) + " " + kHeadless + " --events " + dir.File("rec.txt") +
+  const auto replayed = RunCommand("env TMPDIR=" + Quote(tmp) + " " + kHeadless + " --events " + dir.File("rec.txt") +
                                    " --log " + dir.File("log") + " --dump-frames " + dir.File("d2") + " " + game);
   ASSERT_EQ(replayed.code, 0) << replayed.output;
   EXPECT_NE(dir.Read("log").find("SYS COUNT 7\n"), std::string::npos) << "the count as it was when recording began";
@@ -153,8 +164,8 @@ class ExpectFrames : public ::testing::Test {
     for (const char* name : {"frame-00050.png", "frame-00200.png", "frame-00240.png"})
       fs::copy(dir.File(std::string("all/") + name), dir.File(std::string("expected/") + name));
   }
-  testing::CommandResult Run(const std::string& options) {
-    return RunCommand("cd " + Quote(dir.Path()) + " && " + kHeadless + " --frames 240 --events " +
+  Ran Run(const std::string& options) {
+    return RunCommand("env -C " + Quote(dir.Path()) + " " + kHeadless + " --frames 240 --events " +
                       dir.File("events.txt") + " " + options + " " + dir.File("game"));
   }
   TempDir dir;
@@ -260,7 +271,7 @@ TEST(SessionLoop, TheHeadlessRunnerTakesTheArchiveItself) {
 TEST(SessionLoop, TheDemosRecordedSessionStillShowsItsKeyFrames) {
   const std::string data = ZUB_SOURCE_DIR "/tests/data/demo_session";
   TempDir dir;
-  const auto r = RunCommand("cd " + Quote(dir.Path()) + " && " + kHeadless + " --events " + data +
+  const auto r = RunCommand("env -C " + Quote(dir.Path()) + " " + kHeadless + " --events " + data +
                             "/session.txt --expect-frames " + data + "/frames " + kDemo);
   EXPECT_EQ(r.code, 0) << r.output;
   EXPECT_NE(r.output.find(std::to_string(Files(data + "/frames").size()) + " expected frames matched"),

@@ -42,10 +42,10 @@ void ListFiles(const fs::path& root, std::set<std::string>& names) {
 }
 
 // What belongs to the game itself rather than to what it writes.
-bool PartOfTheGame(const std::string& name, const GameSource& game) {
+bool PartOfTheGame(const std::string& name, const GameLoader& game) {
   if (name.find('/') != std::string::npos) return false;
   if (IsPlugin(name) || IsScreenshot(name)) return true;
-  if (game.Probe().kind == GameKind::kFolder) {
+  if (game.Source().kind == GameSource::kFolder) {
     const auto& packed = game.PackedFiles();
     return std::find(packed.begin(), packed.end(), name) != packed.end();
   }
@@ -61,8 +61,8 @@ bool CopyFile(const std::string& from, const std::string& to, std::string* why) 
 
 }  // namespace
 
-std::vector<SnapshotFile> CollectWritableFiles(const GameSource& game, std::vector<std::string>* notes) {
-  const std::string dir = game.Probe().directory;
+std::vector<SnapshotFile> CollectWritableFiles(const GameLoader& game, std::vector<std::string>* notes) {
+  const std::string dir = game.Source().directory;
   std::set<std::string> names;
   ListFiles(dir, names);
   if (!SavesDirectory().empty()) ListFiles(SavesDirectory(), names);
@@ -86,7 +86,7 @@ std::vector<SnapshotFile> CollectWritableFiles(const GameSource& game, std::vect
   return files;
 }
 
-std::unique_ptr<ScratchGame> ScratchGame::Make(const GameSource& game, const std::vector<SnapshotFile>& files,
+std::unique_ptr<ScratchGame> ScratchGame::Make(const GameLoader& game, const std::vector<SnapshotFile>& files,
                                                std::string* why) {
   const char* tmp = std::getenv("TMPDIR");
   std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zub-replay-XXXXXX";
@@ -95,7 +95,7 @@ std::unique_ptr<ScratchGame> ScratchGame::Make(const GameSource& game, const std
     return nullptr;
   }
   std::unique_ptr<ScratchGame> scratch(new ScratchGame(pattern + "/"));
-  const std::string from = game.Probe().directory, to = scratch->directory_;
+  const std::string from = game.Source().directory, to = scratch->directory_;
   std::set<std::string> names;
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(from, ec))

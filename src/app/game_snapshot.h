@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/game_source.h"
+#include "app/game_loader.h"
 #include "shell/session_file.h"
 
 namespace zub {
@@ -19,14 +19,14 @@ constexpr size_t kMaxSnapshotFileSize = 16 << 20;
 // itself (zub.dat, or the files a folder packs), its plug-ins and
 // screenshots, as the game reads them (a folder's saves first). `notes`
 // receives a line for each file left out for its size.
-std::vector<SnapshotFile> CollectWritableFiles(const GameSource& game, std::vector<std::string>* notes);
+std::vector<SnapshotFile> CollectWritableFiles(const GameLoader& game, std::vector<std::string>* notes);
 
 // A temporary copy of a game: its archive (or the files its folder packs)
 // and its plug-ins, with the recorded files written in. Removed with
 // everything in it when destroyed.
 class ScratchGame {
  public:
-  static std::unique_ptr<ScratchGame> Make(const GameSource& game, const std::vector<SnapshotFile>& files,
+  static std::unique_ptr<ScratchGame> Make(const GameLoader& game, const std::vector<SnapshotFile>& files,
                                            std::string* why);
   ~ScratchGame();
   ScratchGame(const ScratchGame&) = delete;

@@ -2,60 +2,82 @@
 
 #include <sys/stat.h>
 
-#include <cerrno>
-#include <cstring>
-
-#include "graphics/image_import.h"
 #include "platform/files.h"
 #include "storage/folder_pack.h"
 #include "storage/resource_pack.h"
 
 namespace zub {
+namespace {
 
-GameProbe ProbeGame(const std::string& directory) {
-  GameProbe probe;
-  probe.directory = directory.empty() || directory.back() != '/' ? directory + "/" : directory;
-  struct stat st {};
-  if (stat(probe.directory.c_str(), &st) != 0) {
-    probe.reason = directory + ": " + std::strerror(errno);
-    return probe;
-  }
-  const bool archive = FileExists(probe.directory + "zub.dat");
-  const bool folder = FolderHasMainScript(probe.directory);
-  if (archive) {
-    probe.kind = GameKind::kArchive;
-    if (folder) probe.note = probe.directory + " holds both zub.dat and main.zub: playing zub.dat";
-  } else if (folder) {
-    probe.kind = GameKind::kFolder;
-  } else {
-    probe.reason = "no zub.dat (nor main.zub) in " + directory;
-  }
-  return probe;
+std::string WithoutTrailingSlash(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
 }
 
-bool GameSource::Load(std::string* why) {
-  probe_ = ProbeGame(directory_);
-  packedFiles_.clear();
-  SetGameDirectory(probe_.directory);
-  if (probe_.kind != GameKind::kFolder) {
-    InstallGameArchive(nullptr);
-    SetSavesDirectory("");
-    return true;
+std::string WithSlash(const std::string& path) { return path.empty() || path.back() == '/' ? path : path + "/"; }
+
+bool IsDirectory(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool IsFile(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+GameSource NoGame(GameSource source, std::string reason) {
+  source.kind = GameSource::kNone;
+  source.reason = std::move(reason);
+  return source;
+}
+
+}  // namespace
+
+std::string GameDirectoryArgument(const std::string& arg) {
+  const std::string path = WithoutTrailingSlash(arg);
+  const size_t slash = path.rfind('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (IsFile(path) && name == "zub.dat") return slash == std::string::npos ? "./" : path.substr(0, slash + 1);
+  return arg;
+}
+
+GameSource ProbeGame(const std::string& path) {
+  GameSource source;
+  source.shown = WithoutTrailingSlash(path.empty() ? std::string(".") : path);
+  source.directory = WithSlash(path);
+  const std::string& dir = source.shown;
+  if (IsFile(dir)) return NoGame(source, dir + " is not a game directory (a game is a directory holding zub.dat)");
+  if (!IsDirectory(dir)) return NoGame(source, dir + " does not exist");
+  const std::string archive = source.directory + "zub.dat";
+  const bool folder = FolderHasMainScript(source.directory);
+  if (!FileExists(archive)) {
+    if (folder) {
+      source.kind = GameSource::kFolder;
+      return source;
+    }
+    return NoGame(source, "no zub.dat in " + dir);
   }
-  SetSavesDirectory(probe_.directory + kFolderSavesName);
-  FolderPackOptions options;
-  options.convert = ConvertPictureMember;
-  std::string error;
-  auto pack = PackFolder(probe_.directory, options, &error);
-  if (!pack) {
-    // No archive at all, rather than a stale one: the game does not start.
-    InstallGameArchive(std::make_shared<const std::vector<uint8_t>>());
-    if (why) *why = error;
-    return false;
+  if (folder) source.note = dir + " holds both zub.dat and main.zub: playing zub.dat";
+  ResourcePack pack;
+  if (!pack.OpenPath(archive)) return NoGame(source, dir + "/zub.dat is not a game archive");
+  PackEntry entry;
+  if (!pack.Extract("main.zub", entry)) {
+    struct stat st {};
+    if (stat(archive.c_str(), &st) == 0 && static_cast<uint64_t>(st.st_size) < pack.EndOffset())
+      return NoGame(source, dir + "/zub.dat is cut short (a damaged or unfinished copy)");
+    return NoGame(source, "main.zub is missing from " + dir + "/zub.dat");
   }
-  packedFiles_ = std::move(pack->files);
-  InstallGameArchive(std::make_shared<const std::vector<uint8_t>>(std::move(pack->archive)));
-  return true;
+  if (!entry.Unpack()) return NoGame(source, "main.zub in " + dir + "/zub.dat is damaged");
+  return source;
+}
+
+std::string GameName(const std::string& directory) {
+  std::string path = WithoutTrailingSlash(directory);
+  char resolved[4096];
+  if (realpath(path.c_str(), resolved)) path = resolved;
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace zub

@@ -1,47 +1,34 @@
 #pragma once
-// The game a directory holds and how it is played: its packed archive, its
-// source folder (main.zub and no zub.dat), or none, and why.
-#include <memory>
+// What is at the path a player was given: a packed game, a folder of game
+// sources, or no game and the reason why. Looking never writes anything.
 #include <string>
-#include <vector>
 
 namespace zub {
 
-enum class GameKind { kArchive, kFolder, kNone };
+struct GameSource {
+  enum Kind {
+    kArchive,     // DIR/zub.dat is an archive holding main.zub
+    kFolder,      // DIR holds main.zub and no zub.dat: played as it is
+    kNone,        // nothing playable; `reason` says why
+  };
+  Kind kind = kArchive;
+  std::string directory;  // the game directory, ending in '/'
+  std::string shown;      // the path as the person gave it, for messages
+  std::string reason;     // why it cannot be played
+  std::string note;       // a line for the person, when there is something to say
 
-struct GameProbe {
-  GameKind kind = GameKind::kNone;
-  std::string directory;  // ends in '/'
-  std::string reason;     // kNone: why there is no game
-  std::string note;       // a line for the user, when there is something to say
+  bool Playable() const { return kind != kNone; }
 };
 
-// The one place that decides what a directory holds.
-GameProbe ProbeGame(const std::string& directory);
+// The game directory for a command-line argument: a directory, or the
+// directory of a file named zub.dat. Any other file is kept as it is, so that
+// the probe can say what it is.
+std::string GameDirectoryArgument(const std::string& arg);
 
-// The name of the folder inside a source folder that receives everything the
-// player and the scripts write.
-constexpr const char* kFolderSavesName = ".zub";
+// Looks at `path` (a directory, or a file given in its place).
+GameSource ProbeGame(const std::string& path);
 
-// The game being played. Load makes it the player's game directory; a source
-// folder is packed into memory with zubpack's rules, and what the game writes
-// goes to its saves folder, never into the folder itself.
-class GameSource {
- public:
-  explicit GameSource(std::string directory) : directory_(std::move(directory)) {}
-
-  // Reads the game (again): probes the directory and, for a folder, packs it.
-  // False, saying why, when the folder cannot be packed.
-  bool Load(std::string* why);
-
-  const GameProbe& Probe() const { return probe_; }
-  // For a folder: the files that went into the archive.
-  const std::vector<std::string>& PackedFiles() const { return packedFiles_; }
-
- private:
-  std::string directory_;
-  GameProbe probe_;
-  std::vector<std::string> packedFiles_;
-};
+// The last name of the game directory, for the window title.
+std::string GameName(const std::string& directory);
 
 }  // namespace zub

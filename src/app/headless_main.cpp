@@ -14,13 +14,15 @@
 #include "app/app.h"
 #include "app/exit_status.h"
 #include "app/expectations.h"
+#include "app/message_router.h"
 #include "app/play_setup.h"
-#include "platform/files.h"
-#include "shell/headless_shell.h"
+#include "app/program_text.h"
+#include "audio/wav_writer.h"
 #include "base/log.h"
 #include "graphics/png_writer.h"
-#include "audio/wav_writer.h"
+#include "platform/files.h"
 #include "shell/frame_dump.h"
+#include "shell/headless_shell.h"
 
 namespace {
 
@@ -33,7 +35,7 @@ constexpr const char* kUsage =
     "                       for a recording, its last frame)\n"
     "  --events FILE        timed input events, one 'FRAME NAME ARGS' a line, or a\n"
     "                       recording made with zub --record, replayed exactly\n"
-    "  --log FILE           write both logs to FILE\n"
+    "  --log FILE           write both logs to FILE ('-' for stderr)\n"
     "  --screenshot FILE    write the last shown frame as PNG\n"
     "  --dump-frames DIR    write every shown frame as DIR/frame-NNNNN.png\n"
     "  --expect-frames DIR  compare each shown frame with DIR/frame-NNNNN.png where\n"
@@ -44,6 +46,10 @@ constexpr const char* kUsage =
     "  --audio-out FILE     write the sound of the run as a WAV file\n"
     "  --size WxH           natural drawing size (default 240x320)\n"
     "  --real-time          use the real clock instead of the virtual one\n"
+    "  --step-limit MS      stop a script step that runs longer than MS ms of real\n"
+    "                       time (default 10000; 0: never)\n"
+    "  --strict             exit with 3 when a level-0 error was logged\n"
+    "  --quiet              print no level-0 errors on stderr\n"
     "  -h, --help           show this help\n"
     "  -v, --version        show the version\n";
 
@@ -101,6 +107,9 @@ struct Arguments {
   bool framesGiven = false;
   std::string game, eventsFile, logFile, screenshot, dumpDir, audioOut;
   std::string expectFrames, expectLog, diffDir = ".";
+  uint32_t stepLimitMs = zub::kDefaultStepLimitMs;
+  bool strict = false;
+  bool quiet = false;
 };
 
 // Returns 0 when the arguments are good, -1 when the program is done (help,
@@ -115,11 +124,17 @@ int ParseArguments(int argc, char** argv, Arguments& args) {
     };
     std::string v;
     if (arg == "--help" || arg == "-h") {
-      std::fputs(kUsage, stdout);
+      std::printf("%s\n%s", kUsage, zub::kExitStatusHelp);
       return -1;
     } else if (arg == "--version" || arg == "-v") {
       std::printf("zub-headless (%s)\n", zub::kTitle);
       return -1;
+    } else if (arg == "--step-limit") {
+      if (!value(v) || !ParseUnsigned(v.c_str(), args.stepLimitMs)) return Usage("--step-limit takes milliseconds");
+    } else if (arg == "--strict") {
+      args.strict = true;
+    } else if (arg == "--quiet") {
+      args.quiet = true;
     } else if (arg == "--frames") {
       if (!value(v) || !ParseUnsigned(v.c_str(), args.shell.frames)) return Usage("--frames takes a number");
       args.framesGiven = true;
@@ -198,36 +213,34 @@ int main(int argc, char** argv) {
   }
 
   zub::PlaySetup setup;
-  setup.gameDirectory = zub::GameDirectoryOf(args.game);
+  setup.gamePath = args.game;
   setup.eventsFile = args.eventsFile;
   setup.notice = Notice;
   if (const int code = setup.Prepare(); code != 0) {
     if (code == zub::kExitUsage) std::fputs(kUsage, stderr);
     return code;
   }
+  const zub::GameSource game = setup.game->Source();
   args.shell.events = setup.script.events;
   if (setup.script.hasSnapshot && !args.framesGiven) args.shell.frames = std::max<uint32_t>(1, setup.script.lastFrame);
 
-  std::ofstream log;
-  if (!args.logFile.empty()) {
-    log.open(args.logFile, std::ios::binary | std::ios::trunc);
-    if (!log) return Usage("cannot write " + args.logFile);
-  }
   zub::HeadlessShell* shellRef = nullptr;
-  auto logLine = [&](const std::string& line) {
-    if (log.is_open()) log << line << '\n';
-    if (!checks.log) return;
-    if (const auto report = checks.log->Line(line); report && !checks.Differed()) {
-      checks.Found(*report);
-      checks.logDiffered = true;
-      if (shellRef) shellRef->RequestClose();
-    }
-  };
-  if (log.is_open() || checks.log)
-    zub::SetLogSink({[&](const std::string& text) { logLine("SYS " + zub::EscapeLogText(text)); },
-                     [&](int level, const std::string& text) {
-                       logLine("HOST " + std::to_string(level) + " " + zub::EscapeLogText(text));
-                     }});
+  zub::MessageOptions messages;
+  messages.program = "zub-headless";
+  messages.logFile = args.logFile;
+  messages.terminalErrors = !args.quiet;
+  if (checks.log)
+    messages.logLine = [&](const std::string& line) {
+      if (const auto report = checks.log->Line(line); report && !checks.Differed()) {
+        checks.Found(*report);
+        checks.logDiffered = true;
+        if (shellRef) shellRef->RequestClose();
+      }
+    };
+  zub::MessageRouter router(messages);
+  std::string problem;
+  if (!router.Open(&problem)) return Usage(problem);
+  router.Install();
 
   std::unique_ptr<zub::FrameDumper> dumper;
   if (!args.dumpDir.empty()) dumper = std::make_unique<zub::FrameDumper>(args.dumpDir);
@@ -249,19 +262,28 @@ int main(int argc, char** argv) {
 
   zub::HeadlessShell shell(std::move(args.shell));
   shellRef = &shell;
-  int code = 0;
+  int code = zub::kExitFinished;
   zub::AudioFormat audioFormat;
   {
-    zub::App app(shell, std::make_unique<zub::OfflineAudioOutput>());
-    app.SetGameSource(setup.game.get());
-    if (setup.usesSession) app.SetSession(&setup.session);
-    app.SetNotice(Notice);
+    zub::AppOptions options;
+    options.game = game;
+    options.stepLimitMs = args.stepLimitMs;
+    options.loader = setup.game.get();
+    if (setup.usesSession) options.session = &setup.session;
+    zub::App app(shell, std::make_unique<zub::OfflineAudioOutput>(), std::move(options));
     running = &app;
-    code = app.Main() == 0 ? zub::kExitFinished : zub::kExitNoGame;
+    const int main = app.Main();
     audioFormat = app.Sound().Format();
     running = nullptr;
+    code = main < 0 ? zub::kExitNoGame : app.Status();
+    if (!game.Playable()) Notice(game.reason);
+    if (code == zub::kExitWatchdog)
+      Notice("the watchdog stopped the script at " + app.StoppedAt() + ": a step ran longer than " +
+             std::to_string(args.stepLimitMs) + " ms");
   }
-  zub::SetLogSink({});
+  router.Finish();
+  zub::MessageRouter::Uninstall();
+  if (args.strict && router.ErrorCount() > 0) code = zub::CombineExitStatus(code, zub::kExitStrictErrors);
 
   if (checks.frames && !checks.Differed())
     if (const auto report = checks.frames->Unseen(shell.FramesShown())) checks.Found(*report);

@@ -1,21 +1,10 @@
 #include "app/play_setup.h"
 
-#include <sys/stat.h>
-
-#include "app/app.h"
 #include "app/exit_status.h"
+#include "base/version.h"
 #include "platform/files.h"
 
 namespace zub {
-
-std::string GameDirectoryOf(const std::string& argument) {
-  struct stat st {};
-  if (stat(argument.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-    const size_t slash = argument.rfind('/');
-    return slash == std::string::npos ? "./" : argument.substr(0, slash + 1);
-  }
-  return argument;
-}
 
 int PlaySetup::Prepare() {
   auto say = [this](const std::string& text) {
@@ -36,46 +25,51 @@ int PlaySetup::Prepare() {
     script = std::move(*parsed);
   }
 
-  game = std::make_unique<GameSource>(gameDirectory);
-  std::string why;
-  bool loaded = game->Load(&why);
-  original_ = game->Probe();
-  if (script.hasSnapshot) {
+  game = std::make_unique<GameLoader>(GameDirectoryArgument(gamePath));
+  original_ = game->Load();
+  if (script.hasSnapshot && original_.Playable()) {
     // A recording replays on a copy of the game that holds the files as they
     // were, so the game's own files stay as they are.
+    std::string why;
     scratch = ScratchGame::Make(*game, script.files, &why);
     if (!scratch) {
       say(why);
       return kExitNoGame;
     }
-    game = std::make_unique<GameSource>(scratch->Directory());
-    loaded = game->Load(&why);
+    game = std::make_unique<GameLoader>(scratch->Directory());
+    game->Load();
   }
-  if (!loaded) say(why);
-  if (!game->Probe().note.empty()) say(game->Probe().note);
-  if (game->Probe().kind == GameKind::kFolder && !scratch)
-    say("playing the folder " + game->Probe().directory + " as zubpack would pack it; what it writes goes to " +
+  const GameSource& source = game->Source();
+  if (!source.note.empty()) say(source.note);
+  if (source.kind == GameSource::kFolder && !scratch)
+    say("playing the folder " + source.shown + " as zubpack would pack it; what it writes goes to " +
         SavesDirectory());
-
   if (!script.values.empty()) session.Replay(script.values);
-  if (!recordFile.empty()) {
-    std::vector<std::string> notes;
-    const auto files = CollectWritableFiles(*game, &notes);
-    for (const std::string& line : notes) say(line);
-    const std::string header = "# " + std::string(kTitle) + " session of " + game->Probe().directory +
-                               "\n# replay: zub-headless --events " + recordFile + " " + game->Probe().directory + "\n";
-    if (!session.Record(recordFile, header, files, &why)) {
-      say(why);
-      return kExitNoGame;
-    }
+  usesSession = !script.values.empty();
+  return kExitFinished;
+}
+
+int PlaySetup::StartRecording() {
+  if (recordFile.empty()) return kExitFinished;
+  std::vector<std::string> notes;
+  const auto files = CollectWritableFiles(*game, &notes);
+  for (const std::string& line : notes)
+    if (notice) notice(line);
+  const std::string& dir = original_.directory;
+  const std::string header = "# " + std::string(kTitle) + " session of " + dir +
+                             "\n# replay: zub-headless --events " + recordFile + " " + dir + "\n";
+  std::string why;
+  if (!session.Record(recordFile, header, files, &why)) {
+    if (notice) notice(why);
+    return kExitNoGame;
   }
-  usesSession = !script.values.empty() || !recordFile.empty();
+  usesSession = true;
   return kExitFinished;
 }
 
 std::string PlaySetup::OwnFilesDirectory() const {
   if (!scratch) return WritablePath(GameDirectory(), false);
-  if (original_.kind != GameKind::kFolder) return original_.directory;
+  if (original_.kind != GameSource::kFolder) return original_.directory;
   const std::string saves = original_.directory + kFolderSavesName + "/";
   MakeDirectories(saves);
   return saves;

@@ -6,41 +6,40 @@
 #include <memory>
 #include <string>
 
+#include "app/game_loader.h"
 #include "app/game_snapshot.h"
-#include "app/game_source.h"
 #include "app/session.h"
 #include "shell/session_file.h"
 
 namespace zub {
 
 struct PlaySetup {
-  std::string gameDirectory;
+  std::string gamePath;    // as the person gave it: a directory or its zub.dat
   std::string eventsFile;  // --events / --play: an events file or a recording
   std::string recordFile;  // --record
+  // Where the setup tells the person what it does or why it cannot.
   std::function<void(const std::string&)> notice;
 
   // Filled by Prepare.
   SessionScript script;
   std::unique_ptr<ScratchGame> scratch;
-  std::unique_ptr<GameSource> game;
+  std::unique_ptr<GameLoader> game;
   Session session;
-  bool usesSession = false;  // something is replayed or recorded
+  bool usesSession = false;  // values are replayed or recorded
 
-  // Returns 0, or the exit status when the run cannot start (2 for an events
-  // file that does not read, 1 for a recording that cannot be made), having
-  // said why through `notice`.
+  // Reads the events file and loads the game. Returns 0, or 2 for an events
+  // file that does not read and 1 when the scratch copy cannot be made,
+  // having said why.
   int Prepare();
+  // Starts the recording, when one is asked for: 0, or 1 having said why.
+  int StartRecording();
 
   // Where the player's own files (screenshots) go: where the game writes,
   // and for a replay in a scratch copy, where the game itself would.
   std::string OwnFilesDirectory() const;
 
  private:
-  GameProbe original_;
+  GameSource original_;
 };
-
-// The game directory named by a program's argument: a directory, or the
-// directory of a file in it (zub.dat, main.zub).
-std::string GameDirectoryOf(const std::string& argument);
 
 }  // namespace zub

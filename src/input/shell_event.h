@@ -1,13 +1,12 @@
 #pragma once
 // One raw input event as a shell delivers it: activation, a key, the stylus,
-// the window closing or the player's reload key.
+// the window closing, or one of the player's own keys (reload, mute).
 #include <cstdint>
 
 namespace zub {
 
 struct ShellEvent {
-  // kReload: the player's reload key (the game is ended and started again).
-  enum Kind { kActivate, kDeactivate, kKeyDown, kKeyUp, kPenDown, kPenMove, kPenUp, kClose, kReload };
+  enum Kind { kActivate, kDeactivate, kKeyDown, kKeyUp, kPenDown, kPenMove, kPenUp, kClose, kReload, kToggleMute };
   Kind kind = kClose;
   int32_t code = 0;     // key code for kKeyDown / kKeyUp
   bool repeat = false;  // auto-repeat of a key that is down already

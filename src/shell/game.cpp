@@ -63,6 +63,10 @@ void Game::Present() {
 }
 
 void Game::Dispatch(const ShellEvent& incoming) {
+  if (incoming.kind == ShellEvent::kToggleMute) {
+    OnMuteToggled();  // the player's own: the game never sees it
+    return;
+  }
   ShellEvent event = incoming;
   // Stylus coordinates travel as two unsigned 16-bit halves of one word.
   event.x &= 0xFFFF;
@@ -78,6 +82,7 @@ void Game::Dispatch(const ShellEvent& incoming) {
       case ShellEvent::kPenUp: return active_;
       case ShellEvent::kClose:
       case ShellEvent::kReload: return true;
+      case ShellEvent::kToggleMute: return false;
     }
     return false;
   }();
@@ -98,7 +103,8 @@ void Game::Dispatch(const ShellEvent& incoming) {
     case ShellEvent::kPenMove: OnPenMove(event.x, event.y); break;
     case ShellEvent::kPenUp: OnPenUp(event.x, event.y); break;
     case ShellEvent::kClose: Shutdown(); break;
-    case ShellEvent::kReload: OnReload(); break;
+    case ShellEvent::kReload: OnReloadRequested(); break;
+    case ShellEvent::kToggleMute: break;  // handled above
   }
 }
 

@@ -32,6 +32,8 @@ class ScriptedShell : public Shell {
     inner_.SetWindowPreferences(preferences);
   }
   WindowPreferences GetWindowPreferences() const override { return inner_.GetWindowPreferences(); }
+  void SetOverlay(Overlay* overlay) override { inner_.SetOverlay(overlay); }
+  bool StopRequestedWhileBusy() override { return inner_.StopRequestedWhileBusy(); }
 
   // Waits until every frame is written; false when one could not be.
   bool FinishDump() { return !dumper_ || dumper_->Finish(); }

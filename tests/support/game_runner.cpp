@@ -84,23 +84,26 @@ std::vector<Color565> ReadPng(const std::string& path, int& w, int& h) {
   return pixels;
 }
 
-GameRun RunGame(const std::string& dir, HeadlessShell::Options options) {
+GameRun RunGame(const std::string& dir, HeadlessShell::Options options, AppOptions appOptions) {
   GameRun run;
   SetLogSink({[&run](const std::string& text) { run.log.push_back("SYS " + EscapeLogText(text)); },
               [&run](int level, const std::string& text) {
                 run.log.push_back("HOST " + std::to_string(level) + " " + EscapeLogText(text));
               }});
-  GameSource game(dir);
-  std::string why;
-  if (!game.Load(&why)) run.notices.push_back(why);
+  SetNoticeSink([&run](const std::string& text, bool) { run.notices.push_back(text); });
+  // The loader also resets what an earlier run installed (a folder's archive).
+  GameLoader loader(dir);
+  loader.Load();
+  if (!appOptions.loader) appOptions.loader = &loader;
   HeadlessShell shell(std::move(options));
   {
-    App app(shell);
-    app.SetGameSource(&game);
-    app.SetNotice([&run](const std::string& text) { run.notices.push_back(text); });
+    App app(shell, nullptr, std::move(appOptions));
     run.exitCode = app.Main();
+    run.status = app.Status();
+    run.stoppedAt = app.StoppedAt();
   }
   SetLogSink({});
+  SetNoticeSink({});
   run.framesShown = shell.FramesShown();
   if (const Surface* last = shell.LastFrame()) {
     run.lastFrame = Surface::Create(last->Width(), last->Height());
