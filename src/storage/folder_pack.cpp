@@ -15,6 +15,10 @@
 namespace zub {
 namespace {
 
+std::string Join(const std::string& dir, const std::string& name) {
+  return dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
 struct Entry {
   std::string name;
   bool directory = false;
@@ -32,7 +36,7 @@ std::optional<std::vector<Entry>> EntriesOf(const std::string& dir, std::string*
   while (const dirent* e = readdir(d)) {
     const std::string name = e->d_name;
     struct stat st {};
-    if (name[0] == '.' || stat((dir + "/" + name).c_str(), &st) != 0) continue;
+    if (name[0] == '.' || stat(Join(dir, name).c_str(), &st) != 0) continue;
     if (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) entries.push_back({name, S_ISDIR(st.st_mode)});
   }
   closedir(d);
@@ -88,7 +92,7 @@ std::optional<FolderPack> PackFolder(const std::string& dir, const FolderPackOpt
       pack.skipped.push_back(std::move(*why));
       continue;
     }
-    const std::string path = dir + "/" + entry.name;
+    const std::string path = Join(dir, entry.name);
     auto bytes = ReadWholeFile(path);
     if (!bytes) return fail("cannot read " + path + ": " + std::strerror(errno));
     std::string member = entry.name;
