@@ -119,18 +119,25 @@ end
   Copy(archive.File("zub.dat"), game + "/zub.dat");
   dir.Write("game/save.zubff", std::string("[s]\nn=7\n"));
   dir.Write("close.txt", std::string("5 close\n"));
+  // An earlier recording and its frames, kept in the game's directory, are
+  // no files of the game.
+  dir.Write("game/rec.txt", std::string("# an earlier recording\n"));
+  fs::create_directory(game + "/d1");
+  dir.Write("game/d1/frame-00001.png", std::string("old"));
 
   ASSERT_EQ(RunCommand(testing::DesktopEnvironment(runtime) + kPlayer + " --play " + dir.File("close.txt") +
-                       " --record " + dir.File("rec.txt") + " --dump-frames " + dir.File("d1") + " " + game)
+                       " --record " + game + "/rec.txt --dump-frames " + game + "/d1 " + game)
                 .code,
             0);
   EXPECT_NE(dir.Read("game/save.zubff").find("n=8"), std::string::npos);
-  const auto replayed = RunCommand("env TMPDIR=" + Quote(tmp) + " " + kHeadless + " --events " + dir.File("rec.txt") +
-                                   " --log " + dir.File("log") + " --dump-frames " + dir.File("d2") + " " + game);
+  const std::string rec = dir.Read("game/rec.txt");
+  EXPECT_NE(rec.find("\n0 files 1\n0 file save.zubff "), std::string::npos) << rec.substr(0, 300);
+  const auto replayed = RunCommand("env TMPDIR=" + Quote(tmp) + " " + kHeadless + " --events " + game +
+                                   "/rec.txt --log " + dir.File("log") + " --dump-frames " + dir.File("d2") + " " + game);
   ASSERT_EQ(replayed.code, 0) << replayed.output;
   EXPECT_NE(dir.Read("log").find("SYS COUNT 7\n"), std::string::npos) << "the count as it was when recording began";
   EXPECT_NE(dir.Read("game/save.zubff").find("n=8"), std::string::npos) << "the game's own file is left alone";
-  EXPECT_EQ(Files(dir.File("d1")), Files(dir.File("d2")));
+  EXPECT_EQ(Files(game + "/d1"), Files(dir.File("d2")));
   EXPECT_TRUE(fs::is_empty(tmp)) << "the scratch copy is removed";
 }
 

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "app/session.h"
+#include "shell/scripted_shell.h"
 #include "shell/session_file.h"
 #include "shell/timed_events.h"
 #include "support/game_runner.h"
@@ -157,6 +158,49 @@ TEST(TimedEvents, EventsComeAtTheirFrameAndFocusLossLetsGoOfKeys) {
   ASSERT_TRUE(queue.Next(8, e));
   EXPECT_FALSE(e.repeat) << "the key was let go of when the focus was lost";
   EXPECT_TRUE(queue.Done());
+}
+
+// The user's side of the window: events waiting to be polled.
+class FakeWindow : public Shell {
+ public:
+  bool CreateWindow(const std::string&, int32_t, int32_t, int) override { return true; }
+  void DestroyWindow() override {}
+  bool PollEvent(ShellEvent& event) override {
+    if (waiting.empty()) return false;
+    event = waiting.front();
+    waiting.erase(waiting.begin());
+    return true;
+  }
+  void Present(const Surface&) override { ++presented; }
+  void FatalError(const std::string&, const std::string&) override {}
+  Clock& GetClock() override { return clock; }
+  std::vector<ShellEvent> waiting;
+  int presented = 0;
+  VirtualClock clock;
+};
+
+TEST(ScriptedShell, TheScriptDrivesUntilItsLastEventAndTheUserMayAlwaysClose) {
+  testing::TempDir dir;
+  FakeWindow window;
+  ScriptedShell shell(window, {{2, Event(ShellEvent::kKeyDown, 32)}}, dir.Path());
+  auto frame = Surface::Create(4, 4);
+  ShellEvent e;
+  window.waiting = {Event(ShellEvent::kKeyDown, 65), Event(ShellEvent::kDeactivate), Event(ShellEvent::kReload)};
+  EXPECT_FALSE(shell.PollEvent(e)) << "the user's input and focus do not count while the script plays";
+  EXPECT_TRUE(window.waiting.empty());
+  shell.Present(*frame);
+  EXPECT_EQ(window.presented, 1) << "the window still shows every frame";
+  window.waiting = {Event(ShellEvent::kClose)};
+  ASSERT_TRUE(shell.PollEvent(e));
+  EXPECT_EQ(e.kind, ShellEvent::kClose) << "closing the window always closes it";
+  ASSERT_TRUE(shell.PollEvent(e));
+  EXPECT_EQ(e.code, 32) << "the script's event for frame 2";
+  window.waiting = {Event(ShellEvent::kKeyDown, 65)};
+  ASSERT_TRUE(shell.PollEvent(e));
+  EXPECT_EQ(e.code, 65) << "after the script's last event the user plays on";
+  ASSERT_TRUE(shell.FinishDump());
+  EXPECT_TRUE(dir.Exists("frame-00001.png"));
+  EXPECT_FALSE(dir.Exists("frame-00002.png"));
 }
 
 TEST(Session, ReplaysTheKthValueOfAKindInItsFrame) {

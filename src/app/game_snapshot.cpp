@@ -61,7 +61,16 @@ bool CopyFile(const std::string& from, const std::string& to, std::string* why) 
 
 }  // namespace
 
-std::vector<SnapshotFile> CollectWritableFiles(const GameLoader& game, std::vector<std::string>* notes) {
+// Whether `path` is `other` or lies below it, both resolved.
+bool Below(const std::string& path, const std::string& other) {
+  std::error_code ec;
+  const fs::path a = fs::weakly_canonical(path, ec), b = fs::weakly_canonical(other, ec);
+  const auto [end, at] = std::mismatch(b.begin(), b.end(), a.begin(), a.end());
+  return end == b.end();
+}
+
+std::vector<SnapshotFile> CollectWritableFiles(const GameLoader& game, const std::vector<std::string>& leaveOut,
+                                               std::vector<std::string>* notes) {
   const std::string dir = game.Source().directory;
   std::set<std::string> names;
   ListFiles(dir, names);
@@ -70,6 +79,8 @@ std::vector<SnapshotFile> CollectWritableFiles(const GameLoader& game, std::vect
   for (const std::string& name : names) {
     if (PartOfTheGame(name, game)) continue;
     const std::string path = ReadablePath(dir + name);
+    if (std::any_of(leaveOut.begin(), leaveOut.end(), [&](const std::string& p) { return !p.empty() && Below(path, p); }))
+      continue;
     struct stat st {};
     if (stat(path.c_str(), &st) != 0) continue;
     if (static_cast<uint64_t>(st.st_size) > kMaxSnapshotFileSize) {

@@ -17,9 +17,11 @@ constexpr size_t kMaxSnapshotFileSize = 16 << 20;
 
 // Every file of the game directory and its subdirectories but the game
 // itself (zub.dat, or the files a folder packs), its plug-ins and
-// screenshots, as the game reads them (a folder's saves first). `notes`
-// receives a line for each file left out for its size.
-std::vector<SnapshotFile> CollectWritableFiles(const GameLoader& game, std::vector<std::string>* notes);
+// screenshots, as the game reads them (a folder's saves first). Paths below
+// one of `leaveOut` (the recording itself, dumped frames) are left out too.
+// `notes` receives a line for each file left out for its size.
+std::vector<SnapshotFile> CollectWritableFiles(const GameLoader& game, const std::vector<std::string>& leaveOut,
+                                               std::vector<std::string>* notes);
 
 // A temporary copy of a game: its archive (or the files its folder packs)
 // and its plug-ins, with the recorded files written in. Removed with

@@ -52,7 +52,7 @@ int PlaySetup::Prepare() {
 int PlaySetup::StartRecording() {
   if (recordFile.empty()) return kExitFinished;
   std::vector<std::string> notes;
-  const auto files = CollectWritableFiles(*game, &notes);
+  const auto files = CollectWritableFiles(*game, {recordFile, dumpDirectory}, &notes);
   for (const std::string& line : notes)
     if (notice) notice(line);
   const std::string& dir = original_.directory;

@@ -17,6 +17,7 @@ struct PlaySetup {
   std::string gamePath;    // as the person gave it: a directory or its zub.dat
   std::string eventsFile;  // --events / --play: an events file or a recording
   std::string recordFile;  // --record
+  std::string dumpDirectory;  // --dump-frames: never part of a recording
   // Where the setup tells the person what it does or why it cannot.
   std::function<void(const std::string&)> notice;
 

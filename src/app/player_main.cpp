@@ -110,6 +110,7 @@ int main(int argc, char** argv) {
   setup.gamePath = args.gameGiven ? args.game : zub::ExecutableDirectory();
   setup.eventsFile = args.playFile;
   setup.recordFile = args.recordFile;
+  setup.dumpDirectory = args.dumpDirectory;
   setup.notice = Say;
   if (const int code = setup.Prepare(); code != 0) return code;
   const zub::GameSource game = setup.game->Source();
