@@ -85,14 +85,19 @@ void MessageRouter::Terminal(const std::string& line) {
 }
 
 // The terminal shows both logs only with --verbose; --log - has them already.
+void MessageRouter::LogLine(const std::string& line) {
+  if (file_) std::fprintf(file_, "%s\n", line.c_str());
+  if (options_.logLine) options_.logLine(line);
+}
+
 void MessageRouter::System(const std::string& text) {
-  if (file_) std::fprintf(file_, "SYS %s\n", EscapeLogText(text).c_str());
+  if (file_ || options_.logLine) LogLine("SYS " + EscapeLogText(text));
   if (options_.verbose) Terminal(text);
   if (overlay_) overlay_->AddConsoleLine(text, false);
 }
 
 void MessageRouter::Host(int level, const std::string& text) {
-  if (file_) std::fprintf(file_, "HOST %d %s\n", level, EscapeLogText(text).c_str());
+  if (file_ || options_.logLine) LogLine("HOST " + std::to_string(level) + " " + EscapeLogText(text));
   if (options_.verbose) Terminal("[host " + std::to_string(level) + "] " + text);
   if (overlay_) overlay_->AddConsoleLine("[host " + std::to_string(level) + "] " + text, level == 0);
   if (level != 0) return;

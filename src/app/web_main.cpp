@@ -11,13 +11,12 @@
 #include <string>
 
 #include "app/app.h"
-#include "app/game_source.h"
+#include "app/game_loader.h"
 #include "app/message_router.h"
 #include "app/program_text.h"
 #include "backends/web/web_audio.h"
 #include "backends/web/web_shell.h"
 #include "base/log.h"
-#include "platform/files.h"
 #include "shell/overlay.h"
 
 namespace {
@@ -26,6 +25,8 @@ std::string gGameDirectory = "/game/";
 std::unique_ptr<zub::MessageRouter> gRouter;
 
 struct Session {
+  explicit Session(const std::string& directory) : loader(directory) {}
+  zub::GameLoader loader;
   zub::Overlay overlay;
   zub::WebShell shell;
   std::unique_ptr<zub::App> app;
@@ -52,9 +53,9 @@ void Step() {
 
 extern "C" EMSCRIPTEN_KEEPALIVE void zub_play() {
   if (gSession) return;
+  gSession = std::make_unique<Session>(gGameDirectory);
   // Probed anew at each play: the page may have been given a game since.
-  const zub::GameSource game = zub::ProbeGame(gGameDirectory);
-  gSession = std::make_unique<Session>();
+  const zub::GameSource game = gSession->loader.Load();
   gSession->shell.SetOverlay(&gSession->overlay);
   zub::AppOptions options;
   options.game = game;
@@ -62,6 +63,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void zub_play() {
                         "zubpack web GAME_DIR -o SITE makes a game's page"};
   options.gameName = zub::GameName(game.directory);
   options.overlay = &gSession->overlay;
+  options.loader = &gSession->loader;
   // A page cannot ask while a script runs: a step that runs too long is
   // stopped, as by the headless runner.
   options.stepLimitMs = zub::kDefaultStepLimitMs;
@@ -81,7 +83,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE void zub_play() {
 
 int main(int argc, char** argv) {
   if (argc > 1) gGameDirectory = argv[1];
-  zub::SetGameDirectory(gGameDirectory);
   // Both logs to the console, as they come.
   zub::MessageOptions messages;
   messages.verbose = true;

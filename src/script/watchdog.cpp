@@ -5,20 +5,16 @@
 #include <algorithm>
 #include <chrono>
 
+#include "base/threads.h"
 #include "shell/overlay.h"
 
 namespace zub {
 namespace {
 
-// Where the program has no threads (the browser's, built without them), the
-// hook is armed from the start of every step and checks the step's age
-// itself: the cost of a hook call every kCheckEvery instructions instead of a
-// monitor thread.
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-constexpr bool kMonitorThread = false;
-#else
-constexpr bool kMonitorThread = true;
-#endif
+// Where the program has no threads (the web build), the hook is armed from
+// the start of every step and checks the step's age itself: the cost of a
+// hook call every kCheckEvery instructions instead of a monitor thread.
+constexpr bool kMonitorThread = kThreadsAvailable;
 
 // The watchdog of the step that runs now. Steps run on one thread and never
 // nest, and a hook has no place of its own to find its watchdog.

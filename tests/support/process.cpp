@@ -98,4 +98,8 @@ ProcessResult RunCommand(const std::string& command) {
   return process.Wait(60000);
 }
 
+std::string DesktopEnvironment(const std::string& runtimeDirectory) {
+  return "env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=" + ShellQuote(runtimeDirectory) + " ";
+}
+
 }  // namespace zub::testing

@@ -12,6 +12,7 @@ struct ProcessResult {
   int signal = 0;   // the signal that ended it
   std::string out;  // standard output
   std::string err;  // standard error
+  std::string Output() const { return out + err; }
 };
 
 // Runs `command` through /bin/sh and waits for it.
@@ -37,5 +38,10 @@ class Background {
 
 // 'text' quoted for /bin/sh.
 std::string ShellQuote(const std::string& text);
+
+// The environment the desktop player runs in under test: SDL's dummy video
+// and sound, and its own runtime directory (where the single-instance locks
+// live), so that players of parallel tests do not meet.
+std::string DesktopEnvironment(const std::string& runtimeDirectory);
 
 }  // namespace zub::testing
