@@ -54,6 +54,7 @@ struct TurnedSpan {
 struct RotateJob {
   const Color565* pixels;  // the source's first row
   int32_t stride;          // its pitch in pixels
+  int32_t pixelCount;      // stride x height: the pixels that may be read
   int32_t du, dv;
   const TurnedSpan* spans;
   int32_t spanCount;

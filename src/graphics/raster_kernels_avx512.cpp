@@ -60,17 +60,26 @@ inline void StoreDrawnPart(Color565* p, V v, Drawn m, int n) {
   _mm512_mask_storeu_epi16(p, m & First32(n), v);
 }
 
-// 32 32-bit values (two vectors) as 16-bit lanes, in order.
+// The low halves of 32 32-bit values (two vectors), in order.
 inline V Narrowed(__m512i first16, __m512i next16) {
-  return _mm512_inserti64x4(_mm512_castsi256_si512(_mm512_cvtepi32_epi16(first16)),
-                            _mm512_cvtepi32_epi16(next16), 1);
+  const V evens = _mm512_set_epi16(62, 60, 58, 56, 54, 52, 50, 48, 46, 44, 42, 40, 38, 36, 34, 32, 30, 28, 26, 24,
+                                   22, 20, 18, 16, 14, 12, 10, 8, 6, 4, 2, 0);
+  return _mm512_permutex2var_epi16(first16, evens, next16);
 }
 
 // Gathers of 16 pixels by 32-bit reads, each of which takes the following
-// pixel too (the surfaces' padding covers the last); lanes past n are not read.
+// pixel too (the surfaces' padding covers the last). Lanes past n read the
+// first pixel instead, and groups of eight with nothing to read are skipped:
+// on this class of processor that is cheaper than a masked gather.
+inline __m256i GatherEight(const int* from, __m256i index, int n) {
+  if (n <= 0) return _mm256_setzero_si256();
+  if (n < 8) index = _mm256_maskz_mov_epi32(static_cast<__mmask8>((1u << n) - 1), index);
+  return _mm256_i32gather_epi32(from, index, 2);
+}
 inline __m512i GatherSixteen(const Color565* base, __m512i index, int n) {
-  if (n >= 16) return _mm512_i32gather_epi32(index, base, 2);
-  return _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), First16(n), index, base, 2);
+  const int* from = reinterpret_cast<const int*>(base);
+  return _mm512_inserti64x4(_mm512_castsi256_si512(GatherEight(from, _mm512_castsi512_si256(index), n)),
+                            GatherEight(from, _mm512_extracti64x4_epi64(index, 1), n - 8), 1);
 }
 
 // A scaled row. The columns run monotonically, so 32 neighbouring columns
@@ -103,7 +112,10 @@ inline void BuildScaledRow(Color565* out, const Color565* row, const int32_t* co
 }
 
 // A turned row: the source offset of each lane is (v >> 16) stride + (u >> 16).
+// Small images (up to kBlocked pixels) are read by permutes from the 64-pixel
+// blocks of the image the lanes fall in, larger ones by gathers.
 struct TurnedSource {
+  static constexpr int32_t kBlocked = 0;
   const RotateJob& job;
   const TurnedSpan& span;
   __m512i rampU, rampV, stride;  // lane k of a sixteen: k du, k dv
@@ -114,20 +126,36 @@ struct TurnedSource {
     rampV = _mm512_mullo_epi32(ramp, _mm512_set1_epi32(job.dv));
     stride = _mm512_set1_epi32(job.stride);
   }
+  // Lanes past the span wrap around harmlessly; they are not read.
+  int32_t UOf(int32_t i) const { return static_cast<int32_t>(span.u + int64_t{i} * job.du); }
+  int32_t VOf(int32_t i) const { return static_cast<int32_t>(span.v + int64_t{i} * job.dv); }
   __m512i Offsets(int32_t i) const {
-    // Lanes past the span wrap around harmlessly; they are not read.
-    const __m512i u = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int32_t>(span.u + int64_t{i} * job.du)), rampU);
-    const __m512i v = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int32_t>(span.v + int64_t{i} * job.dv)), rampV);
+    const __m512i u = _mm512_add_epi32(_mm512_set1_epi32(UOf(i)), rampU);
+    const __m512i v = _mm512_add_epi32(_mm512_set1_epi32(VOf(i)), rampV);
     return _mm512_add_epi32(_mm512_mullo_epi32(_mm512_srai_epi32(v, 16), stride), _mm512_srai_epi32(u, 16));
   }
   V Part(int32_t i, int n) const {
-    return Narrowed(GatherSixteen(job.pixels, Offsets(i), n), GatherSixteen(job.pixels, Offsets(i + 16), n - 16));
+    const __m512i first = Offsets(i), next = Offsets(i + 16);
+    if (job.pixelCount > kBlocked)
+      return Narrowed(GatherSixteen(job.pixels, first, n), GatherSixteen(job.pixels, next, n - 16));
+    // The rows the lanes lie on run from that of the first lane to that of
+    // the last; so do the blocks.
+    const int32_t rowA = VOf(i) >> 16, rowB = VOf(i + (n < kLanes ? n : kLanes) - 1) >> 16;
+    const int32_t low = (rowA < rowB ? rowA : rowB) * job.stride, high = (rowA < rowB ? rowB : rowA) * job.stride + job.stride - 1;
+    const V index = Narrowed(first, next), block = Shr<6>(index);
+    const __mmask32 lanes = First32(n);
+    V out = _mm512_setzero_si512();
+    for (int32_t b = low >> 6; b <= high >> 6; ++b) {
+      const int32_t at = b * 64;
+      const V lowHalf = _mm512_maskz_loadu_epi16(First32(job.pixelCount - at), job.pixels + at);
+      const V highHalf = _mm512_maskz_loadu_epi16(First32(job.pixelCount - at - 32), job.pixels + at + 32);
+      const __mmask32 here = _mm512_mask_cmpeq_epi16_mask(lanes, block, Splat(b));
+      out = _mm512_mask_mov_epi16(out, here, _mm512_permutex2var_epi16(lowHalf, index, highHalf));
+    }
+    return out;
   }
   V At(int32_t i) const { return Part(i, kLanes); }
-  Color565 Pixel(int32_t i) const {
-    const int32_t u = span.u + i * job.du, v = span.v + i * job.dv;
-    return job.pixels[(v >> 16) * job.stride + (u >> 16)];
-  }
+  Color565 Pixel(int32_t i) const { return job.pixels[(VOf(i) >> 16) * job.stride + (UOf(i) >> 16)]; }
 };
 
 #define ZUB_MASKED_PARTS 1
