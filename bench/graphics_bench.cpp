@@ -11,10 +11,11 @@
 #include <string>
 
 #include "graphics/glyph_cache.h"
-#include "platform/display.h"
-#include "platform/key_assignment.h"
-#include "platform/log.h"
-#include "platform/sound_system.h"
+#include "audio/sound_system.h"
+#include "base/log.h"
+#include "graphics/display.h"
+#include "input/key_assignment.h"
+#include "lib/registry.h"
 #include "script/script_host.h"
 #include "workloads.h"
 
@@ -87,6 +88,7 @@ struct ScriptCalls {
     inputs.sound = &sound;
     inputs.keys = &keys;
     inputs.ignoredIncludes = &ignored;
+    inputs.functions = Registry();
     host = std::make_unique<ScriptHost>(inputs);
     host->currentDisplay = display.get();
     const char* chunk =

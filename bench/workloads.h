@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/rasterizer.h"
+#include "graphics/rasterizer.h"
 
 namespace zub::bench {
 

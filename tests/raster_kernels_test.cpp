@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "graphics/simd_level.h"
-#include "platform/rasterizer.h"
+#include "graphics/rasterizer.h"
 
 namespace zub {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
+#include "base/log.h"
 #include "platform/files.h"
-#include "platform/log.h"
 #include "support/game_runner.h"
 
 namespace zub {

@@ -1,6 +1,7 @@
 #include "app/app.h"
 
-#include "platform/log.h"
+#include "base/log.h"
+#include "lib/registry.h"
 
 namespace zub {
 
@@ -40,6 +41,7 @@ void App::CreateHost(Display& display) {
   inputs.sound = &sound_;
   inputs.keys = &Keys();
   inputs.ignoredIncludes = &settings_.ignoredIncludes;
+  inputs.functions = Registry();
   inputs.clock = &GetClock();
   inputs.measuredRate = [this] { return governor_.MeasuredRate(); };
   host_ = std::make_unique<ScriptHost>(inputs);
@@ -54,11 +56,17 @@ void App::OnFrame() {
   Display* display = GetDisplay();
   if (!display) return;
   display->BeginFrame();
+  // The host is made lazily, in the first frame rather than at start-up, as
+  // the handheld player does: the window and display exist by then, and the
+  // events that arrive before it find no host and are dropped.
   if (!hostCreated_) {
     hostCreated_ = true;
     CreateHost(*display);
   }
   if (host_ && !host_->QuitRequested()) {
+    // The first frame only clears to the background colour; the main chunk
+    // runs at the start of the second. Games count their frames from this
+    // handheld behaviour, so it is kept.
     if (firstFrame_) {
       display->Clear(settings_.backgroundColor);
       firstFrame_ = false;

@@ -6,10 +6,10 @@
 
 #include "app/frame_governor.h"
 #include "app/startup_settings.h"
-#include "platform/audio_output.h"
-#include "platform/game.h"
-#include "platform/sound_system.h"
+#include "audio/audio_output.h"
+#include "audio/sound_system.h"
 #include "script/script_host.h"
+#include "shell/game.h"
 
 namespace zub {
 

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "app/app.h"
+#include "audio/wav_writer.h"
+#include "base/log.h"
+#include "graphics/png_writer.h"
 #include "platform/files.h"
-#include "platform/headless_shell.h"
-#include "platform/log.h"
-#include "platform/png_writer.h"
-#include "platform/wav_writer.h"
+#include "shell/headless_shell.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "app/app.h"
+#include "backends/sdl/sdl_audio.h"
+#include "backends/sdl/sdl_shell.h"
+#include "base/log.h"
 #include "platform/files.h"
-#include "platform/log.h"
-#include "platform/sdl_audio.h"
-#include "platform/sdl_shell.h"
 #include "platform/single_instance.h"
 
 namespace {

@@ -1,5 +1,7 @@
 #include "graphics/glyph_cache.h"
 
+#include "base/case_folding.h"
+
 namespace zub {
 namespace {
 
@@ -134,8 +136,7 @@ void DrawGlyphText(Rasterizer& rasterizer, const GlyphSet& set, int32_t x, int32
   int64_t pen = x;
   for (const char ch : text) {
     if (pen > INT32_MAX) return;  // nothing further can be seen
-    uint8_t code = static_cast<uint8_t>(ch);
-    if (code >= 'a' && code <= 'z') code = static_cast<uint8_t>(code - 'a' + 'A');
+    const uint8_t code = static_cast<uint8_t>(AsciiUpper(ch));
     const Rect& glyph = set.GlyphRect(code);
     if (glyph.Empty()) {
       ++pen;

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/rasterizer.h"
-#include "platform/surface.h"
+#include "graphics/rasterizer.h"
+#include "graphics/surface.h"
 
 namespace zub {
 

@@ -2,7 +2,7 @@
 // The blend of one RGB565 pixel over another, channel by channel.
 #include <cstdint>
 
-#include "platform/color.h"
+#include "graphics/color.h"
 
 namespace zub {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "graphics/simd_level.h"
-#include "platform/color.h"
+#include "graphics/color.h"
 
 namespace zub {
 

@@ -1,5 +1,5 @@
 // The main script, the per-frame step and the event callbacks.
-#include "platform/log.h"
+#include "base/log.h"
 #include "script/lua_args.h"
 #include "script/script_host.h"
 #include "storage/resource_pack.h"

@@ -1,13 +1,10 @@
 #include "script/script_host.h"
 
+#include "base/log.h"
 #include "graphics/image_table.h"
-#include "platform/log.h"
-#include "script/registry.h"
 
 namespace zub {
 namespace {
-
-ScriptHost* gHost = nullptr;
 
 // Library openers run as functions with their name, as the interpreter's own
 // luaL_openlibs does.
@@ -26,11 +23,8 @@ void OpenAsGlobal(lua_State* L, lua_CFunction opener, const char* global) {
 
 }  // namespace
 
-ScriptHost* GlobalHost() { return gHost; }
-
 ScriptHost::ScriptHost(const HostInputs& inputs) {
   focused = true;
-  gHost = this;
   transparentColor = inputs.transparentColor;
   display = inputs.display;
   sound = inputs.sound;
@@ -47,7 +41,7 @@ ScriptHost::ScriptHost(const HostInputs& inputs) {
   L = luaL_newstate();
   if (!L) return;
   OpenLibraries();
-  RegisterFunctions();
+  RegisterFunctions(inputs.functions);
 }
 
 void ScriptHost::OpenLibraries() {
@@ -60,10 +54,11 @@ void ScriptHost::OpenLibraries() {
   OpenLibrary(L, luaopen_package, LUA_LOADLIBNAME);
 }
 
-void ScriptHost::RegisterFunctions() {
+void ScriptHost::RegisterFunctions(std::span<const ScriptFunction> functions) {
   registeredCount = 0;
-  for (const ScriptFunction& entry : Registry()) {
-    lua_pushcfunction(L, entry.function);
+  for (const ScriptFunction& entry : functions) {
+    lua_pushlightuserdata(L, this);
+    lua_pushcclosure(L, entry.function, 1);
     lua_setglobal(L, entry.name);
     ++registeredCount;
   }
@@ -93,7 +88,6 @@ ScriptHost::~ScriptHost() {
   resourceText.Drop();
   if (L) lua_close(L);
   L = nullptr;
-  if (gHost == this) gHost = nullptr;
 }
 
 }  // namespace zub

@@ -1,22 +1,24 @@
 #pragma once
 // The one script context: the interpreter state and every table of objects
 // that scripts create and address by number, with the input and timing state
-// that scripts read. Registered functions reach it through GlobalHost().
+// that scripts read. Registered functions reach it through HostOf().
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 
 #include "audio/audio_state.h"
+#include "audio/sound_system.h"
+#include "graphics/color.h"
+#include "graphics/display.h"
 #include "graphics/graphics_state.h"
 #include "input/input_state.h"
+#include "input/key_assignment.h"
 #include "platform/clock.h"
-#include "platform/color.h"
-#include "platform/display.h"
-#include "platform/key_assignment.h"
-#include "platform/sound_system.h"
 #include "plugins/library_table.h"
 #include "script/lua_api.h"
+#include "script/script_function.h"
 #include "storage/config_state.h"
 #include "storage/file_table.h"
 #include "storage/resource_text.h"
@@ -33,6 +35,8 @@ struct HostInputs {
   Clock* clock = nullptr;
   // The frame governor's rate meter (getfps).
   std::function<uint16_t()> measuredRate;
+  // The functions scripts may call, registered in this order.
+  std::span<const ScriptFunction> functions;
 };
 
 class ScriptHost {
@@ -105,12 +109,16 @@ class ScriptHost {
 
  private:
   void OpenLibraries();
-  void RegisterFunctions();
+  void RegisterFunctions(std::span<const ScriptFunction> functions);
   void FindCallbacks();
   void CallEvent(Callback callback, const char* errorFormat, int argc, const int32_t* args);
 };
 
-// The process-wide host, set by its constructor; null when none exists.
-ScriptHost* GlobalHost();
+// The host of a registered function, from the function's upvalue: each host
+// registers its functions as closures over itself, so hosts side by side
+// never reach each other's tables.
+inline ScriptHost& HostOf(lua_State* L) {
+  return *static_cast<ScriptHost*>(lua_touserdata(L, lua_upvalueindex(1)));
+}
 
 }  // namespace zub

@@ -1,7 +1,7 @@
 #include "storage/file_table.h"
 
+#include "base/log.h"
 #include "platform/files.h"
-#include "platform/log.h"
 #include "storage/script_path.h"
 
 namespace zub {

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/slot_table.h"
 #include "platform/data_file.h"
-#include "platform/slot_table.h"
 
 namespace zub {
 

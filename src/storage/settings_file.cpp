@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
+#include "base/log.h"
 #include "platform/files.h"
-#include "platform/log.h"
 
 namespace zub {
 namespace {

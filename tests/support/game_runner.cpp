@@ -8,8 +8,8 @@
 #include <stdexcept>
 
 #include "app/app.h"
+#include "base/log.h"
 #include "platform/files.h"
-#include "platform/log.h"
 
 namespace zub::testing {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless_shell.h"
-#include "platform/surface.h"
+#include "graphics/surface.h"
+#include "shell/headless_shell.h"
 #include "storage/pack_writer.h"
 
 namespace zub::testing {

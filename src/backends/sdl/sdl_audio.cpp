@@ -1,0 +1,56 @@
+#include "backends/sdl/sdl_audio.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+
+namespace zub {
+
+bool SdlAudioOutput::Open(const AudioFormat& format, Source source) {
+  Close();
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    std::fprintf(stderr, "zub: no sound device: %s\n", SDL_GetError());
+    return false;
+  }
+  source_ = std::move(source);
+  frameBytes_ = format.BytesPerFrame();
+  SDL_AudioSpec wanted{};
+  wanted.freq = static_cast<int>(format.frequency);
+  wanted.format = format.bits == 8 ? AUDIO_U8 : AUDIO_S16SYS;
+  wanted.channels = static_cast<Uint8>(format.channels);
+  // About 20 ms per buffer.
+  Uint16 samples = 256;
+  while (samples < 4096 && samples * 50u < format.frequency) samples = static_cast<Uint16>(samples * 2);
+  wanted.samples = samples;
+  wanted.callback = &SdlAudioOutput::Callback;
+  wanted.userdata = this;
+  // No changes allowed: SDL converts to whatever the device really takes.
+  SDL_AudioSpec obtained{};
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+  if (device_ == 0) {
+    std::fprintf(stderr, "zub: no sound device: %s\n", SDL_GetError());
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    source_ = nullptr;
+    return false;
+  }
+  return true;
+}
+
+void SdlAudioOutput::Close() {
+  if (device_ == 0) return;
+  SDL_CloseAudioDevice(device_);  // waits for a running callback
+  device_ = 0;
+  source_ = nullptr;
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void SdlAudioOutput::SetPaused(bool paused) {
+  if (device_ != 0) SDL_PauseAudioDevice(device_, paused ? 1 : 0);
+}
+
+void SdlAudioOutput::Callback(void* self, uint8_t* stream, int length) {
+  auto* output = static_cast<SdlAudioOutput*>(self);
+  output->source_(stream, static_cast<size_t>(length) / output->frameBytes_);
+}
+
+}  // namespace zub
