@@ -205,7 +205,7 @@ TEST(RasterKernels, BlendOfEveryChannelPairAtEveryLevel) {
 
 TEST(RasterKernels, BlitsMatchScalar) {
   Rig rig(11);
-  Cases cases(12, 0.02);
+  Cases cases(12, 0.08);
   for (int width = 1; width <= 70; ++width)
     for (int height : {1, 2, 7, 33}) {
       for (int32_t key : {-1, 0xF81F}) {
@@ -230,7 +230,7 @@ TEST(RasterKernels, BlitsMatchScalar) {
 
 TEST(RasterKernels, FillsMatchScalar) {
   Rig rig(21);
-  Cases cases(22, 0.05);
+  Cases cases(22, 0.2);
   for (int width = 1; width <= 70; ++width)
     for (int height : {1, 3, 40}) {
       const Rect clip = rig.RandomClip();
@@ -263,7 +263,7 @@ TEST(RasterKernels, FillsMatchScalar) {
 
 TEST(RasterKernels, StretchesMatchScalar) {
   Rig rig(31);
-  Cases cases(32, 0.05);
+  Cases cases(32, 0.3);
   const int sizes[][2] = {{1, 1}, {2, 3}, {5, 5}, {16, 9}, {32, 32}, {33, 17}, {70, 4}, {7, 70}};
   for (const auto& size : sizes)
     for (int32_t key : {-1, 0x0000}) {
@@ -291,7 +291,7 @@ TEST(RasterKernels, StretchesMatchScalar) {
 
 TEST(RasterKernels, RotationsAtEveryAngleMatchScalar) {
   Rig rig(41);
-  Cases cases(42, 0.03);
+  Cases cases(42, 0.3);
   const int sizes[][2] = {{1, 1}, {2, 3}, {5, 5}, {17, 9}, {32, 32}, {70, 3}, {33, 64}};
   for (const auto& size : sizes)
     for (int32_t key : {-1, 0xFFFF}) {
