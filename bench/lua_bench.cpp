@@ -1,16 +1,17 @@
 // End to end through scripts: zub-headless plays bench/lua_game, which does
 // one operation K = 1000 times a frame, at every SIMD level this CPU runs.
 // An operation's cost is the time of a run minus that of the same run with
-// the bare loop, over the operations done; SDL's best way of doing the same
-// drawing is timed in this process. Prints a table per level.
+// the bare loop, over the operations done, in processor time; SDL's best way
+// of doing the same drawing is timed in this process. Prints a table per
+// level.
 //
 //   lua_bench [--seconds S] [--repeat N] [--only W1,W5,W0] [--levels avx2,avx512]
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -58,14 +59,17 @@ double PlaySeconds(const testing::TempDir& dir, const std::string& op, SimdLevel
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  const auto start = std::chrono::steady_clock::now();
   pid_t pid = 0;
   const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return -1;
+  // The processor time the run took, which other work on a shared machine
+  // disturbs far less than the time on the clock.
   int status = 0;
-  waitpid(pid, &status, 0);
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  struct rusage usage {};
+  wait4(pid, &status, 0, &usage);
+  const double seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
 }
 

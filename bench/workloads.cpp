@@ -1,6 +1,6 @@
 #include "workloads.h"
 
-#include <chrono>
+#include <time.h>
 
 namespace zub::bench {
 
@@ -159,16 +159,27 @@ std::vector<SdlScene::Way> SdlScene::Ways(Workload w) {
   return ways;
 }
 
+namespace {
+
+// This thread's processor time, which other work on a shared machine
+// disturbs far less than the time on the clock.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+}  // namespace
+
 double NsPerOp(const std::function<void(int)>& op, double seconds) {
-  using Clock = std::chrono::steady_clock;
   for (int i = 0; i < 200; ++i) op(i);  // warm: RLE encoding, caches
   int i = 0;
-  const auto start = Clock::now();
+  const double start = ThreadSeconds();
   double elapsed = 0;
   int batch = 64;
   while (elapsed < seconds) {
     for (int k = 0; k < batch; ++k) op(i++);
-    elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    elapsed = ThreadSeconds() - start;
     batch *= 2;
   }
   return elapsed * 1e9 / i;

@@ -74,7 +74,8 @@ class SdlScene {
   std::vector<SDL_Surface*> surfaces_;
 };
 
-// Nanoseconds per call of `op(i)`, i counting up, over about `seconds`.
+// Nanoseconds of processor time per call of `op(i)`, i counting up, over
+// about `seconds`.
 double NsPerOp(const std::function<void(int)>& op, double seconds);
 
 }  // namespace zub::bench

@@ -44,21 +44,30 @@ struct StretchJob {
   static constexpr int32_t kScratchSlack = 64;
 };
 
-// One row of a turned image: pixel i of `count` at dst[i] takes the source
-// pixel at (u + i du, v + i dv) in 16.16 fixed point, every one of which lies
-// inside the image.
-struct TurnedSpan {
-  Color565* dst;
-  int32_t u, v, count;
-};
+// A turned image drawn over a `width` x `rows` area of the target whose
+// top-left pixel is `dst`: the pixel k steps right and r rows down takes the
+// source pixel at (u0 + k du + r rowDu, v0 + k dv + r rowDv) in 16.16 fixed
+// point, if that lies inside the image (0 <= u < uLimit, 0 <= v < vLimit).
 struct RotateJob {
   const Color565* pixels;  // the source's first row
   int32_t stride;          // its pitch in pixels
   int32_t pixelCount;      // stride x height: the pixels that may be read
-  int32_t du, dv;
-  const TurnedSpan* spans;
-  int32_t spanCount;
-  Color565* scratch;  // the longest span's count + StretchJob::kScratchSlack pixels
+  Color565* dst;
+  ptrdiff_t dstStride;
+  int32_t width, rows;
+  int64_t u0, v0;
+  int32_t du, dv, rowDu, rowDv;  // |du|, |dv| <= 65536
+  int64_t uLimit, vLimit;        // below 2^31
+  int32_t* bounds;               // 2 x (rows + kRowSlack)
+  static constexpr int32_t kRowSlack = 8;
+  Color565* scratch;             // width + StretchJob::kScratchSlack pixels
+};
+
+// One row of it: pixel i of `count` at dst[i] takes the source pixel at
+// (u + i du, v + i dv), every one of which lies inside the image.
+struct TurnedSpan {
+  Color565* dst;
+  int32_t u, v, count;
 };
 
 struct RasterKernels {

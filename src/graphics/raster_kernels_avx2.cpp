@@ -3,6 +3,8 @@
 
 #include "graphics/pixel_mix.h"
 
+#include <cstring>
+
 #if defined(__x86_64__)
 
 #include <immintrin.h>
@@ -120,6 +122,7 @@ struct TurnedSource {
   }
 };
 
+constexpr int kDoubleLanes = 4;
 #define ZUB_MASKED_PARTS 0
 #include "graphics/raster_kernel_loops.inc"
 

@@ -5,6 +5,8 @@
 
 #include "graphics/pixel_mix.h"
 
+#include <cstring>
+
 #if defined(__x86_64__)
 
 #include <immintrin.h>
@@ -158,6 +160,7 @@ struct TurnedSource {
   Color565 Pixel(int32_t i) const { return job.pixels[(VOf(i) >> 16) * job.stride + (UOf(i) >> 16)]; }
 };
 
+constexpr int kDoubleLanes = 8;
 #define ZUB_MASKED_PARTS 1
 #include "graphics/raster_kernel_loops.inc"
 

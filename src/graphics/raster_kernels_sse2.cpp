@@ -4,6 +4,8 @@
 
 #include "graphics/pixel_mix.h"
 
+#include <cstring>
+
 #if defined(__x86_64__)
 
 #include <emmintrin.h>
@@ -58,6 +60,7 @@ struct TurnedSource {
   }
 };
 
+constexpr int kDoubleLanes = 2;
 #define ZUB_MASKED_PARTS 0
 #include "graphics/raster_kernel_loops.inc"
 

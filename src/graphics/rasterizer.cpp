@@ -585,88 +585,6 @@ TurnArea TurnAreaOf(int32_t x, int32_t y, const Surface& source, const Rect& cli
           std::min<int64_t>(static_cast<int64_t>(y) + radius, clip.bottom)};
 }
 
-// floor(n / m) for one m > 0 and many n: a double reciprocal gives it to
-// within one, an integer correction makes it exact.
-class FloorBy {
- public:
-  explicit FloorBy(int64_t m) : m_(m), inverse_(1.0 / static_cast<double>(m)) {}
-  int64_t operator()(int64_t n) const {
-    int64_t q = static_cast<int64_t>(static_cast<double>(n) * inverse_);
-    while (q * m_ > n) --q;
-    while ((q + 1) * m_ <= n) ++q;
-    return q;
-  }
-  int64_t Divisor() const { return m_; }
-
- private:
-  int64_t m_;
-  double inverse_;
-};
-
-// floor((n + k delta) / m) for k = 0, 1, 2, ...: a quotient and remainder
-// stepped on by delta's, with no division after the first.
-class FloorWalk {
- public:
-  FloorWalk(int64_t n, int64_t delta, const FloorBy& floor)
-      : q_(floor(n)), rest_(n - q_ * floor.Divisor()), dq_(floor(delta)),
-        dr_(delta - dq_ * floor.Divisor()), m_(floor.Divisor()) {}
-  int64_t Quotient() const { return q_; }
-  int64_t Rest() const { return rest_; }
-  // Without a branch: whether the remainder carries is as good as random.
-  void Step() {
-    rest_ += dr_;
-    q_ += dq_;
-    const int64_t over = rest_ - m_;
-    const bool carry = over >= 0;
-    rest_ = carry ? over : rest_;
-    q_ += carry;
-  }
-
- private:
-  int64_t q_, rest_, dq_, dr_, m_;
-};
-
-// Steps k >= 0 with 0 <= a + b k < limit, as [from, to), for the a of one
-// row after another, a growing by `rowStep` each row. With m = |b|,
-// a = q m + r and limit - 1 = Q m + R (0 <= r, R < m), the last step inside
-// from the left is floor((limit - 1 - a) / m) = Q - q - [r > R]. For b > 0,
-// from >= -q and to <= Q - q - [r > R] + 1; for b < 0 the two bounds swap
-// roles, mirrored. With b = 0 every step or none is inside.
-class StepRange {
- public:
-  StepRange(int64_t a, int64_t rowStep, int64_t b, int64_t limit)
-      : a_(a), rowStep_(rowStep), limit_(limit), still_(b == 0), rising_(b > 0), floor_(b ? std::abs(b) : 1),
-        walk_(a, rowStep, floor_), lastQuotient_(floor_(limit - 1)),
-        lastRest_(limit - 1 - lastQuotient_ * floor_.Divisor()) {}
-
-  void Narrow(int64_t& from, int64_t& to) const {
-    if (still_) {
-      if (a_ < 0 || a_ >= limit_) to = from;
-      return;
-    }
-    const int64_t q = walk_.Quotient();
-    const int64_t far = lastQuotient_ - q - (walk_.Rest() > lastRest_);  // floor((limit - 1 - a) / m)
-    if (rising_) {
-      from = std::max(from, -q);
-      to = std::min(to, far + 1);
-    } else {
-      from = std::max(from, -far);
-      to = std::min(to, q + 1);
-    }
-  }
-  void NextRow() {
-    a_ += rowStep_;
-    walk_.Step();
-  }
-
- private:
-  int64_t a_, rowStep_, limit_;
-  bool still_, rising_;
-  FloorBy floor_;
-  FloorWalk walk_;
-  int64_t lastQuotient_, lastRest_;
-};
-
 }  // namespace
 
 void Rasterizer::BlitRotated(int32_t x, int32_t y, float angle, const Surface& source) {
@@ -725,6 +643,8 @@ void Rasterizer::BlitRotated(int32_t x, int32_t y, float angle, const Surface& s
 // The same sampling with the rows' spans found without integer division and
 // the 16.16 coordinates in 32 bits, which holds for images below 32768
 // pixels a side.
+// The same sampling with the 16.16 coordinates in 32 bits, which holds for
+// images below 32768 pixels a side; the kernel finds each row's span.
 bool Rasterizer::RotateByKernel(const RasterKernels& kernels, int32_t x, int32_t y, float angle,
                                 const Surface& source) {
   const int64_t w = source.Width(), h = source.Height();
@@ -732,38 +652,18 @@ bool Rasterizer::RotateByKernel(const RasterKernels& kernels, int32_t x, int32_t
   const TurnArea area = TurnAreaOf(x, y, source, clip_);
   int32_t c = 0, s = 0;
   TurnOf(angle, c, s);
-  const int64_t du = int64_t{c} * 64, dv = int64_t{s} * 64;
   const int64_t dx0 = (area.left - x) * 65536 + 32768;
   const int64_t dy0 = (area.top - y) * 65536 + 32768;
-  // The first row's u0 and v0 as in BlitRotated; each row down adds 65536
-  // to dy, so -s * 64 to u0 and c * 64 to v0.
-  StepRange uRange(w * 32768 + (c * dx0 - s * dy0) / 1024, -int64_t{s} * 64, du, w << 16);
-  StepRange vRange(h * 32768 + (s * dx0 + c * dy0) / 1024, int64_t{c} * 64, dv, h << 16);
-  int64_t u0 = w * 32768 + (c * dx0 - s * dy0) / 1024, v0 = h * 32768 + (s * dx0 + c * dy0) / 1024;
-  const int64_t width = area.right - area.left;
-  spans_.resize(static_cast<size_t>(area.bottom - area.top));
-  TurnedSpan* span = spans_.data();
-  Color565* row = target_->Row(static_cast<int32_t>(area.top)) + area.left;
-  const ptrdiff_t stride = target_->Stride();
-  for (int64_t Y = area.top; Y < area.bottom; ++Y, row += stride) {
-    int64_t from = 0, to = width;
-    uRange.Narrow(from, to);
-    vRange.Narrow(from, to);
-    if (to > from) {
-      const int32_t count = static_cast<int32_t>(to - from);
-      *span++ = {row + from, static_cast<int32_t>(u0 + du * from), static_cast<int32_t>(v0 + dv * from), count};
-    }
-    uRange.NextRow();
-    vRange.NextRow();
-    u0 -= int64_t{s} * 64;
-    v0 += int64_t{c} * 64;
-  }
-  spans_.resize(static_cast<size_t>(span - spans_.data()));
-  if (spans_.empty()) return true;
+  // u0 and v0 of the area's first row as in BlitRotated; each row down adds
+  // 65536 to dy, so -s * 64 to u0 and c * 64 to v0.
+  const int32_t width = static_cast<int32_t>(area.right - area.left);
+  const int32_t rows = static_cast<int32_t>(area.bottom - area.top);
+  bounds_.resize(static_cast<size_t>(rows + RotateJob::kRowSlack) * 2);
   scratch_.resize(static_cast<size_t>(width) + StretchJob::kScratchSlack);
-  kernels.rotate({source.Pixels(), source.Stride(), source.Stride() * source.Height(), static_cast<int32_t>(du),
-                  static_cast<int32_t>(dv),
-                  spans_.data(), static_cast<int32_t>(spans_.size()), scratch_.data()},
+  kernels.rotate({source.Pixels(), source.Stride(), source.Stride() * source.Height(),
+                  target_->Row(static_cast<int32_t>(area.top)) + area.left, target_->Stride(), width, rows,
+                  w * 32768 + (c * dx0 - s * dy0) / 1024, h * 32768 + (s * dx0 + c * dy0) / 1024, c * 64, s * 64,
+                  -s * 64, c * 64, w << 16, h << 16, bounds_.data(), scratch_.data()},
                  InkOf(source));
   return true;
 }

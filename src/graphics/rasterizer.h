@@ -139,7 +139,7 @@ class Rasterizer {
   // Reused between calls, so drawing allocates nothing once warm.
   std::vector<int32_t> columns_;
   std::vector<const Color565*> rows_;
-  std::vector<TurnedSpan> spans_;
+  std::vector<int32_t> bounds_;
   std::vector<Color565> scratch_;
   std::unique_ptr<TurnCache> turns_;
 };
