@@ -42,7 +42,6 @@ struct Drawn {
 };
 inline Drawn DrawnOf(V s, V key) { return {_mm256_cmpeq_epi16(s, key)}; }
 inline V Kept(V out, V old, Drawn m) { return _mm256_blendv_epi8(out, old, m.skipped); }
-inline void StoreDrawn(Color565* p, V v, Drawn m) { Store(p, Kept(v, Load(p), m)); }
 
 // 16 32-bit values as 16-bit lanes, in order (values below 2^16).
 inline V Narrowed(V first8, V next8) {

@@ -56,7 +56,6 @@ inline V Above255(V a, V b) { return _mm512_maskz_mov_epi16(_mm512_cmpgt_epi16_m
 
 using Drawn = __mmask32;
 inline Drawn DrawnOf(V s, V key) { return _mm512_cmpneq_epi16_mask(s, key); }
-inline V Kept(V out, V old, Drawn m) { return _mm512_mask_blend_epi16(m, old, out); }
 inline void StoreDrawn(Color565* p, V v, Drawn m) { _mm512_mask_storeu_epi16(p, m, v); }
 inline void StoreDrawnPart(Color565* p, V v, Drawn m, int n) {
   _mm512_mask_storeu_epi16(p, m & First32(n), v);

@@ -37,7 +37,6 @@ inline Drawn DrawnOf(V s, V key) { return {_mm_cmpeq_epi16(s, key)}; }
 inline V Kept(V out, V old, Drawn m) {
   return _mm_or_si128(_mm_and_si128(m.skipped, old), _mm_andnot_si128(m.skipped, out));
 }
-inline void StoreDrawn(Color565* p, V v, Drawn m) { Store(p, Kept(v, Load(p), m)); }
 
 inline void BuildScaledRow(Color565* out, const Color565* row, const int32_t* columns, int32_t n) {
   for (int32_t i = 0; i < n; ++i) out[i] = row[columns[i]];
