@@ -60,7 +60,6 @@ struct RotateJob {
   int64_t uLimit, vLimit;        // below 2^31
   int32_t* bounds;               // 2 x (rows + kRowSlack)
   static constexpr int32_t kRowSlack = 8;
-  Color565* scratch;             // width + StretchJob::kScratchSlack pixels
 };
 
 // One row of it: pixel i of `count` at dst[i] takes the source pixel at

@@ -567,32 +567,23 @@ bool Rasterizer::StretchByKernel(const RasterKernels& kernels, const StretchGeom
   return true;
 }
 
-namespace {
-
-// The drawn square of a turned image, before the clip: R from the spec'd
-// floating-point formula.
-struct TurnArea {
-  int64_t left, right, top, bottom;
-  bool Empty() const { return right <= left || bottom <= top; }
-};
-
-TurnArea TurnAreaOf(int32_t x, int32_t y, const Surface& source, const Rect& clip) {
+// The square a turned image may cover, cut by the clip: its half side R is
+// the integer part of the half diagonal, in floating point, plus 1.
+Rasterizer::TurnArea Rasterizer::TurnAreaOf(int32_t x, int32_t y, const Surface& source) const {
   const double hw = static_cast<double>(source.Width()) / 2.0, hh = static_cast<double>(source.Height()) / 2.0;
   const int64_t radius = static_cast<int64_t>(std::sqrt(hw * hw + hh * hh)) + 1;
-  return {std::max<int64_t>(static_cast<int64_t>(x) - radius, clip.left),
-          std::min<int64_t>(static_cast<int64_t>(x) + radius, clip.right),
-          std::max<int64_t>(static_cast<int64_t>(y) - radius, clip.top),
-          std::min<int64_t>(static_cast<int64_t>(y) + radius, clip.bottom)};
+  return {std::max<int64_t>(static_cast<int64_t>(x) - radius, clip_.left),
+          std::min<int64_t>(static_cast<int64_t>(x) + radius, clip_.right),
+          std::max<int64_t>(static_cast<int64_t>(y) - radius, clip_.top),
+          std::min<int64_t>(static_cast<int64_t>(y) + radius, clip_.bottom)};
 }
-
-}  // namespace
 
 void Rasterizer::BlitRotated(int32_t x, int32_t y, float angle, const Surface& source) {
   if (!target_) return;
-  const TurnArea area = TurnAreaOf(x, y, source, clip_);
+  const TurnArea area = TurnAreaOf(x, y, source);
   if (area.Empty()) return;
   if (const RasterKernels* kernels = KernelsToDraw(source))
-    if (RotateByKernel(*kernels, x, y, angle, source)) return;
+    if (RotateByKernel(*kernels, area, x, y, angle, source)) return;
   const int64_t w = source.Width(), h = source.Height();
   const int64_t left = area.left, right = area.right, top = area.top, bottom = area.bottom;
   const int64_t c = static_cast<int64_t>(std::cos(static_cast<double>(angle)) * 1024.0);
@@ -640,16 +631,12 @@ void Rasterizer::BlitRotated(int32_t x, int32_t y, float angle, const Surface& s
   }
 }
 
-// The same sampling with the rows' spans found without integer division and
-// the 16.16 coordinates in 32 bits, which holds for images below 32768
-// pixels a side.
 // The same sampling with the 16.16 coordinates in 32 bits, which holds for
 // images below 32768 pixels a side; the kernel finds each row's span.
-bool Rasterizer::RotateByKernel(const RasterKernels& kernels, int32_t x, int32_t y, float angle,
-                                const Surface& source) {
+bool Rasterizer::RotateByKernel(const RasterKernels& kernels, const TurnArea& area, int32_t x, int32_t y,
+                                float angle, const Surface& source) {
   const int64_t w = source.Width(), h = source.Height();
   if (w >= 32768 || h >= 32768) return false;
-  const TurnArea area = TurnAreaOf(x, y, source, clip_);
   int32_t c = 0, s = 0;
   TurnOf(angle, c, s);
   const int64_t dx0 = (area.left - x) * 65536 + 32768;
@@ -659,11 +646,10 @@ bool Rasterizer::RotateByKernel(const RasterKernels& kernels, int32_t x, int32_t
   const int32_t width = static_cast<int32_t>(area.right - area.left);
   const int32_t rows = static_cast<int32_t>(area.bottom - area.top);
   bounds_.resize(static_cast<size_t>(rows + RotateJob::kRowSlack) * 2);
-  scratch_.resize(static_cast<size_t>(width) + StretchJob::kScratchSlack);
   kernels.rotate({source.Pixels(), source.Stride(), source.Stride() * source.Height(),
                   target_->Row(static_cast<int32_t>(area.top)) + area.left, target_->Stride(), width, rows,
                   w * 32768 + (c * dx0 - s * dy0) / 1024, h * 32768 + (s * dx0 + c * dy0) / 1024, c * 64, s * 64,
-                  -s * 64, c * 64, w << 16, h << 16, bounds_.data(), scratch_.data()},
+                  -s * 64, c * 64, w << 16, h << 16, bounds_.data()},
                  InkOf(source));
   return true;
 }

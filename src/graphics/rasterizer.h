@@ -115,12 +115,19 @@ class Rasterizer {
 
  private:
   struct TurnCache;
+  // What BlitStretch has worked out before it draws.
   struct StretchGeometry {
     const Rect& destination;
     const Rect& area;  // the destination within the clip
     const Rect& src;
     int64_t sx, sy;    // source steps in 1/1024
   };
+  // The part of the target a turned image may cover.
+  struct TurnArea {
+    int64_t left, right, top, bottom;
+    bool Empty() const { return right <= left || bottom <= top; }
+  };
+  TurnArea TurnAreaOf(int32_t x, int32_t y, const Surface& source) const;
 
   Ink InkOf(const Surface& source) const { return {source.ColorKey(), blending_}; }
   // The kernels for drawing `source`, or null for the scalar code.
@@ -130,7 +137,7 @@ class Rasterizer {
   // The SIMD forms of BlitStretch and BlitRotated; false when the sizes are
   // beyond what their 32-bit lanes hold (the scalar code draws those).
   bool StretchByKernel(const RasterKernels& kernels, const StretchGeometry& at, const Surface& source);
-  bool RotateByKernel(const RasterKernels& kernels, int32_t x, int32_t y, float angle,
+  bool RotateByKernel(const RasterKernels& kernels, const TurnArea& area, int32_t x, int32_t y, float angle,
                       const Surface& source);
   // The cosine and sine of `angle` times 1024, truncated.
   void TurnOf(float angle, int32_t& c, int32_t& s);
