@@ -10,10 +10,10 @@
 #include <memory>
 #include <string>
 
-#include "graphics/glyph_cache.h"
 #include "audio/sound_system.h"
 #include "base/log.h"
 #include "graphics/display.h"
+#include "graphics/glyph_cache.h"
 #include "input/key_assignment.h"
 #include "lib/registry.h"
 #include "script/script_host.h"
@@ -68,7 +68,8 @@ void RegisterDrawing() {
                                    GlyphCache cache;
                                    const GlyphSet* set = cache.SetFor(0xFFFF);
                                    int i = 0;
-                                   for (auto _ : state) DrawGlyphText(r, *set, 4, (i++ * 8) % kHeight, "SCORE 001234 LIVES 3");
+                                   for (auto _ : state)
+                                     DrawGlyphText(r, *set, 4, (i++ * 8) % kHeight, "SCORE 001234 LIVES 3");
                                    benchmark::DoNotOptimize(target->Pixels());
                                  });
 }
@@ -109,10 +110,11 @@ constexpr int kCallsPerIteration = 1000;
 
 void RegisterCalls() {
   for (const char* function : {"calls_nothing", "calls_debug", "calls_getcolor"})
-    benchmark::RegisterBenchmark((std::string("W0/") + function).c_str(), [function](benchmark::State& state) {
-      ScriptCalls calls;
-      for (auto _ : state) calls.Run(function, kCallsPerIteration);
-    });
+    benchmark::RegisterBenchmark((std::string("W0/") + function).c_str(),
+                                 [function](benchmark::State& state) {
+                                   ScriptCalls calls;
+                                   for (auto _ : state) calls.Run(function, kCallsPerIteration);
+                                 });
 }
 
 // Keeps each run's time per iteration to print the ratios afterwards.
@@ -151,8 +153,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
     if (nothing != times_.end() && debug != times_.end() && getcolor != times_.end()) {
       const double loop = nothing->second / kCallsPerIteration;
       const double d = debug->second / kCallsPerIteration, g = getcolor->second / kCallsPerIteration;
-      std::printf("W0 script call: debug() %.1f ns, getcolor(1, 2, 3) %.1f ns (loop %.1f ns included), "
-                  "getcolor / debug %.2f\n", d, g, loop, g / d);
+      std::printf(
+          "W0 script call: debug() %.1f ns, getcolor(1, 2, 3) %.1f ns (loop %.1f ns included), "
+          "getcolor / debug %.2f\n",
+          d, g, loop, g / d);
     }
   }
 

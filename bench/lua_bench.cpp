@@ -44,8 +44,9 @@ std::string ReadFile(const std::string& path) {
 // OP = op, or a negative value when it fails.
 double PlaySeconds(const testing::TempDir& dir, const std::string& op, SimdLevel level, uint32_t frames) {
   static const std::string script = ReadFile(std::string(ZUB_SOURCE_DIR) + "/bench/lua_game/main.zub");
-  dir.WriteArchive({testing::Member("main.zub", script),
-                    testing::Member("params.zub", "OP = \"" + op + "\"\nK = " + std::to_string(kPerFrame) + "\n")});
+  dir.WriteArchive(
+      {testing::Member("main.zub", script),
+       testing::Member("params.zub", "OP = \"" + op + "\"\nK = " + std::to_string(kPerFrame) + "\n")});
   std::vector<std::string> args = {ZUB_HEADLESS_PATH, "--frames", std::to_string(frames), dir.Path()};
   std::vector<std::string> env = {std::string("ZUB_SIMD=") + SimdLevelName(level)};
   for (char** e = environ; *e; ++e)
@@ -80,12 +81,14 @@ struct Options {
   std::string levels;    // level names to measure (empty: all this CPU runs)
   bool Wants(const std::string& id) const { return only.empty() || only.find(id) != std::string::npos; }
   bool WantsLevel(SimdLevel level) const {
-    return level <= CpuSimdLevel() && (levels.empty() || levels.find(SimdLevelName(level)) != std::string::npos);
+    return level <= CpuSimdLevel() &&
+           (levels.empty() || levels.find(SimdLevelName(level)) != std::string::npos);
   }
 };
 
 // Nanoseconds per operation through the script, at a level.
-double ScriptNsPerOp(const testing::TempDir& dir, const std::string& op, SimdLevel level, const Options& options) {
+double ScriptNsPerOp(const testing::TempDir& dir, const std::string& op, SimdLevel level,
+                     const Options& options) {
   // A short pair of runs sizes the long ones.
   constexpr uint32_t kProbe = 100;
   const double probe = PlaySeconds(dir, op, level, kProbe) - PlaySeconds(dir, "none", level, kProbe);
@@ -134,7 +137,8 @@ int main(int argc, char** argv) {
   for (SimdLevel level : kSimdLevels) {
     if (!options.WantsLevel(level)) continue;
     std::printf("\n%s\n\n", SimdLevelName(level));
-    std::printf("| workload | zub ns/op (incl. Lua call) | zub in C alone | SDL best ns/op | ratio | goal |\n");
+    std::printf(
+        "| workload | zub ns/op (incl. Lua call) | zub in C alone | SDL best ns/op | ratio | goal |\n");
     std::printf("|---|---|---|---|---|---|\n");
     for (Workload w : kWorkloads) {
       if (!options.Wants(WorkloadId(w))) continue;
@@ -142,15 +146,15 @@ int main(int argc, char** argv) {
       const double alone = NsPerOp([&](int i) { scene.Draw(w, i); }, options.seconds / 2);
       const double ns = ScriptNsPerOp(dir, WorkloadId(w), level, options);
       const size_t index = static_cast<size_t>(w);
-      std::printf("| %s %s | %.0f | %.0f | %.0f (%s) | %.3f | <= %.2f |\n", WorkloadId(w), WorkloadTitle(w), ns, alone,
-                  sdl[w].ns, sdl[w].way.c_str(), ns / sdl[w].ns, goals[index]);
+      std::printf("| %s %s | %.0f | %.0f | %.0f (%s) | %.3f | <= %.2f |\n", WorkloadId(w), WorkloadTitle(w),
+                  ns, alone, sdl[w].ns, sdl[w].way.c_str(), ns / sdl[w].ns, goals[index]);
       std::fflush(stdout);
     }
     if (!options.Wants("W0")) continue;
     const double debug = ScriptNsPerOp(dir, "W0debug", level, options);
     const double getcolor = ScriptNsPerOp(dir, "W0getcolor", level, options);
-    std::printf("| W0 getcolor(r, g, b) | %.1f | – | debug() %.1f | %.2f x debug() | <= 1.4 x debug() |\n", getcolor,
-                debug, getcolor / debug);
+    std::printf("| W0 getcolor(r, g, b) | %.1f | – | debug() %.1f | %.2f x debug() | <= 1.4 x debug() |\n",
+                getcolor, debug, getcolor / debug);
     std::fflush(stdout);
   }
   return 0;

@@ -6,22 +6,32 @@ namespace zub::bench {
 
 const char* WorkloadId(Workload w) {
   switch (w) {
-    case Workload::kKeyedBlit: return "W1";
-    case Workload::kBlendedBlit: return "W2";
-    case Workload::kBlendedFill: return "W3";
-    case Workload::kKeyedStretch: return "W4";
-    case Workload::kKeyedRotate: return "W5";
+    case Workload::kKeyedBlit:
+      return "W1";
+    case Workload::kBlendedBlit:
+      return "W2";
+    case Workload::kBlendedFill:
+      return "W3";
+    case Workload::kKeyedStretch:
+      return "W4";
+    case Workload::kKeyedRotate:
+      return "W5";
   }
   return "?";
 }
 
 const char* WorkloadTitle(Workload w) {
   switch (w) {
-    case Workload::kKeyedBlit: return "keyed blit 32x32";
-    case Workload::kBlendedBlit: return "keyed blit 32x32 at blending 128";
-    case Workload::kBlendedFill: return "64x64 fill at blending 128";
-    case Workload::kKeyedStretch: return "keyed stretch 32x32 to 64x64";
-    case Workload::kKeyedRotate: return "keyed rotation 32x32, angle i mod 360";
+    case Workload::kKeyedBlit:
+      return "keyed blit 32x32";
+    case Workload::kBlendedBlit:
+      return "keyed blit 32x32 at blending 128";
+    case Workload::kBlendedFill:
+      return "64x64 fill at blending 128";
+    case Workload::kKeyedStretch:
+      return "keyed stretch 32x32 to 64x64";
+    case Workload::kKeyedRotate:
+      return "keyed rotation 32x32, angle i mod 360";
   }
   return "?";
 }
@@ -37,7 +47,8 @@ std::unique_ptr<Surface> MakeSprite() {
   for (int y = 0; y < kSprite; ++y)
     for (int x = 0; x < kSprite; ++x) {
       const Components c = SpritePixel(x, y);
-      s->Row(y)[x] = PackColor(static_cast<uint32_t>(c.r), static_cast<uint32_t>(c.g), static_cast<uint32_t>(c.b));
+      s->Row(y)[x] =
+          PackColor(static_cast<uint32_t>(c.r), static_cast<uint32_t>(c.g), static_cast<uint32_t>(c.b));
     }
   s->SetColorKey(kKey);
   return s;
@@ -57,10 +68,18 @@ void ZubScene::Draw(Workload w, int i) {
   rasterizer_.SetBlending(blended ? 128 : 255);
   switch (w) {
     case Workload::kKeyedBlit:
-    case Workload::kBlendedBlit: rasterizer_.Blit(x, y, *sprite_); break;
-    case Workload::kBlendedFill: rasterizer_.FillRect({x, y, x + 64, y + 64}, kFillColor); break;
-    case Workload::kKeyedStretch: rasterizer_.BlitStretch({x, y, x + 64, y + 64}, *sprite_); break;
-    case Workload::kKeyedRotate: rasterizer_.BlitRotated(x + 16, y + 16, AngleOf(i), *sprite_); break;
+    case Workload::kBlendedBlit:
+      rasterizer_.Blit(x, y, *sprite_);
+      break;
+    case Workload::kBlendedFill:
+      rasterizer_.FillRect({x, y, x + 64, y + 64}, kFillColor);
+      break;
+    case Workload::kKeyedStretch:
+      rasterizer_.BlitStretch({x, y, x + 64, y + 64}, *sprite_);
+      break;
+    case Workload::kKeyedRotate:
+      rasterizer_.BlitRotated(x + 16, y + 16, AngleOf(i), *sprite_);
+      break;
   }
 }
 
@@ -150,8 +169,8 @@ std::vector<SdlScene::Way> SdlScene::Ways(Workload w) {
       ways.push_back({"renderer", [renderer, texture](int i) {
                         // zub turns counter-clockwise on screen, SDL clockwise.
                         SDL_Rect d{PlaceX(i), PlaceY(i), kSprite, kSprite};
-                        SDL_RenderCopyEx(renderer, texture, nullptr, &d, -static_cast<double>(i % 360), nullptr,
-                                         SDL_FLIP_NONE);
+                        SDL_RenderCopyEx(renderer, texture, nullptr, &d, -static_cast<double>(i % 360),
+                                         nullptr, SDL_FLIP_NONE);
                       }});
       break;
     }

@@ -17,8 +17,9 @@ constexpr int kWidth = 240, kHeight = 320, kSprite = 32;
 constexpr Color565 kKey = 0xF81F;
 
 enum class Workload { kKeyedBlit, kBlendedBlit, kBlendedFill, kKeyedStretch, kKeyedRotate };
-inline constexpr Workload kWorkloads[] = {Workload::kKeyedBlit, Workload::kBlendedBlit, Workload::kBlendedFill,
-                                          Workload::kKeyedStretch, Workload::kKeyedRotate};
+inline constexpr Workload kWorkloads[] = {Workload::kKeyedBlit, Workload::kBlendedBlit,
+                                          Workload::kBlendedFill, Workload::kKeyedStretch,
+                                          Workload::kKeyedRotate};
 
 // "W1".."W5" and what the workload does.
 const char* WorkloadId(Workload w);

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "graphics/simd_level.h"
 #include "graphics/rasterizer.h"
+#include "graphics/simd_level.h"
 
 namespace zub {
 namespace {
@@ -73,7 +73,8 @@ std::unique_ptr<Surface> RandomSurface(std::mt19937& rng, int w, int h, int32_t 
 // copies compared after every drawing.
 class Rig {
  public:
-  explicit Rig(uint32_t seed, int width = 83, int height = 71) : rng_(seed), base_(Surface::Create(width, height)) {
+  explicit Rig(uint32_t seed, int width = 83, int height = 71)
+      : rng_(seed), base_(Surface::Create(width, height)) {
     Scribble(*base_, rng_, 0, 0);
     levels_.push_back(SimdLevel::kScalar);
     for (SimdLevel level : SimdLevelsHere()) levels_.push_back(level);
@@ -91,7 +92,8 @@ class Rig {
 
   // Every target back to the random start.
   void Reset() {
-    for (auto& t : targets_) std::memcpy(t->Pixels(), base_->Pixels(), base_->PitchBytes() * static_cast<size_t>(base_->Height()));
+    for (auto& t : targets_)
+      std::memcpy(t->Pixels(), base_->Pixels(), base_->PitchBytes() * static_cast<size_t>(base_->Height()));
   }
 
   // Sets clip and level, draws on every target and compares them with the
@@ -189,7 +191,8 @@ TEST(RasterKernels, BlendOfEveryChannelPairAtEveryLevel) {
       r.SetBlending(static_cast<uint8_t>(level));
       r.Blit(0, 0, *source);
       for (int k = 0; k < 4096; ++k) {
-        const Color565 want = Rasterizer::Blend(target->Row(0)[k], source->Row(0)[k], static_cast<uint8_t>(level));
+        const Color565 want =
+            Rasterizer::Blend(target->Row(0)[k], source->Row(0)[k], static_cast<uint8_t>(level));
         ASSERT_EQ(out->Row(0)[k], want) << SimdLevelName(simd) << " level " << level << " pixel " << k;
       }
       // A fill mixes one colour into every value of each channel.
@@ -222,7 +225,9 @@ TEST(RasterKernels, BlitsMatchScalar) {
           ASSERT_TRUE(rig.Same(
               clip, static_cast<uint8_t>(level),
               [&](Rasterizer& r, Surface&) { r.Blit(x, y, *sprite, part ? &from : nullptr); },
-              [&] { return Describe("Blit x y w h key part", {x, y, width, height, key, part}); }));
+              [&] {
+                return Describe("Blit x y w h key part", {x, y, width, height, key, part});
+              }));
         }
       }
     }
@@ -248,7 +253,9 @@ TEST(RasterKernels, FillsMatchScalar) {
               r.DrawHLine(x, y + 1, width, color);
               r.DrawRect({x + 1, y + 1, x + width, y + height}, color);
             },
-            [&] { return Describe("FillRect, DrawHLine, DrawRect x y w h color", {x, y, width, height, color}); }));
+            [&] {
+              return Describe("FillRect, DrawHLine, DrawRect x y w h color", {x, y, width, height, color});
+            }));
       }
     }
   for (int level = 0; level < 256; level += 3)
@@ -276,14 +283,19 @@ TEST(RasterKernels, StretchesMatchScalar) {
         const int dw = rig.Uniform(1, 140), dh = rig.Uniform(1, 100);
         const int x = rig.Uniform(clip.left - dw, clip.right), y = rig.Uniform(clip.top - dh, clip.bottom);
         Rect from = sprite->Bounds();
-        if (k % 3 == 1) from = {rig.Uniform(-3, 3), rig.Uniform(-3, 3), rig.Uniform(-3, size[0] + 3), rig.Uniform(-3, size[1] + 3)};
+        if (k % 3 == 1)
+          from = {rig.Uniform(-3, 3), rig.Uniform(-3, 3), rig.Uniform(-3, size[0] + 3),
+                  rig.Uniform(-3, size[1] + 3)};
         if (k % 7 == 2) std::swap(from.left, from.right);
         ASSERT_TRUE(rig.Same(
             clip, static_cast<uint8_t>(level),
-            [&](Rasterizer& r, Surface&) { r.BlitStretch({x, y, x + dw, y + dh}, *sprite, &from); },
+            [&](Rasterizer& r, Surface&) {
+              r.BlitStretch({x, y, x + dw, y + dh}, *sprite, &from);
+            },
             [&] {
-              return Describe("BlitStretch to x y w h from l t r b of w h key",
-                              {x, y, dw, dh, from.left, from.top, from.right, from.bottom, size[0], size[1], key});
+              return Describe(
+                  "BlitStretch to x y w h from l t r b of w h key",
+                  {x, y, dw, dh, from.left, from.top, from.right, from.bottom, size[0], size[1], key});
             }));
       }
     }
@@ -302,13 +314,17 @@ TEST(RasterKernels, RotationsAtEveryAngleMatchScalar) {
           const Rect clip = rig.RandomClip();
           // The centre inside, or near an edge of the clip so rows are cut.
           const int reach = (size[0] + size[1]) / 2;
-          const int x = place == 0 ? (clip.left + clip.right) / 2 : rig.Uniform(clip.left - reach, clip.right + reach);
-          const int y = place == 0 ? (clip.top + clip.bottom) / 2 : rig.Uniform(clip.top - reach, clip.bottom + reach);
+          const int x =
+              place == 0 ? (clip.left + clip.right) / 2 : rig.Uniform(clip.left - reach, clip.right + reach);
+          const int y =
+              place == 0 ? (clip.top + clip.bottom) / 2 : rig.Uniform(clip.top - reach, clip.bottom + reach);
           const int level = (degree * 4 + place) % 256;
           ASSERT_TRUE(rig.Same(
               clip, static_cast<uint8_t>(level),
               [&](Rasterizer& r, Surface&) { r.BlitRotated(x, y, AngleOfDegree(degree), *sprite); },
-              [&] { return Describe("BlitRotated x y degree of w h key", {x, y, degree, size[0], size[1], key}); }));
+              [&] {
+                return Describe("BlitRotated x y degree of w h key", {x, y, degree, size[0], size[1], key});
+              }));
         }
     }
 }
@@ -326,7 +342,9 @@ TEST(RasterKernels, RotatedStretchesMatchScalar) {
           scratches->push_back(Surface::Create(sw, sh));
           r.BlitRotatedStretch(41, 35, AngleOfDegree(degree), *sprite, *scratches->back(), &from);
         },
-        [&] { return Describe("BlitRotatedStretch degree scratch w h", {degree, sw, sh}); }));
+        [&] {
+          return Describe("BlitRotatedStretch degree scratch w h", {degree, sw, sh});
+        }));
   }
 }
 
@@ -346,7 +364,9 @@ TEST(RasterKernels, DrawingOntoItselfMatchesScalar) {
           r.BlitStretch({dx, dy, dx + 50, dy + 40}, target, &from);
           r.BlitRotated(30 + dx, 20 + dy, AngleOfDegree(k), target);
         },
-        [&] { return Describe("self Blit, BlitStretch, BlitRotated dx dy key", {dx, dy, key}); }));
+        [&] {
+          return Describe("self Blit, BlitStretch, BlitRotated dx dy key", {dx, dy, key});
+        }));
   }
 }
 

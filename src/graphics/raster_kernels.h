@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "graphics/simd_level.h"
 #include "graphics/color.h"
+#include "graphics/simd_level.h"
 
 namespace zub {
 
@@ -51,7 +51,6 @@ struct StretchJob {
 struct RotateJob {
   const Color565* pixels;  // the source's first row
   int32_t stride;          // its pitch in pixels
-  int32_t pixelCount;      // stride x height: the pixels that may be read
   Color565* dst;
   ptrdiff_t dstStride;
   int32_t width, rows;

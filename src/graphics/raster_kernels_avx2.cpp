@@ -1,9 +1,8 @@
 // The kernels with AVX2: 16 pixels a vector, gathers by the processor.
-#include "graphics/raster_kernels.h"
+#include <cstring>
 
 #include "graphics/pixel_mix.h"
-
-#include <cstring>
+#include "graphics/raster_kernels.h"
 
 #if defined(__x86_64__)
 
@@ -32,9 +31,13 @@ inline V Or(V a, V b) { return _mm256_or_si256(a, b); }
 inline V Add(V a, V b) { return _mm256_add_epi16(a, b); }
 inline V Mul(V a, V b) { return _mm256_mullo_epi16(a, b); }
 template <int k>
-inline V Shr(V a) { return _mm256_srli_epi16(a, k); }
+inline V Shr(V a) {
+  return _mm256_srli_epi16(a, k);
+}
 template <int k>
-inline V Shl(V a) { return _mm256_slli_epi16(a, k); }
+inline V Shl(V a) {
+  return _mm256_slli_epi16(a, k);
+}
 inline V Above255(V a, V b) { return _mm256_and_si256(_mm256_cmpgt_epi16(a, b), Splat(255)); }
 
 struct Drawn {

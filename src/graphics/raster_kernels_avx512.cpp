@@ -1,11 +1,10 @@
 // The kernels with AVX-512 (F, BW, VL): 32 pixels a vector, masked loads and
-// stores for keys and row ends, masked gathers, and blended fills through
-// per-channel lookup tables.
-#include "graphics/raster_kernels.h"
+// stores for keys and row ends, permutes for scaled rows, gathers for turned
+// ones, and blended fills through per-channel lookup tables.
+#include <cstring>
 
 #include "graphics/pixel_mix.h"
-
-#include <cstring>
+#include "graphics/raster_kernels.h"
 
 #if defined(__x86_64__)
 
@@ -35,8 +34,9 @@ inline __mmask32 First32(int n) {
   return n >= 32 ? ~__mmask32{0} : n <= 0 ? __mmask32{0} : static_cast<__mmask32>((1u << n) - 1);
 }
 inline __mmask16 First16(int n) {
-  return n >= 16 ? static_cast<__mmask16>(0xFFFF)
-                 : n <= 0 ? __mmask16{0} : static_cast<__mmask16>((1u << n) - 1);
+  return n >= 16  ? static_cast<__mmask16>(0xFFFF)
+         : n <= 0 ? __mmask16{0}
+                  : static_cast<__mmask16>((1u << n) - 1);
 }
 
 inline V Load(const Color565* p) { return _mm512_loadu_si512(p); }
@@ -49,9 +49,13 @@ inline V Or(V a, V b) { return _mm512_or_si512(a, b); }
 inline V Add(V a, V b) { return _mm512_add_epi16(a, b); }
 inline V Mul(V a, V b) { return _mm512_mullo_epi16(a, b); }
 template <int k>
-inline V Shr(V a) { return _mm512_srli_epi16(a, k); }
+inline V Shr(V a) {
+  return _mm512_srli_epi16(a, k);
+}
 template <int k>
-inline V Shl(V a) { return _mm512_slli_epi16(a, k); }
+inline V Shl(V a) {
+  return _mm512_slli_epi16(a, k);
+}
 inline V Above255(V a, V b) { return _mm512_maskz_mov_epi16(_mm512_cmpgt_epi16_mask(a, b), Splat(255)); }
 
 using Drawn = __mmask32;
@@ -63,8 +67,8 @@ inline void StoreDrawnPart(Color565* p, V v, Drawn m, int n) {
 
 // The low halves of 32 32-bit values (two vectors), in order.
 inline V Narrowed(__m512i first16, __m512i next16) {
-  const V evens = _mm512_set_epi16(62, 60, 58, 56, 54, 52, 50, 48, 46, 44, 42, 40, 38, 36, 34, 32, 30, 28, 26, 24,
-                                   22, 20, 18, 16, 14, 12, 10, 8, 6, 4, 2, 0);
+  const V evens = _mm512_set_epi16(62, 60, 58, 56, 54, 52, 50, 48, 46, 44, 42, 40, 38, 36, 34, 32, 30, 28, 26,
+                                   24, 22, 20, 18, 16, 14, 12, 10, 8, 6, 4, 2, 0);
   return _mm512_permutex2var_epi16(first16, evens, next16);
 }
 
@@ -113,10 +117,9 @@ inline void BuildScaledRow(Color565* out, const Color565* row, const int32_t* co
 }
 
 // A turned row: the source offset of each lane is (v >> 16) stride + (u >> 16).
-// Small images (up to kBlocked pixels) are read by permutes from the 64-pixel
-// blocks of the image the lanes fall in, larger ones by gathers.
+// (Permutes from the blocks of a small image the lanes fall in, in place of
+// gathers, measured slower here.)
 struct TurnedSource {
-  static constexpr int32_t kBlocked = 0;
   const RotateJob& job;
   const TurnedSpan& span;
   __m512i rampU, rampV, stride;  // lane k of a sixteen: k du, k dv
@@ -136,24 +139,8 @@ struct TurnedSource {
     return _mm512_add_epi32(_mm512_mullo_epi32(_mm512_srai_epi32(v, 16), stride), _mm512_srai_epi32(u, 16));
   }
   V Part(int32_t i, int n) const {
-    const __m512i first = Offsets(i), next = Offsets(i + 16);
-    if (job.pixelCount > kBlocked)
-      return Narrowed(GatherSixteen(job.pixels, first, n), GatherSixteen(job.pixels, next, n - 16));
-    // The rows the lanes lie on run from that of the first lane to that of
-    // the last; so do the blocks.
-    const int32_t rowA = VOf(i) >> 16, rowB = VOf(i + (n < kLanes ? n : kLanes) - 1) >> 16;
-    const int32_t low = (rowA < rowB ? rowA : rowB) * job.stride, high = (rowA < rowB ? rowB : rowA) * job.stride + job.stride - 1;
-    const V index = Narrowed(first, next), block = Shr<6>(index);
-    const __mmask32 lanes = First32(n);
-    V out = _mm512_setzero_si512();
-    for (int32_t b = low >> 6; b <= high >> 6; ++b) {
-      const int32_t at = b * 64;
-      const V lowHalf = _mm512_maskz_loadu_epi16(First32(job.pixelCount - at), job.pixels + at);
-      const V highHalf = _mm512_maskz_loadu_epi16(First32(job.pixelCount - at - 32), job.pixels + at + 32);
-      const __mmask32 here = _mm512_mask_cmpeq_epi16_mask(lanes, block, Splat(b));
-      out = _mm512_mask_mov_epi16(out, here, _mm512_permutex2var_epi16(lowHalf, index, highHalf));
-    }
-    return out;
+    return Narrowed(GatherSixteen(job.pixels, Offsets(i), n),
+                    GatherSixteen(job.pixels, Offsets(i + 16), n - 16));
   }
   V At(int32_t i) const { return Part(i, kLanes); }
   Color565 Pixel(int32_t i) const { return job.pixels[(VOf(i) >> 16) * job.stride + (UOf(i) >> 16)]; }
@@ -171,8 +158,8 @@ struct FillTable {
 
   FillTable(Color565 color, uint8_t level) {
     const FillMix mix(color, level);
-    const V low = _mm512_set_epi16(31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14,
-                                   13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+    const V low = _mm512_set_epi16(31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13,
+                                   12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
     // Channel values placed as a pixel's fields, so one mix gives the entry
     // of every channel at once; green's upper half comes from a second mix.
     const V mixedLow = mix(Or(Or(Shl<11>(low), Shl<5>(low)), low));

@@ -1,10 +1,9 @@
 // The kernels with SSE2, which every x86-64 processor has: 8 pixels a vector,
 // gathers done one pixel at a time.
-#include "graphics/raster_kernels.h"
+#include <cstring>
 
 #include "graphics/pixel_mix.h"
-
-#include <cstring>
+#include "graphics/raster_kernels.h"
 
 #if defined(__x86_64__)
 
@@ -25,9 +24,13 @@ inline V Or(V a, V b) { return _mm_or_si128(a, b); }
 inline V Add(V a, V b) { return _mm_add_epi16(a, b); }
 inline V Mul(V a, V b) { return _mm_mullo_epi16(a, b); }
 template <int k>
-inline V Shr(V a) { return _mm_srli_epi16(a, k); }
+inline V Shr(V a) {
+  return _mm_srli_epi16(a, k);
+}
 template <int k>
-inline V Shl(V a) { return _mm_slli_epi16(a, k); }
+inline V Shl(V a) {
+  return _mm_slli_epi16(a, k);
+}
 inline V Above255(V a, V b) { return _mm_and_si128(_mm_cmpgt_epi16(a, b), Splat(255)); }
 
 struct Drawn {

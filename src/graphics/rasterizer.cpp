@@ -646,9 +646,8 @@ bool Rasterizer::RotateByKernel(const RasterKernels& kernels, const TurnArea& ar
   const int32_t width = static_cast<int32_t>(area.right - area.left);
   const int32_t rows = static_cast<int32_t>(area.bottom - area.top);
   bounds_.resize(static_cast<size_t>(rows + RotateJob::kRowSlack) * 2);
-  kernels.rotate({source.Pixels(), source.Stride(), source.Stride() * source.Height(),
-                  target_->Row(static_cast<int32_t>(area.top)) + area.left, target_->Stride(), width, rows,
-                  w * 32768 + (c * dx0 - s * dy0) / 1024, h * 32768 + (s * dx0 + c * dy0) / 1024, c * 64, s * 64,
+  kernels.rotate({source.Pixels(), source.Stride(), target_->Row(static_cast<int32_t>(area.top)) + area.left,
+                  target_->Stride(), width, rows, w * 32768 + (c * dx0 - s * dy0) / 1024, h * 32768 + (s * dx0 + c * dy0) / 1024, c * 64, s * 64,
                   -s * 64, c * 64, w << 16, h << 16, bounds_.data()},
                  InkOf(source));
   return true;
