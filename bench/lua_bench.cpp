@@ -6,6 +6,10 @@
 // level.
 //
 //   lua_bench [--seconds S] [--repeat N] [--only W1,W5,W0] [--levels avx2,avx512]
+//             [--headless PATH]
+//
+// --headless times another build's player (say, one from before a change);
+// the "in C alone" column is always this build's rasterizer.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -42,12 +46,13 @@ std::string ReadFile(const std::string& path) {
 
 // Seconds that zub-headless takes to play `frames` frames of the game with
 // OP = op, or a negative value when it fails.
-double PlaySeconds(const testing::TempDir& dir, const std::string& op, SimdLevel level, uint32_t frames) {
+double PlaySeconds(const std::string& program, const testing::TempDir& dir, const std::string& op,
+                   SimdLevel level, uint32_t frames) {
   static const std::string script = ReadFile(std::string(ZUB_SOURCE_DIR) + "/bench/lua_game/main.zub");
   dir.WriteArchive(
       {testing::Member("main.zub", script),
        testing::Member("params.zub", "OP = \"" + op + "\"\nK = " + std::to_string(kPerFrame) + "\n")});
-  std::vector<std::string> args = {ZUB_HEADLESS_PATH, "--frames", std::to_string(frames), dir.Path()};
+  std::vector<std::string> args = {program, "--frames", std::to_string(frames), dir.Path()};
   std::vector<std::string> env = {std::string("ZUB_SIMD=") + SimdLevelName(level)};
   for (char** e = environ; *e; ++e)
     if (std::strncmp(*e, "ZUB_SIMD=", 9) != 0) env.push_back(*e);
@@ -79,6 +84,7 @@ struct Options {
   int repeat = 3;        // runs of each kind; the fastest counts
   std::string only;      // workload ids to measure (empty: all)
   std::string levels;    // level names to measure (empty: all this CPU runs)
+  std::string headless = ZUB_HEADLESS_PATH;
   bool Wants(const std::string& id) const { return only.empty() || only.find(id) != std::string::npos; }
   bool WantsLevel(SimdLevel level) const {
     return level <= CpuSimdLevel() &&
@@ -91,12 +97,15 @@ double ScriptNsPerOp(const testing::TempDir& dir, const std::string& op, SimdLev
                      const Options& options) {
   // A short pair of runs sizes the long ones.
   constexpr uint32_t kProbe = 100;
-  const double probe = PlaySeconds(dir, op, level, kProbe) - PlaySeconds(dir, "none", level, kProbe);
+  const std::string& program = options.headless;
+  const double probe =
+      PlaySeconds(program, dir, op, level, kProbe) - PlaySeconds(program, dir, "none", level, kProbe);
   const double perFrame = std::max(probe / kProbe, 1e-6);
   const uint32_t frames = static_cast<uint32_t>(std::clamp(options.seconds / perFrame, 200.0, 50000.0));
   double best = 1e30, bestBare = 1e30;
   for (int k = 0; k < options.repeat; ++k) {
-    const double withOp = PlaySeconds(dir, op, level, frames), bare = PlaySeconds(dir, "none", level, frames);
+    const double withOp = PlaySeconds(program, dir, op, level, frames);
+    const double bare = PlaySeconds(program, dir, "none", level, frames);
     if (withOp < 0 || bare < 0) return -1;
     best = std::min(best, withOp);
     bestBare = std::min(bestBare, bare);
@@ -118,6 +127,7 @@ int main(int argc, char** argv) {
     if (std::string(argv[i]) == "--repeat") options.repeat = std::max(1, std::atoi(argv[i + 1]));
     if (std::string(argv[i]) == "--only") options.only = argv[i + 1];
     if (std::string(argv[i]) == "--levels") options.levels = argv[i + 1];
+    if (std::string(argv[i]) == "--headless") options.headless = argv[i + 1];
   }
   const double goals[] = {1.0, 0.5, 0.33, 0.05, 0.2};
 
