@@ -161,8 +161,12 @@ int main(int argc, char** argv) {
       std::fflush(stdout);
     }
     if (!options.Wants("W0")) continue;
-    const double debug = ScriptNsPerOp(dir, "W0debug", level, options);
-    const double getcolor = ScriptNsPerOp(dir, "W0getcolor", level, options);
+    // A call costs little beside the loop that makes it, so its runs are
+    // made longer for the difference to stand out of the noise.
+    Options longer = options;
+    longer.seconds *= 5;
+    const double debug = ScriptNsPerOp(dir, "W0debug", level, longer);
+    const double getcolor = ScriptNsPerOp(dir, "W0getcolor", level, longer);
     std::printf("| W0 getcolor(r, g, b) | %.1f | – | debug() %.1f | %.2f x debug() | <= 1.4 x debug() |\n",
                 getcolor, debug, getcolor / debug);
     std::fflush(stdout);

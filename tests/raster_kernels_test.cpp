@@ -92,8 +92,8 @@ class Rig {
 
   // Every target back to the random start.
   void Reset() {
-    for (auto& t : targets_)
-      std::memcpy(t->Pixels(), base_->Pixels(), base_->PitchBytes() * static_cast<size_t>(base_->Height()));
+    const size_t size = static_cast<size_t>(base_->Stride()) * base_->Height() + Surface::kPadPixels;
+    for (auto& t : targets_) std::memcpy(t->Pixels(), base_->Pixels(), size * sizeof(Color565));
   }
 
   // Sets clip and level, draws on every target and compares them with the
@@ -106,18 +106,21 @@ class Rig {
       rasterizers_[k]->SetBlending(level);
       draw(*rasterizers_[k], *targets_[k]);
     }
+    // The whole buffer, padding and all: a kernel writes nothing outside the
+    // pixels it draws.
     const Surface& reference = *targets_[0];
+    const size_t size = static_cast<size_t>(reference.Stride()) * reference.Height() + Surface::kPadPixels;
     for (size_t k = 1; k < levels_.size(); ++k) {
-      const Surface& t = *targets_[k];
-      for (int y = 0; y < t.Height(); ++y)
-        for (int x = 0; x < t.Width(); ++x)
-          if (t.Row(y)[x] != reference.Row(y)[x]) {
-            ADD_FAILURE() << SimdLevelName(levels_[k]) << " differs from scalar at (" << x << ", " << y
-                          << "): " << t.Row(y)[x] << " vs " << reference.Row(y)[x] << " after " << what()
-                          << " (clip " << clip.left << "," << clip.top << "," << clip.right << ","
-                          << clip.bottom << ", level " << int{level} << ")";
-            return false;
-          }
+      const Color565* got = targets_[k]->Pixels();
+      const Color565* want = reference.Pixels();
+      if (std::memcmp(got, want, size * sizeof(Color565)) == 0) continue;
+      size_t at = 0;
+      while (got[at] == want[at]) ++at;
+      ADD_FAILURE() << SimdLevelName(levels_[k]) << " differs from scalar at (" << at % reference.Stride()
+                    << ", " << at / reference.Stride() << "): " << got[at] << " vs " << want[at] << " after "
+                    << what() << " (clip " << clip.left << "," << clip.top << "," << clip.right << ","
+                    << clip.bottom << ", level " << int{level} << ")";
+      return false;
     }
     ++drawings_;
     if (drawings_ % 64 == 0) Reset();
