@@ -211,56 +211,57 @@ TEST(RasterKernels, BlendOfEveryChannelPairAtEveryLevel) {
 
 TEST(RasterKernels, BlitsMatchScalar) {
   Rig rig(11);
-  Cases cases(12, 0.08);
+  Cases cases(12, 0.25);
   for (int width = 1; width <= 70; ++width)
-    for (int height : {1, 2, 7, 33}) {
-      for (int32_t key : {-1, 0xF81F}) {
-        auto sprite = RandomSurface(rig.Rng(), width, height, key);
+    for (int height : {1, 2, 7, 33})
+      for (int32_t key : {-1, 0xF81F})
+        for (int round = 0; round < 3; ++round) {
+          auto sprite = RandomSurface(rig.Rng(), width, height, key);
+          const Rect clip = rig.RandomClip();
+          const std::vector<int> xs = Rig::Crossings(clip.left, clip.right, width);
+          const std::vector<int> ys = Rig::Crossings(clip.top, clip.bottom, height);
+          for (int level = 0; level < 256; ++level) {
+            if (!cases.Take()) continue;
+            const int x = xs[static_cast<size_t>(level + round * 17) % xs.size()];
+            const int y = ys[static_cast<size_t>(level * 7 + round * 5) % ys.size()];
+            const bool part = level % 5 == 0;  // a source rectangle, partly off the sprite
+            const Rect from{-1, 1, width / 2 + 2, height + 1};
+            ASSERT_TRUE(rig.Same(
+                clip, static_cast<uint8_t>(level),
+                [&](Rasterizer& r, Surface&) { r.Blit(x, y, *sprite, part ? &from : nullptr); },
+                [&] {
+                  return Describe("Blit x y w h key part", {x, y, width, height, key, part});
+                }));
+          }
+        }
+}
+
+TEST(RasterKernels, FillsMatchScalar) {
+  Rig rig(21);
+  Cases cases(22, 0.25);
+  for (int width = 1; width <= 70; ++width)
+    for (int height : {1, 3, 40})
+      for (int round = 0; round < 3; ++round) {
         const Rect clip = rig.RandomClip();
         const std::vector<int> xs = Rig::Crossings(clip.left, clip.right, width);
         const std::vector<int> ys = Rig::Crossings(clip.top, clip.bottom, height);
         for (int level = 0; level < 256; ++level) {
           if (!cases.Take()) continue;
-          const int x = xs[static_cast<size_t>(level) % xs.size()];
-          const int y = ys[static_cast<size_t>(level * 7) % ys.size()];
-          const bool part = level % 5 == 0;  // a source rectangle, partly off the sprite
-          const Rect from{-1, 1, width / 2 + 2, height + 1};
+          const int x = xs[static_cast<size_t>(level + round * 13) % xs.size()];
+          const int y = ys[static_cast<size_t>(level * 3 + round) % ys.size()];
+          const Color565 color = static_cast<Color565>(rig.Uniform(0, 0xFFFF));
           ASSERT_TRUE(rig.Same(
               clip, static_cast<uint8_t>(level),
-              [&](Rasterizer& r, Surface&) { r.Blit(x, y, *sprite, part ? &from : nullptr); },
+              [&](Rasterizer& r, Surface&) {
+                r.FillRect({x, y, x + width, y + height}, color);
+                r.DrawHLine(x, y + 1, width, color);
+                r.DrawRect({x + 1, y + 1, x + width, y + height}, color);
+              },
               [&] {
-                return Describe("Blit x y w h key part", {x, y, width, height, key, part});
+                return Describe("FillRect, DrawHLine, DrawRect x y w h color", {x, y, width, height, color});
               }));
         }
       }
-    }
-}
-
-TEST(RasterKernels, FillsMatchScalar) {
-  Rig rig(21);
-  Cases cases(22, 0.2);
-  for (int width = 1; width <= 70; ++width)
-    for (int height : {1, 3, 40}) {
-      const Rect clip = rig.RandomClip();
-      const std::vector<int> xs = Rig::Crossings(clip.left, clip.right, width);
-      const std::vector<int> ys = Rig::Crossings(clip.top, clip.bottom, height);
-      for (int level = 0; level < 256; ++level) {
-        if (!cases.Take()) continue;
-        const int x = xs[static_cast<size_t>(level) % xs.size()];
-        const int y = ys[static_cast<size_t>(level * 3) % ys.size()];
-        const Color565 color = static_cast<Color565>(rig.Uniform(0, 0xFFFF));
-        ASSERT_TRUE(rig.Same(
-            clip, static_cast<uint8_t>(level),
-            [&](Rasterizer& r, Surface&) {
-              r.FillRect({x, y, x + width, y + height}, color);
-              r.DrawHLine(x, y + 1, width, color);
-              r.DrawRect({x + 1, y + 1, x + width, y + height}, color);
-            },
-            [&] {
-              return Describe("FillRect, DrawHLine, DrawRect x y w h color", {x, y, width, height, color});
-            }));
-      }
-    }
   for (int level = 0; level < 256; level += 3)
     ASSERT_TRUE(rig.Same(
         rig.RandomClip(), static_cast<uint8_t>(level),
@@ -273,12 +274,12 @@ TEST(RasterKernels, FillsMatchScalar) {
 
 TEST(RasterKernels, StretchesMatchScalar) {
   Rig rig(31);
-  Cases cases(32, 0.3);
+  Cases cases(32, 0.25);
   const int sizes[][2] = {{1, 1}, {2, 3}, {5, 5}, {16, 9}, {32, 32}, {33, 17}, {70, 4}, {7, 70}};
   for (const auto& size : sizes)
     for (int32_t key : {-1, 0x0000}) {
       auto sprite = RandomSurface(rig.Rng(), size[0], size[1], key);
-      for (int k = 0; k < 1500; ++k) {
+      for (int k = 0; k < 4000; ++k) {
         if (!cases.Take()) continue;
         const Rect clip = rig.RandomClip();
         const int level = k % 256;
@@ -306,13 +307,13 @@ TEST(RasterKernels, StretchesMatchScalar) {
 
 TEST(RasterKernels, RotationsAtEveryAngleMatchScalar) {
   Rig rig(41);
-  Cases cases(42, 0.3);
+  Cases cases(42, 0.25);
   const int sizes[][2] = {{1, 1}, {2, 3}, {5, 5}, {17, 9}, {32, 32}, {70, 3}, {33, 64}};
   for (const auto& size : sizes)
     for (int32_t key : {-1, 0xFFFF}) {
       auto sprite = RandomSurface(rig.Rng(), size[0], size[1], key);
       for (int degree = 0; degree < 360; ++degree)
-        for (int place = 0; place < 4; ++place) {
+        for (int place = 0; place < 8; ++place) {
           if (!cases.Take()) continue;
           const Rect clip = rig.RandomClip();
           // The centre inside, or near an edge of the clip so rows are cut.
@@ -321,7 +322,7 @@ TEST(RasterKernels, RotationsAtEveryAngleMatchScalar) {
               place == 0 ? (clip.left + clip.right) / 2 : rig.Uniform(clip.left - reach, clip.right + reach);
           const int y =
               place == 0 ? (clip.top + clip.bottom) / 2 : rig.Uniform(clip.top - reach, clip.bottom + reach);
-          const int level = (degree * 4 + place) % 256;
+          const int level = (degree * 8 + place * 31) % 256;
           ASSERT_TRUE(rig.Same(
               clip, static_cast<uint8_t>(level),
               [&](Rasterizer& r, Surface&) { r.BlitRotated(x, y, AngleOfDegree(degree), *sprite); },
