@@ -117,12 +117,13 @@ void RegisterCalls() {
                                  });
 }
 
-// Keeps each run's time per iteration to print the ratios afterwards.
+// Keeps each run's processor time per iteration (which other work on a
+// shared machine disturbs less than the time on the clock) for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+      if (run.run_type == Run::RT_Iteration) times_[run.benchmark_name()] = run.GetAdjustedCPUTime();
     ConsoleReporter::ReportRuns(runs);
   }
 
