@@ -2,26 +2,57 @@
 
 #include "base/log.h"
 #include "lib/registry.h"
+#include "platform/files.h"
+#include "shell/overlay.h"
 
 namespace zub {
 
-App::App(Shell& shell, std::unique_ptr<AudioOutput> audio) : Game(shell), governor_(shell.GetClock()) {
-  sound_.SetOutput(std::move(audio));
-  std::unique_ptr<SettingsFile> startup = OpenStartupSettings();
+App::App(Shell& shell, std::unique_ptr<AudioOutput> audio, AppOptions options)
+    : Game(shell), governor_(shell.GetClock()), options_(std::move(options)) {
   title_ = kTitle;
-  settings_ = ReadStartupSettings(*startup);
+  if (!options_.gameName.empty()) title_ += " - " + options_.gameName;
+  sound_.SetOutput(std::move(audio));
+  if (!HasGame()) {
+    // Nothing is read or written where there is no game.
+    status_ = kExitNoGame;
+    ShowNoGame();
+    return;
+  }
+  ReadSettings();
   orientation_ = settings_.orientation;
-  windowPreferences_ = ReadWindowPreferences(*startup);
   shell.SetWindowPreferences(windowPreferences_);
-  sound_.Init(settings_.frequency, settings_.bits, settings_.stereo, settings_.musicChannels,
-              settings_.effectChannels);
-  startup->Close();  // zub.ini is written back at every start
-  startup.reset();
   firstFrame_ = true;
+}
+
+void App::ShowNoGame() {
+  if (!options_.overlay) return;
+  std::vector<std::string> lines;
+  if (!HasGame()) {
+    lines = {kTitle, "", "no game to play", "", "game: " + options_.game->shown, options_.game->reason, ""};
+    lines.insert(lines.end(), options_.noGameHelp.begin(), options_.noGameHelp.end());
+  }
+  options_.overlay->ShowNoGame(std::move(lines));
+}
+
+void App::ReadSettings() {
+  std::unique_ptr<SettingsFile> startup = OpenStartupSettings();
+  const StartupSettings before = settings_;
+  settings_ = ReadStartupSettings(*startup);
+  if (!settingsRead_) windowPreferences_ = ReadWindowPreferences(*startup);  // a reload keeps the window
+  const bool soundChanged = before.frequency != settings_.frequency || before.bits != settings_.bits ||
+                            before.stereo != settings_.stereo || before.musicChannels != settings_.musicChannels ||
+                            before.effectChannels != settings_.effectChannels;
+  if (settingsRead_ && soundChanged) sound_.Shutdown();
+  if (!sound_.Initialised())
+    sound_.Init(settings_.frequency, settings_.bits, settings_.stereo, settings_.musicChannels,
+                settings_.effectChannels);
+  startup->Close();  // zub.ini is written back at every start
+  settingsRead_ = true;
 }
 
 App::~App() {
   sound_.Shutdown();
+  if (!settingsRead_) return;
   // The window's zoom and full-screen state persist when the user changed them.
   const WindowPreferences now = GetShell().GetWindowPreferences();
   if (now.scale != windowPreferences_.scale || now.fullscreen != windowPreferences_.fullscreen)
@@ -44,18 +75,52 @@ void App::CreateHost(Display& display) {
   inputs.functions = Registry();
   inputs.clock = &GetClock();
   inputs.measuredRate = [this] { return governor_.MeasuredRate(); };
+  inputs.outside = options_.session;
+  inputs.watchdog.limitMs = options_.stepLimitMs;
+  if (options_.askShell) {
+    inputs.watchdog.overdue = [this](const std::string& position, uint64_t) { return Overdue(position); };
+  } else {
+    inputs.watchdog.stopMessage = FormatText("stopped: the script ran longer than %u ms", options_.stepLimitMs);
+  }
   host_ = std::make_unique<ScriptHost>(inputs);
   if (!host_->Ready()) {
     host_.reset();  // frames go on without a script
     return;
   }
   host_->LoadMainScript();
+  if (host_->MainScriptFailed()) status_ = CombineExitStatus(status_, kExitNoGame);
+}
+
+bool App::Overdue(const std::string& position) {
+  if (options_.overlay) options_.overlay->SetNotResponding(position);
+  return GetShell().StopRequestedWhileBusy();
+}
+
+std::string App::StoppedAt() const {
+  return stoppedAt_;
+}
+
+void App::AfterScript() {
+  if (!host_) return;
+  if (options_.overlay) options_.overlay->SetNotResponding("");
+  if (host_->MainScriptFailed()) status_ = CombineExitStatus(status_, kExitNoGame);
+  if (!host_->WatchdogStopped()) return;
+  status_ = CombineExitStatus(status_, kExitWatchdog);
+  stoppedAt_ = host_->watchdog->StoppedAt();
+  Shutdown();
 }
 
 void App::OnFrame() {
   Display* display = GetDisplay();
   if (!display) return;
   display->BeginFrame();
+  if (!HasGame()) {
+    display->Clear(0);  // the no-game screen lies over black
+    governor_.Wait();
+    Present();
+    if (options_.session) options_.session->FrameShown();
+    return;
+  }
   // The host is made lazily, in the first frame rather than at start-up, as
   // the handheld player does: the window and display exist by then, and the
   // events that arrive before it find no host and are dropped.
@@ -72,10 +137,13 @@ void App::OnFrame() {
       firstFrame_ = false;
     } else {
       host_->Step(*display);
+      AfterScript();
+      if (!host_) return;  // stopped by the watchdog
     }
   }
   governor_.Wait();
   Present();
+  if (options_.session) options_.session->FrameShown();
   if (host_ && host_->QuitRequested()) Shutdown();
 }
 
@@ -85,34 +153,78 @@ void App::OnEnd() {
   host_.reset();
 }
 
+void App::OnEventTaken(const ShellEvent& event) {
+  if (options_.session) options_.session->EventTaken(event);
+}
+
+// Ends the game as at a normal end and starts it again as at launch: the
+// archive (or the folder) and zub.ini are read again and the first frame is
+// cleared. The window and its zoom stay. A game that can no longer be read
+// shows the no-game screen, saying why, until the next reload.
+void App::OnReloadRequested() {
+  OnEnd();
+  sound_.StopAllEffects();
+  sound_.StopAllMusic();
+  if (options_.loader) options_.game = options_.loader->Load();
+  status_ = kExitFinished;
+  ShowNoGame();
+  if (!HasGame()) {
+    status_ = kExitNoGame;
+    Notice("reload failed: %s", options_.game->reason.c_str());
+    return;
+  }
+  const bool firstGame = !settingsRead_;
+  ReadSettings();
+  if (firstGame) windowPreferences_ = GetShell().GetWindowPreferences();  // the window is open already
+  if (settings_.orientation != orientation_) Notice("the orientation of zub.ini takes effect at the next start");
+  governor_.Setup(settings_.frameRate);
+  SystemLog("FIXING FPS: %d", settings_.frameRate);
+  firstFrame_ = true;
+  hostCreated_ = false;
+  Notice("reloaded %s", GameDirectory().c_str());
+}
+
 void App::OnFocusLost() {
   sound_.PauseOutput();
   if (host_) host_->FocusLost();
+  AfterScript();
 }
 
 void App::OnFocusGained() {
   sound_.ResumeOutput();
   if (host_) host_->FocusGained();
+  AfterScript();
 }
 
 void App::OnKeyPressed(int32_t code) {
   if (host_) host_->KeyPressed(code);
+  AfterScript();
 }
 
 void App::OnKeyReleased(int32_t code) {
   if (host_) host_->KeyReleased(code);
+  AfterScript();
 }
 
 void App::OnPenDown(int32_t x, int32_t y) {
   if (host_) host_->PenDown(x, y);
+  AfterScript();
 }
 
 void App::OnPenMove(int32_t x, int32_t y) {
   if (host_) host_->PenMove(x, y);
+  AfterScript();
 }
 
 void App::OnPenUp(int32_t x, int32_t y) {
   if (host_) host_->PenUp(x, y);
+  AfterScript();
 }
+
+}  // namespace zub
+
+namespace zub {
+
+void App::OnMuteToggled() { sound_.SetMuted(!sound_.Muted()); }
 
 }  // namespace zub

@@ -2,24 +2,58 @@
 // The application object: reads the startup settings, owns the mixer and the
 // script host, and runs one script step per frame.
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "app/exit_status.h"
 #include "app/frame_governor.h"
+#include "app/game_loader.h"
+#include "app/game_source.h"
+#include "app/session.h"
 #include "app/startup_settings.h"
 #include "audio/audio_output.h"
 #include "audio/sound_system.h"
+#include "base/version.h"
 #include "script/script_host.h"
 #include "shell/game.h"
 
 namespace zub {
 
-constexpr const char* kTitle = "ZUB 0.2462";
+class Overlay;
+
+// What the programs add around the game. Left at its defaults, the App plays
+// whatever the game directory holds, as the player always did.
+struct AppOptions {
+  // What the probe found; a game that cannot be played gets the no-game
+  // screen (`noGameHelp` below the reason) and nothing is read or written.
+  std::optional<GameSource> game;
+  std::vector<std::string> noGameHelp;
+  // Appended to the title as " - NAME".
+  std::string gameName;
+  Overlay* overlay = nullptr;
+  // The watchdog: a step older than `stepLimitMs` is stopped at once, or,
+  // when `askShell`, shown as not responding and stopped when the person
+  // asks for it through the shell.
+  uint32_t stepLimitMs = 0;
+  bool askShell = false;
+  // The game that a reload reads again (and whose probe then replaces
+  // `game`); without one, a reload reads zub.dat and zub.ini again.
+  GameLoader* loader = nullptr;
+  // Records or replays the session.
+  Session* session = nullptr;
+};
 
 class App : public Game {
  public:
   // `audio` is the mixer's output; without one the game runs silent.
-  explicit App(Shell& shell, std::unique_ptr<AudioOutput> audio = nullptr);
+  explicit App(Shell& shell, std::unique_ptr<AudioOutput> audio = nullptr, AppOptions options = {});
   ~App() override;
+
+  // The run's exit status so far (exit_status.h), not counting --strict.
+  int Status() const { return status_; }
+  // Where the watchdog stopped the script, when it did.
+  std::string StoppedAt() const;
 
   ScriptHost* Host() { return host_.get(); }
   SoundSystem& Sound() { return sound_; }
@@ -37,9 +71,21 @@ class App : public Game {
   void OnPenDown(int32_t x, int32_t y) override;
   void OnPenMove(int32_t x, int32_t y) override;
   void OnPenUp(int32_t x, int32_t y) override;
+  void OnMuteToggled() override;
+  void OnReloadRequested() override;
+  void OnEventTaken(const ShellEvent& event) override;
 
  private:
   void CreateHost(Display& display);
+  // Reads zub.ini's startup settings, (re)starts the mixer with them and
+  // writes the file back, as every start does; the first time also the
+  // window's preferences.
+  void ReadSettings();
+  void ShowNoGame();
+  bool HasGame() const { return !options_.game || options_.game->Playable(); }
+  // After each script call: ends the run when the watchdog stopped it.
+  void AfterScript();
+  bool Overdue(const std::string& position);
 
   SoundSystem sound_;
   StartupSettings settings_;
@@ -48,6 +94,10 @@ class App : public Game {
   WindowPreferences windowPreferences_;
   bool firstFrame_ = true;
   bool hostCreated_ = false;
+  bool settingsRead_ = false;
+  AppOptions options_;
+  int status_ = kExitFinished;
+  std::string stoppedAt_;
 };
 
 }  // namespace zub

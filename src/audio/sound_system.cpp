@@ -145,10 +145,15 @@ void SoundSystem::Render(uint8_t* bytes, size_t frames) {
     std::memset(bytes, format_.bits == 8 ? 0x80 : 0, frames * frameBytes);
     return;
   }
+  const bool muted = muted_.load(std::memory_order_relaxed);
   while (frames > 0) {
     const size_t block = std::min(frames, kBlockFrames);
     MixBlock(block);
-    WriteBlock(bytes, block);
+    // Muted, the mix goes on (so the game's sounds keep their time) unheard.
+    if (muted)
+      std::memset(bytes, format_.bits == 8 ? 0x80 : 0, block * frameBytes);
+    else
+      WriteBlock(bytes, block);
     bytes += block * frameBytes;
     frames -= block;
   }

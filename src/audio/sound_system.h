@@ -97,6 +97,10 @@ class SoundSystem {
   void ResumeOutput();
   bool OutputPaused() const { return outputPaused_; }
 
+  // The player's mute: the output is silent, the game's volumes unchanged.
+  void SetMuted(bool muted) { muted_.store(muted, std::memory_order_relaxed); }
+  bool Muted() const { return muted_.load(std::memory_order_relaxed); }
+
   // Mixes `frames` frames in the output format into `bytes`; silence before
   // Init and while the output is paused. The output's thread calls it, and
   // an offline owner calls it on its own thread.
@@ -115,6 +119,7 @@ class SoundSystem {
   AudioFormat format_;
   bool initialised_ = false;
   std::atomic<bool> outputPaused_{false};
+  std::atomic<bool> muted_{false};
   uint32_t musicCount_ = 0;
 
   std::mutex mutex_;

@@ -11,6 +11,11 @@ LogSink& Sink() {
   return sink;
 }
 
+NoticeSink& Notices() {
+  static NoticeSink sink;
+  return sink;
+}
+
 void EmitSystem(const std::string& text) {
   if (Sink().system) Sink().system(text);
 }
@@ -42,6 +47,8 @@ std::string EscapeLogText(const std::string& text) {
 }
 
 void SetLogSink(LogSink sink) { Sink() = std::move(sink); }
+
+void SetNoticeSink(NoticeSink sink) { Notices() = std::move(sink); }
 
 std::string FormatTextV(const char* format, va_list args) {
   va_list copy;
@@ -102,6 +109,23 @@ void Announced(const char* format, ...) {
   va_start(args, format);
   EmitBoth(3, "INF||", FormatTextV(format, args));
   va_end(args);
+}
+
+void Notice(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const std::string text = FormatTextV(format, args);
+  va_end(args);
+  if (Notices()) Notices()(text, false);
+}
+
+void LoggedNotice(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const std::string text = FormatTextV(format, args);
+  va_end(args);
+  EmitSystem(text);
+  if (Notices()) Notices()(text, true);
 }
 
 }  // namespace zub

@@ -15,11 +15,17 @@ struct LogSink {
   std::function<void(int level, const std::string& text)> host;
 };
 
+// The player's own messages for the person at the terminal (no sound device,
+// screenshot saved, ...). `logged` tells that the same text also went to the
+// system log.
+using NoticeSink = std::function<void(const std::string& text, bool logged)>;
+
 // A text on one line: a line break becomes \n and a backslash \\.
 std::string EscapeLogText(const std::string& text);
 
 // Replaces the sink; an empty sink discards everything.
 void SetLogSink(LogSink sink);
+void SetNoticeSink(NoticeSink sink);
 
 std::string FormatText(const char* format, ...) ZUB_PRINTF(1, 2);
 std::string FormatTextV(const char* format, va_list args);
@@ -37,5 +43,10 @@ void Logged(const char* format, ...) ZUB_PRINTF(1, 2);
 void Reported(const char* format, ...) ZUB_PRINTF(1, 2);
 void ReportedSingleBar(const char* format, ...) ZUB_PRINTF(1, 2);
 void Announced(const char* format, ...) ZUB_PRINTF(1, 2);
+
+// A message of the player itself, outside both logs.
+void Notice(const char* format, ...) ZUB_PRINTF(1, 2);
+// A system-log message that is also the player's notice.
+void LoggedNotice(const char* format, ...) ZUB_PRINTF(1, 2);
 
 }  // namespace zub

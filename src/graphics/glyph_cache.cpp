@@ -98,6 +98,16 @@ const Layout& GlyphLayout() {
 
 const std::array<Glyph, 67>& BuiltinGlyphs() { return kGlyphs; }
 
+const Glyph* BuiltinGlyphFor(char ch) {
+  static const std::array<const Glyph*, 256> byCode = [] {
+    std::array<const Glyph*, 256> table{};
+    for (const Glyph& g : kGlyphs) table[g.code] = &g;
+    for (int c = 'a'; c <= 'z'; ++c) table[c] = table[c - 'a' + 'A'];
+    return table;
+  }();
+  return byCode[static_cast<uint8_t>(ch)];
+}
+
 std::unique_ptr<GlyphSet> GlyphSet::Build(Color565 color) {
   const Layout& layout = GlyphLayout();
   auto surface = Surface::Create(layout.width, kGlyphHeight);

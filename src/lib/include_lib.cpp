@@ -41,7 +41,7 @@ int include(lua_State* L) {
     return PushBool(L, false);
   }
   if (luaL_loadbuffer(L, reinterpret_cast<const char*>(script->data()), script->size(), chunk.c_str()) != 0 ||
-      lua_pcall(L, 0, 0, 0) != 0) {
+      TracedPcall(L, 0, 0, HostOf(L).trace) != 0) {
     const std::string error = ErrorText(L);
     Reported("SCRIPT %s NOT LOADED! %s", member.c_str(), error.c_str());
     return PushBool(L, false);

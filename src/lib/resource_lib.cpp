@@ -33,7 +33,7 @@ int openresext(lua_State* L) {
   Text(L).Drop();
   const auto name = ArgText(L, 1);
   const auto path = name ? ExternalFilePath(*name) : std::nullopt;
-  auto bytes = path ? ReadWholeFile(*path) : std::nullopt;
+  auto bytes = path ? ReadWholeFile(ReadablePath(*path)) : std::nullopt;
   if (!bytes || bytes->empty() || bytes->size() > UINT32_MAX) return PushBool(L, false);
   Text(L).Set(std::move(*bytes), WantsLines(L));
   return PushInt(L, Text(L).Length());

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 
 namespace zub {
@@ -12,6 +13,23 @@ namespace {
 std::string& Directory() {
   static std::string directory = ExecutableDirectory();
   return directory;
+}
+
+std::string& Saves() {
+  static std::string saves;
+  return saves;
+}
+
+// The part of a game path below the game directory, or nothing for a path
+// elsewhere (or when no saves directory is set).
+std::optional<std::string> BelowGameDirectory(const std::string& path) {
+  if (Saves().empty() || path.compare(0, Directory().size(), Directory()) != 0) return std::nullopt;
+  return path.substr(Directory().size());
+}
+
+bool Newer(const struct stat& a, const struct stat& b) {
+  return a.st_mtim.tv_sec != b.st_mtim.tv_sec ? a.st_mtim.tv_sec > b.st_mtim.tv_sec
+                                              : a.st_mtim.tv_nsec > b.st_mtim.tv_nsec;
 }
 
 bool WriteAll(int fd, const uint8_t* data, size_t size) {
@@ -32,6 +50,34 @@ void SetGameDirectory(const std::string& directory) {
 }
 
 const std::string& GameDirectory() { return Directory(); }
+
+void SetSavesDirectory(const std::string& directory) {
+  Saves() = directory;
+  if (!Saves().empty() && Saves().back() != '/') Saves() += '/';
+}
+
+const std::string& SavesDirectory() { return Saves(); }
+
+std::string ReadablePath(const std::string& gamePath) {
+  const auto below = BelowGameDirectory(gamePath);
+  if (!below) return gamePath;
+  const std::string saved = Saves() + *below;
+  struct stat savedStat {}, ownStat {};
+  if (stat(saved.c_str(), &savedStat) != 0) return gamePath;
+  if (stat(gamePath.c_str(), &ownStat) == 0 && Newer(ownStat, savedStat)) return gamePath;
+  return saved;
+}
+
+std::string WritablePath(const std::string& gamePath, bool keepContents) {
+  const auto below = BelowGameDirectory(gamePath);
+  if (!below) return gamePath;
+  const std::string saved = Saves() + *below;
+  MakeDirectories(saved.substr(0, saved.rfind('/')));
+  if (keepContents && ReadablePath(gamePath) == gamePath) {
+    if (const auto bytes = ReadWholeFile(gamePath)) WriteFileReplacing(saved, bytes->data(), bytes->size());
+  }
+  return saved;
+}
 
 std::string GamePath(const std::string& name) { return Directory() + name; }
 
@@ -67,7 +113,11 @@ bool WriteFileReplacing(const std::string& path, const void* data, size_t size) 
   bool ok = WriteAll(fd, static_cast<const uint8_t*>(data), size) && fsync(fd) == 0;
   ok = (close(fd) == 0) && ok;
   if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) unlink(temp.c_str());
+  if (!ok) {
+    const int cause = errno;  // the caller reports why
+    unlink(temp.c_str());
+    errno = cause;
+  }
   return ok;
 }
 
@@ -77,5 +127,13 @@ bool FileExists(const std::string& path) {
 }
 
 bool DeleteFile(const std::string& path) { return unlink(path.c_str()) == 0; }
+
+bool MakeDirectories(const std::string& path) {
+  for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+    mkdir(path.substr(0, slash).c_str(), 0755);
+  mkdir(path.c_str(), 0755);
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
 
 }  // namespace zub

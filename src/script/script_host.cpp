@@ -32,6 +32,7 @@ ScriptHost::ScriptHost(const HostInputs& inputs) {
   ignoredIncludes = inputs.ignoredIncludes;
   clock = inputs.clock;
   measuredRate = inputs.measuredRate;
+  outside = inputs.outside;
   if (display) {
     width = display->BackBuffer().Width();
     height = display->BackBuffer().Height();
@@ -42,6 +43,13 @@ ScriptHost::ScriptHost(const HostInputs& inputs) {
   if (!L) return;
   OpenLibraries();
   RegisterFunctions(inputs.functions);
+  watchdog = std::make_unique<Watchdog>(L, inputs.watchdog);
+}
+
+std::vector<std::string> ScriptHost::TakeTraceback() {
+  if (trace.fresh) return trace.Take();
+  if (!L) return {};
+  return StackTraceback(L, 0, trace.entry);
 }
 
 void ScriptHost::OpenLibraries() {
@@ -86,6 +94,7 @@ ScriptHost::~ScriptHost() {
   libraries.Clear();
   audio.Clear(sound);  // every channel stopped before any sound or music is deleted
   resourceText.Drop();
+  watchdog.reset();  // its monitor may touch the interpreter until then
   if (L) lua_close(L);
   L = nullptr;
 }

@@ -5,8 +5,10 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "audio/audio_state.h"
 #include "audio/sound_system.h"
@@ -18,6 +20,9 @@
 #include "platform/clock.h"
 #include "plugins/library_table.h"
 #include "script/lua_api.h"
+#include "script/outside_world.h"
+#include "script/protected_call.h"
+#include "script/watchdog.h"
 #include "script/script_function.h"
 #include "storage/config_state.h"
 #include "storage/file_table.h"
@@ -35,6 +40,10 @@ struct HostInputs {
   Clock* clock = nullptr;
   // The frame governor's rate meter (getfps).
   std::function<uint16_t()> measuredRate;
+  // Records or replays what the system functions read; null for neither.
+  OutsideWorld* outside = nullptr;
+  // Off unless a limit is given.
+  WatchdogOptions watchdog;
   // The functions scripts may call, registered in this order.
   std::span<const ScriptFunction> functions;
 };
@@ -61,6 +70,13 @@ class ScriptHost {
   void FocusLost();
   void FocusGained();
   bool QuitRequested() const { return quitRequested; }
+  // The main script could not be extracted, compiled or run.
+  bool MainScriptFailed() const { return mainFailed; }
+  bool WatchdogStopped() const { return watchdog && watchdog->Stopped(); }
+  // The Lua stack of the error being reported: the traceback of the failed
+  // call just made, else where the running script is now (a script
+  // function reporting a fault), else nothing.
+  std::vector<std::string> TakeTraceback();
 
   // The display of the running frame for a drawing function; outside a frame
   // step there is none, and "<FUNCTION>: SCREEN IS NOT SET!" is reported.
@@ -79,6 +95,7 @@ class ScriptHost {
   SoundSystem* sound = nullptr;
   Clock* clock = nullptr;
   std::function<uint16_t()> measuredRate;
+  OutsideWorld* outside = nullptr;
   const std::string* ignoredIncludes = nullptr;
 
   // Callback state.
@@ -88,6 +105,9 @@ class ScriptHost {
   };
   bool mainLoaded = false;
   bool mainRan = false;
+  bool mainFailed = false;
+  ErrorTrace trace;  // of the latest failed protected call
+  std::unique_ptr<Watchdog> watchdog;
   bool callOnMainLoop = false;
   std::array<bool, kCallbackCount> hasCallback{};
 

@@ -40,6 +40,13 @@ class Game {
   virtual void OnPenDown(int32_t x, int32_t y) = 0;
   virtual void OnPenMove(int32_t x, int32_t y) = 0;
   virtual void OnPenUp(int32_t x, int32_t y) = 0;
+  // The player's own keys.
+  virtual void OnReloadRequested() {}
+  virtual void OnMuteToggled() {}
+  // Every event that reaches the game, just before it is handled (a reload
+  // among them): auto-repeats, input while inactive and the player's other
+  // keys never reach it.
+  virtual void OnEventTaken(const ShellEvent&) {}
 
   Shell& GetShell() { return shell_; }
   // Shows the back buffer.

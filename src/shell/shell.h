@@ -11,6 +11,8 @@
 
 namespace zub {
 
+class Overlay;
+
 // How the desktop window is shown; kept in zub.ini between runs.
 struct WindowPreferences {
   int scale = 0;  // integer zoom of the window, 0 = the largest that fits
@@ -36,6 +38,13 @@ class Shell {
   // Window preferences: set before the window opens, read when it closes.
   virtual void SetWindowPreferences(const WindowPreferences&) {}
   virtual WindowPreferences GetWindowPreferences() const { return {}; }
+  // The player's overlay, drawn over the game's picture where the shell has
+  // a screen; the shown frames never contain it.
+  virtual void SetOverlay(Overlay*) {}
+  // Called now and then while a script step runs far too long: keeps the
+  // window alive (redraws it, keeps the game's events for later) and tells
+  // whether the person asked to stop the script.
+  virtual bool StopRequestedWhileBusy() { return false; }
 };
 
 }  // namespace zub

@@ -16,12 +16,14 @@ std::optional<std::string> ExternalFilePath(const std::string& name) {
 
 bool OwnFileExists(const std::string& name) {
   const auto path = OwnFilePath(name);
-  return path && CanOpenForReading(*path);
+  return path && CanOpenForReading(ReadablePath(*path));
 }
 
+// Deletes only what the game wrote itself: with a saves directory, a file of
+// the game directory stays.
 bool DeleteOwnFile(const std::string& name) {
   const auto path = OwnFilePath(name);
-  return path && DeleteFile(*path);
+  return path && DeleteFile(WritablePath(*path, false));
 }
 
 int FileTable::Open(const std::string& name, Access access, bool external) {
@@ -31,18 +33,21 @@ int FileTable::Open(const std::string& name, Access access, bool external) {
   if (!path) return -1;
   files_.Reserve(descriptor);
 
-  if (external && !CanOpenForReading(*path)) {
+  const std::string readable = ReadablePath(*path);
+  if (external && !CanOpenForReading(readable)) {
     Logged("CANNOT OPEN EXTERNAL RES FILE (IT MUST EXISTS)");
     return -1;
   }
   std::unique_ptr<DataFile> file;
   if (access == Access::kAppend) {
-    file = DataFile::Open(*path, DataFile::Mode::kAppend);
+    file = DataFile::Open(WritablePath(*path, true), DataFile::Mode::kAppend);
+  } else if (external || CanOpenForReading(readable)) {
+    file = DataFile::Open(readable, DataFile::Mode::kRead);
   } else {
     // Creating only what is missing: a file that exists but cannot be read
     // keeps its bytes.
-    if (external || CanOpenForReading(*path) || CreateFileIfMissing(*path))
-      file = DataFile::Open(*path, DataFile::Mode::kRead);
+    const std::string created = WritablePath(*path, false);
+    if (CanOpenForReading(created) || CreateFileIfMissing(created)) file = DataFile::Open(created, DataFile::Mode::kRead);
   }
   if (!file) {
     Logged("UNABLE TO OPEN FILE DESCRIPTOR: %d", descriptor);

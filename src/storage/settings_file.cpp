@@ -178,7 +178,7 @@ SettingsFile::~SettingsFile() {
 
 void SettingsFile::Load() {
   if (!document_.Empty() || !pathAccepted_) return;
-  const auto bytes = ReadWholeFile(path_);
+  const auto bytes = ReadWholeFile(ReadablePath(path_));
   if (!bytes) return;
   document_.Parse(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), scrambleKey_);
 }
@@ -191,7 +191,7 @@ void SettingsFile::Save() {
     return;
   }
   const std::string text = document_.Serialize(scrambleKey_);
-  if (!WriteFileReplacing(path_, text.data(), text.size())) Logged("CANNOT WRITE SETTINGS FILE %s", path_.c_str());
+  if (!WriteFileReplacing(WritablePath(path_, false), text.data(), text.size())) Logged("CANNOT WRITE SETTINGS FILE %s", path_.c_str());
 }
 
 void SettingsFile::Open() {

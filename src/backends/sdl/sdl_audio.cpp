@@ -2,14 +2,33 @@
 
 #include <SDL.h>
 
-#include <cstdio>
+#include <dlfcn.h>
+
+#include "base/log.h"
 
 namespace zub {
+namespace {
+
+void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA writes its errors to stderr unless given a handler. SDL loads the
+// system's library by the same name, so the handler set here is the one it
+// uses; the library stays loaded for the rest of the process.
+void SilenceAlsa() {
+  static void* const alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+  if (!alsa) return;
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(&IgnoreAlsaMessage);
+}
+
+}  // namespace
 
 bool SdlAudioOutput::Open(const AudioFormat& format, Source source) {
   Close();
+  if (quiet_) SilenceAlsa();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    std::fprintf(stderr, "zub: no sound device: %s\n", SDL_GetError());
+    Notice("no sound device: %s", SDL_GetError());
     return false;
   }
   source_ = std::move(source);
@@ -28,7 +47,7 @@ bool SdlAudioOutput::Open(const AudioFormat& format, Source source) {
   SDL_AudioSpec obtained{};
   device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
   if (device_ == 0) {
-    std::fprintf(stderr, "zub: no sound device: %s\n", SDL_GetError());
+    Notice("no sound device: %s", SDL_GetError());
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     source_ = nullptr;
     return false;

@@ -8,7 +8,9 @@ namespace zub {
 
 class SdlAudioOutput : public AudioOutput {
  public:
-  SdlAudioOutput() = default;
+  // `quiet` silences the sound library's own diagnostics (ALSA prints a
+  // dozen lines on a machine without a sound card).
+  explicit SdlAudioOutput(bool quiet = true) : quiet_(quiet) {}
   ~SdlAudioOutput() override { Close(); }
 
   bool Open(const AudioFormat& format, Source source) override;
@@ -18,6 +20,7 @@ class SdlAudioOutput : public AudioOutput {
  private:
   static void Callback(void* self, uint8_t* stream, int length);
 
+  bool quiet_;
   uint32_t device_ = 0;
   size_t frameBytes_ = 0;
   Source source_;

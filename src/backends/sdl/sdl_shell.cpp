@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -10,6 +11,9 @@
 #include "backends/sdl/screenshot.h"
 #include "base/log.h"
 #include "graphics/display.h"
+#include "platform/stop_signals.h"
+#include "shell/overlay.h"
+#include "shell/window_icon.h"
 
 namespace zub {
 
@@ -17,6 +21,10 @@ struct SdlShell::Window {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
+  SDL_Texture* overlay = nullptr;
+  int32_t overlayWidth = 0, overlayHeight = 0;
+  OverlayPicture overlayPicture;
+  bool framePresented = false;
   int32_t width = 0, height = 0;  // back buffer
   int32_t naturalWidth = 0, naturalHeight = 0;
   int orientation = 0;
@@ -25,6 +33,7 @@ struct SdlShell::Window {
 
   ~Window() {
     for (auto& [id, pad] : pads) SDL_GameControllerClose(pad);
+    if (overlay) SDL_DestroyTexture(overlay);
     if (texture) SDL_DestroyTexture(texture);
     if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);
@@ -103,7 +112,29 @@ std::optional<PadButton> PadButtonFromSdl(uint8_t button) {
 
 }  // namespace
 
+SdlShell::Placement SdlShell::Place(int32_t pictureWidth, int32_t pictureHeight, int32_t areaWidth,
+                                    int32_t areaHeight) {
+  Placement at;
+  if (pictureWidth <= 0 || pictureHeight <= 0 || areaWidth <= 0 || areaHeight <= 0) return at;
+  const int32_t zoom = std::min(areaWidth / pictureWidth, areaHeight / pictureHeight);
+  if (zoom >= 1) {
+    at.width = pictureWidth * zoom;
+    at.height = pictureHeight * zoom;
+  } else {
+    // Smaller than one picture: scaled down to fit, never cut.
+    const double scale = std::min(static_cast<double>(areaWidth) / pictureWidth,
+                                  static_cast<double>(areaHeight) / pictureHeight);
+    at.width = std::max(1, static_cast<int32_t>(pictureWidth * scale));
+    at.height = std::max(1, static_cast<int32_t>(pictureHeight * scale));
+  }
+  at.x = (areaWidth - at.width) / 2;
+  at.y = (areaHeight - at.height) / 2;
+  return at;
+}
+
 bool SdlShell::CreateWindow(const std::string& title, int32_t width, int32_t height, int orientation) {
+  // The player handles SIGINT and SIGTERM itself (stop_signals.h).
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "zub: no display available: %s\n", SDL_GetError());
     return false;
@@ -137,15 +168,18 @@ bool SdlShell::CreateWindow(const std::string& title, int32_t width, int32_t hei
     return false;
   }
   SDL_SetWindowMinimumSize(window->window, window->width, window->height);
+  OverlayPicture icon = WindowIcon();
+  if (SDL_Surface* iconSurface = SDL_CreateRGBSurfaceWithFormatFrom(icon.rgba.data(), icon.width, icon.height, 32,
+                                                                    icon.width * 4, SDL_PIXELFORMAT_RGBA32)) {
+    SDL_SetWindowIcon(window->window, iconSurface);
+    SDL_FreeSurface(iconSurface);
+  }
   window->renderer = SDL_CreateRenderer(window->window, -1, SDL_RENDERER_PRESENTVSYNC);
   if (!window->renderer) window->renderer = SDL_CreateRenderer(window->window, -1, SDL_RENDERER_SOFTWARE);
   if (!window->renderer) {
     std::fprintf(stderr, "zub: cannot draw into the window: %s\n", SDL_GetError());
     return false;
   }
-  // Keeps the game's aspect: the largest integer zoom that fits, letterboxed.
-  SDL_RenderSetLogicalSize(window->renderer, window->width, window->height);
-  SDL_RenderSetIntegerScale(window->renderer, SDL_TRUE);
   window->texture = SDL_CreateTexture(window->renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING,
                                       window->width, window->height);
   if (!window->texture) {
@@ -189,8 +223,14 @@ bool SdlShell::PollEvent(ShellEvent& event) {
     SDL_RestoreWindow(window_->window);
     SDL_RaiseWindow(window_->window);
   }
+  if (const uint32_t signals = StopSignalCount(); signals != signalsSeen_) {
+    signalsSeen_ = signals;
+    pending_.push_back(ShellEvent{});  // closes, as the window's close button does
+  }
   SDL_Event e;
   while (pending_.empty() && SDL_PollEvent(&e)) Translate(&e);
+  // While no frames run (paused, unfocused) the overlay still changes.
+  if (overlay_ && overlay_->Version() != overlayShown_ && (paused_ || !focused_)) Redraw();
   if (pending_.empty()) return false;
   event = pending_.front();
   pending_.pop_front();
@@ -208,25 +248,38 @@ bool SdlShell::Translate(const void* sdlEvent) {
       emit(event);
       return true;
     case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) event.kind = ShellEvent::kActivate;
-      else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) event.kind = ShellEvent::kDeactivate;
-      else if (e.window.event == SDL_WINDOWEVENT_CLOSE) event.kind = ShellEvent::kClose;
-      else return false;
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          focused_ = true;
+          if (paused_) return false;  // the Pause key holds the game
+          event.kind = ShellEvent::kActivate;
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          focused_ = false;
+          if (paused_) return false;
+          event.kind = ShellEvent::kDeactivate;
+          break;
+        case SDL_WINDOWEVENT_CLOSE:
+          event.kind = ShellEvent::kClose;
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          // No frames run while the game is paused: show the last one again.
+          if (paused_ || !focused_) Redraw();
+          return false;
+        default:
+          return false;
+      }
       emit(event);
       return true;
+    case SDL_MOUSEWHEEL:
+      if (overlay_ && overlay_->ConsoleShown()) overlay_->ScrollConsole(e.wheel.y * 3);
+      return false;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
+      if (PlayerKey(&e)) return false;
       const SDL_Keycode key = e.key.keysym.sym;
       const bool down = e.type == SDL_KEYDOWN;
-      // The player's own keys never reach the game.
-      if (key == SDLK_F11 || (key == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT))) {
-        if (down && !e.key.repeat) ToggleFullscreen();
-        return false;
-      }
-      if (key == SDLK_F12) {
-        if (down && !e.key.repeat) screenshotRequested_ = true;
-        return false;
-      }
       event.kind = down ? ShellEvent::kKeyDown : ShellEvent::kKeyUp;
       event.code = VirtualKeyFromSdl(key);
       event.repeat = e.key.repeat != 0;
@@ -246,10 +299,27 @@ bool SdlShell::Translate(const void* sdlEvent) {
         y = e.motion.y;
       } else {
         if (e.button.button != SDL_BUTTON_LEFT) return false;
+        // A click that hides the error overlay stays the player's.
+        if (e.type == SDL_MOUSEBUTTONDOWN && overlay_ && overlay_->DismissError()) {
+          swallowClick_ = true;
+          return false;
+        }
+        if (e.type == SDL_MOUSEBUTTONUP && swallowClick_) {
+          swallowClick_ = false;
+          return false;
+        }
         window_->penDown = e.type == SDL_MOUSEBUTTONDOWN;
         event.kind = window_->penDown ? ShellEvent::kPenDown : ShellEvent::kPenUp;
         x = e.button.x;
         y = e.button.y;
+      }
+      // Window pixels to back-buffer pixels, through the picture's placement.
+      int outputWidth = 0, outputHeight = 0;
+      SDL_GetRendererOutputSize(window_->renderer, &outputWidth, &outputHeight);
+      const Placement at = Place(window_->width, window_->height, outputWidth, outputHeight);
+      if (at.width > 0 && at.height > 0) {
+        x = static_cast<int32_t>(std::floor(static_cast<double>(x - at.x) * window_->width / at.width));
+        y = static_cast<int32_t>(std::floor(static_cast<double>(y - at.y) * window_->height / at.height));
       }
       BufferToDevice(window_->orientation, window_->naturalWidth, window_->naturalHeight, x, y);
       event.x = x;
@@ -293,16 +363,144 @@ void SdlShell::Present(const Surface& backBuffer) {
   if (!window_) return;
   if (screenshotRequested_) {
     screenshotRequested_ = false;
-    if (const auto path = SaveNumberedScreenshot(backBuffer, screenshotDirectory))
-      SystemLog("SCREENSHOT SAVED TO %s", path->c_str());
-    else
-      SystemLog("CANNOT SAVE SCREENSHOT IN %s", screenshotDirectory.c_str());
+    if (screenshotDirectory.empty()) {
+      // No game, no directory of its own: nothing is written.
+    } else if (const auto path = SaveNumberedScreenshot(backBuffer, screenshotDirectory)) {
+      LoggedNotice("SCREENSHOT SAVED TO %s", path->c_str());
+    } else {
+      LoggedNotice("CANNOT SAVE SCREENSHOT IN %s", screenshotDirectory.c_str());
+    }
   }
   SDL_UpdateTexture(window_->texture, nullptr, backBuffer.Pixels(), backBuffer.PitchBytes());
+  window_->framePresented = true;
+  Redraw();
+}
+
+void SdlShell::Redraw() {
+  if (!window_) return;
+  int outputWidth = 0, outputHeight = 0;
+  SDL_GetRendererOutputSize(window_->renderer, &outputWidth, &outputHeight);
+  const Placement at = Place(window_->width, window_->height, outputWidth, outputHeight);
+  const SDL_Rect picture{at.x, at.y, at.width, at.height};
   SDL_SetRenderDrawColor(window_->renderer, 0, 0, 0, 255);
   SDL_RenderClear(window_->renderer);
-  SDL_RenderCopy(window_->renderer, window_->texture, nullptr, nullptr);
+  if (window_->framePresented) SDL_RenderCopy(window_->renderer, window_->texture, nullptr, &picture);
+  if (overlay_) {
+    overlayShown_ = overlay_->Version();
+    if (overlay_->Visible() && at.width > 0) {
+      // The overlay's own pixels are larger on a large picture, so its text
+      // stays readable.
+      const int32_t zoom = Overlay::Zoom(at.width);
+      const int32_t w = std::max(1, at.width / zoom), h = std::max(1, at.height / zoom);
+      if (!window_->overlay || window_->overlayWidth != w || window_->overlayHeight != h) {
+        if (window_->overlay) SDL_DestroyTexture(window_->overlay);
+        window_->overlay = SDL_CreateTexture(window_->renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, w, h);
+        if (window_->overlay) SDL_SetTextureBlendMode(window_->overlay, SDL_BLENDMODE_BLEND);
+        window_->overlayWidth = w;
+        window_->overlayHeight = h;
+      }
+      if (window_->overlay) {
+        overlay_->Render(w, h, window_->overlayPicture);
+        SDL_UpdateTexture(window_->overlay, nullptr, window_->overlayPicture.rgba.data(), w * 4);
+        SDL_RenderCopy(window_->renderer, window_->overlay, nullptr, &picture);
+      }
+    }
+  }
   SDL_RenderPresent(window_->renderer);
+}
+
+bool SdlShell::PlayerKey(const void* sdlEvent) {
+  const SDL_Event& e = *static_cast<const SDL_Event*>(sdlEvent);
+  const SDL_Keycode key = e.key.keysym.sym;
+  const bool down = e.type == SDL_KEYDOWN;
+  const bool press = down && !e.key.repeat;
+  if (!down) {
+    const auto swallowed = std::find(swallowedKeys_.begin(), swallowedKeys_.end(), key);
+    if (swallowed != swallowedKeys_.end()) {
+      swallowedKeys_.erase(swallowed);
+      return true;
+    }
+  }
+  auto take = [&] {
+    if (press) swallowedKeys_.push_back(key);
+    return true;
+  };
+  if (key == SDLK_F11 || (key == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT))) {
+    if (press) ToggleFullscreen();
+    return true;
+  }
+  switch (key) {
+    case SDLK_F12:
+      if (press) screenshotRequested_ = true;
+      return true;
+    case SDLK_F1:
+      if (press && overlay_) {
+        overlay_->ToggleConsole();
+        Redraw();
+      }
+      return true;
+    case SDLK_F5:
+      if (press) pending_.push_back(ShellEvent{ShellEvent::kReload});
+      return true;
+    case SDLK_F8:
+      if (press) pending_.push_back(ShellEvent{ShellEvent::kToggleMute});
+      return true;
+    case SDLK_PAUSE:
+      if (press) SetPaused(!paused_);
+      return true;
+    default:
+      break;
+  }
+  if (!press || !overlay_) return false;
+  if (key == SDLK_ESCAPE && overlay_->DismissError()) {
+    Redraw();
+    return take();
+  }
+  if (key == SDLK_c && (e.key.keysym.mod & KMOD_CTRL) && overlay_->ErrorShown()) {
+    SDL_SetClipboardText(overlay_->ErrorText().c_str());
+    return take();
+  }
+  return false;
+}
+
+void SdlShell::SetPaused(bool paused) {
+  if (paused == paused_) return;
+  paused_ = paused;
+  // Pausing is a focus loss for the game; resuming a focus gain, unless the
+  // window has lost the focus meanwhile.
+  if (paused) {
+    if (focused_) pending_.push_back(ShellEvent{ShellEvent::kDeactivate});
+  } else if (focused_) {
+    pending_.push_back(ShellEvent{ShellEvent::kActivate});
+  }
+}
+
+bool SdlShell::StopRequestedWhileBusy() {
+  bool stop = false;
+  if (const uint32_t signals = StopSignalCount(); signals != signalsSeen_) {
+    signalsSeen_ = signals;
+    stop = true;
+  }
+  if (!window_) return stop;
+  SDL_Event e;
+  bool redraw = false;
+  while (SDL_PollEvent(&e)) {
+    if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) {
+      stop = true;
+    } else if ((e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) && e.key.keysym.sym == SDLK_ESCAPE) {
+      if (e.type == SDL_KEYUP) escHeldSince_ = 0;
+      else if (escHeldSince_ == 0) escHeldSince_ = std::max<uint32_t>(SDL_GetTicks(), 1);
+    } else if (e.type == SDL_WINDOWEVENT &&
+               (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
+      redraw = true;
+    } else {
+      Translate(&e);  // kept for the game, once the script returns
+    }
+  }
+  if (escHeldSince_ != 0 && SDL_GetTicks() - escHeldSince_ >= 1000) stop = true;
+  if (stop) escHeldSince_ = 0;
+  if (redraw || (overlay_ && overlay_->Version() != overlayShown_)) Redraw();
+  return stop;
 }
 
 void SdlShell::FatalError(const std::string& text, const std::string& title) {
