@@ -1,7 +1,8 @@
-// Drawing speed on a 240 x 320 RGB565 target, next to SDL2's software
-// blitter doing the same work in the same run. Prints zub/SDL time ratios
-// at the end (below 1 means zub is faster).
-#include <SDL.h>
+// Drawing speed on a 240 x 320 RGB565 target at every SIMD level this CPU
+// runs, next to SDL2's software paths doing the same work in the same run
+// (its blitter with and without SDL_RLEACCEL, its software renderer), and the
+// cost of a script call into C. Prints zub/SDL time ratios at the end (below
+// 1 means zub is faster); bench/lua_bench measures the same through scripts.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -9,201 +10,154 @@
 #include <memory>
 #include <string>
 
+#include "audio/sound_system.h"
+#include "base/log.h"
+#include "graphics/display.h"
 #include "graphics/glyph_cache.h"
-#include "graphics/rasterizer.h"
+#include "input/key_assignment.h"
+#include "lib/registry.h"
+#include "script/script_host.h"
+#include "workloads.h"
 
 namespace {
 
-constexpr int kW = 240, kH = 320, kSprite = 32;
-constexpr zub::Color565 kKey = 0xF81F;
+using namespace zub;
+using namespace zub::bench;
 
-// A sprite with a ring of key pixels, like game art.
-std::unique_ptr<zub::Surface> MakeSprite() {
-  auto s = zub::Surface::Create(kSprite, kSprite);
-  for (int y = 0; y < kSprite; ++y)
-    for (int x = 0; x < kSprite; ++x) {
-      const int dx = x - 16, dy = y - 16;
-      s->Row(y)[x] = dx * dx + dy * dy > 200 ? kKey : static_cast<zub::Color565>(x * 2048 + y * 33 + 7);
+std::vector<SimdLevel> LevelsHere() {
+  std::vector<SimdLevel> levels;
+  for (SimdLevel level : kSimdLevels)
+    if (level <= CpuSimdLevel()) levels.push_back(level);
+  return levels;
+}
+
+std::string ZubName(Workload w, SimdLevel level) {
+  return std::string(WorkloadId(w)) + "/zub/" + SimdLevelName(level);
+}
+std::string SdlName(Workload w, const std::string& way) { return std::string(WorkloadId(w)) + "/SDL/" + way; }
+
+void RegisterDrawing() {
+  for (Workload w : kWorkloads) {
+    for (SimdLevel level : LevelsHere())
+      benchmark::RegisterBenchmark(ZubName(w, level).c_str(), [w, level](benchmark::State& state) {
+        ZubScene scene(level);
+        int i = 0;
+        for (auto _ : state) scene.Draw(w, i++);
+        benchmark::DoNotOptimize(scene.Target().Pixels());
+      });
+    // One scene per way, made when the benchmark runs.
+    SdlScene probe;
+    for (const SdlScene::Way& way : probe.Ways(w)) {
+      const std::string name = way.name;
+      benchmark::RegisterBenchmark(SdlName(w, name).c_str(), [w, name](benchmark::State& state) {
+        SdlScene scene;
+        for (SdlScene::Way& candidate : scene.Ways(w)) {
+          if (candidate.name != name) continue;
+          int i = 0;
+          for (auto _ : state) candidate.draw(i++);
+        }
+      });
     }
-  s->SetColorKey(kKey);
-  return s;
+  }
+  for (SimdLevel level : LevelsHere())
+    benchmark::RegisterBenchmark((std::string("print/zub/") + SimdLevelName(level)).c_str(),
+                                 [level](benchmark::State& state) {
+                                   auto target = Surface::Create(kWidth, kHeight);
+                                   Rasterizer r(target.get());
+                                   r.UseSimdLevel(level);
+                                   GlyphCache cache;
+                                   const GlyphSet* set = cache.SetFor(0xFFFF);
+                                   int i = 0;
+                                   for (auto _ : state)
+                                     DrawGlyphText(r, *set, 4, (i++ * 8) % kHeight, "SCORE 001234 LIVES 3");
+                                   benchmark::DoNotOptimize(target->Pixels());
+                                 });
 }
 
-// Positions spread over the target, some partly outside.
-struct Positions {
-  int x[64], y[64];
-  Positions() {
-    for (int i = 0; i < 64; ++i) {
-      x[i] = (i * 37) % (kW + 16) - 16;
-      y[i] = (i * 53) % (kH + 16) - 16;
-    }
-  }
-} const kPos;
+// A script host on a display, as a game has it, for the cost of a call.
+struct ScriptCalls {
+  std::unique_ptr<Display> display = Display::Create(kWidth, kHeight, 0);
+  SoundSystem sound;
+  KeyAssignment keys;
+  std::string ignored;
+  std::unique_ptr<ScriptHost> host;
 
-struct Zub {
-  std::unique_ptr<zub::Surface> target = zub::Surface::Create(kW, kH);
-  std::unique_ptr<zub::Surface> sprite = MakeSprite();
-  zub::Rasterizer r{target.get()};
-};
-
-void ZubBlitKeyed(benchmark::State& state) {
-  Zub z;
-  int i = 0;
-  for (auto _ : state) {
-    z.r.Blit(kPos.x[i & 63], kPos.y[i & 63], *z.sprite);
-    ++i;
+  ScriptCalls() {
+    SetLogSink({[](const std::string&) {}, [](int, const std::string&) {}});
+    HostInputs inputs;
+    inputs.display = display.get();
+    inputs.sound = &sound;
+    inputs.keys = &keys;
+    inputs.ignoredIncludes = &ignored;
+    inputs.functions = Registry();
+    host = std::make_unique<ScriptHost>(inputs);
+    host->currentDisplay = display.get();
+    const char* chunk =
+        "function calls_debug(n) for i = 1, n do debug() end end\n"
+        "function calls_getcolor(n) for i = 1, n do getcolor(1, 2, 3) end end\n"
+        "function calls_nothing(n) for i = 1, n do end end\n";
+    luaL_loadstring(host->L, chunk);
+    lua_pcall(host->L, 0, 0, 0);
   }
-  benchmark::DoNotOptimize(z.target->Pixels());
-}
-
-void ZubBlitBlended(benchmark::State& state) {
-  Zub z;
-  z.r.SetBlending(128);
-  int i = 0;
-  for (auto _ : state) {
-    z.r.Blit(kPos.x[i & 63], kPos.y[i & 63], *z.sprite);
-    ++i;
-  }
-  benchmark::DoNotOptimize(z.target->Pixels());
-}
-
-void ZubFillRectBlended(benchmark::State& state) {
-  Zub z;
-  z.r.SetBlending(128);
-  int i = 0;
-  for (auto _ : state) {
-    z.r.FillRect({kPos.x[i & 63], kPos.y[i & 63], kPos.x[i & 63] + kSprite, kPos.y[i & 63] + kSprite}, 0x39E7);
-    ++i;
-  }
-  benchmark::DoNotOptimize(z.target->Pixels());
-}
-
-void ZubStretch(benchmark::State& state) {
-  Zub z;
-  int i = 0;
-  for (auto _ : state) {
-    const int x = kPos.x[i & 63], y = kPos.y[i & 63];
-    z.r.BlitStretch({x, y, x + 48, y + 48}, *z.sprite);
-    ++i;
-  }
-  benchmark::DoNotOptimize(z.target->Pixels());
-}
-
-void ZubRotate(benchmark::State& state) {
-  Zub z;
-  int i = 0;
-  for (auto _ : state) {
-    z.r.BlitRotated(kPos.x[i & 63] + 16, kPos.y[i & 63] + 16, static_cast<float>(i % 360) * 0.0174532924f,
-                    *z.sprite);
-    ++i;
-  }
-  benchmark::DoNotOptimize(z.target->Pixels());
-}
-
-void ZubPrint(benchmark::State& state) {
-  Zub z;
-  zub::GlyphCache cache;
-  const zub::GlyphSet* set = cache.SetFor(0xFFFF);
-  int i = 0;
-  for (auto _ : state) {
-    zub::DrawGlyphText(z.r, *set, 4, (i * 8) % kH, "SCORE 001234 LIVES 3");
-    ++i;
-  }
-  benchmark::DoNotOptimize(z.target->Pixels());
-}
-
-struct Sdl {
-  SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 16, SDL_PIXELFORMAT_RGB565);
-  SDL_Surface* sprite = SDL_CreateRGBSurfaceWithFormat(0, kSprite, kSprite, 16, SDL_PIXELFORMAT_RGB565);
-  Sdl() {
-    auto z = MakeSprite();
-    SDL_LockSurface(sprite);
-    for (int y = 0; y < kSprite; ++y)
-      SDL_memcpy(static_cast<uint8_t*>(sprite->pixels) + y * sprite->pitch, z->Row(y), kSprite * 2);
-    SDL_UnlockSurface(sprite);
-    SDL_SetColorKey(sprite, SDL_TRUE, kKey);
-  }
-  ~Sdl() {
-    SDL_FreeSurface(sprite);
-    SDL_FreeSurface(target);
+  void Run(const char* function, int n) {
+    lua_getglobal(host->L, function);
+    lua_pushnumber(host->L, n);
+    lua_pcall(host->L, 1, 0, 0);
   }
 };
 
-void SdlBlitKeyed(benchmark::State& state) {
-  Sdl s;
-  int i = 0;
-  for (auto _ : state) {
-    SDL_Rect d{kPos.x[i & 63], kPos.y[i & 63], kSprite, kSprite};
-    SDL_BlitSurface(s.sprite, nullptr, s.target, &d);
-    ++i;
-  }
+constexpr int kCallsPerIteration = 1000;
+
+void RegisterCalls() {
+  for (const char* function : {"calls_nothing", "calls_debug", "calls_getcolor"})
+    benchmark::RegisterBenchmark((std::string("W0/") + function).c_str(),
+                                 [function](benchmark::State& state) {
+                                   ScriptCalls calls;
+                                   for (auto _ : state) calls.Run(function, kCallsPerIteration);
+                                 });
 }
 
-void SdlBlitBlended(benchmark::State& state) {
-  Sdl s;
-  SDL_SetSurfaceAlphaMod(s.sprite, 128);
-  SDL_SetSurfaceBlendMode(s.sprite, SDL_BLENDMODE_BLEND);
-  int i = 0;
-  for (auto _ : state) {
-    SDL_Rect d{kPos.x[i & 63], kPos.y[i & 63], kSprite, kSprite};
-    SDL_BlitSurface(s.sprite, nullptr, s.target, &d);
-    ++i;
-  }
-}
-
-void SdlFillRectBlended(benchmark::State& state) {
-  Sdl s;
-  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(s.target);
-  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
-  SDL_SetRenderDrawColor(renderer, 0x38, 0x3C, 0x38, 128);
-  int i = 0;
-  for (auto _ : state) {
-    SDL_Rect d{kPos.x[i & 63], kPos.y[i & 63], kSprite, kSprite};
-    SDL_RenderFillRect(renderer, &d);
-    ++i;
-  }
-  SDL_DestroyRenderer(renderer);
-}
-
-void SdlStretch(benchmark::State& state) {
-  Sdl s;
-  int i = 0;
-  for (auto _ : state) {
-    SDL_Rect d{kPos.x[i & 63], kPos.y[i & 63], 48, 48};
-    SDL_BlitScaled(s.sprite, nullptr, s.target, &d);
-    ++i;
-  }
-}
-
-}  // namespace
-
-BENCHMARK(ZubBlitKeyed);
-BENCHMARK(SdlBlitKeyed);
-BENCHMARK(ZubBlitBlended);
-BENCHMARK(SdlBlitBlended);
-BENCHMARK(ZubFillRectBlended);
-BENCHMARK(SdlFillRectBlended);
-BENCHMARK(ZubStretch);
-BENCHMARK(SdlStretch);
-BENCHMARK(ZubRotate);
-BENCHMARK(ZubPrint);
-
-namespace {
-
-// Keeps each run's time per iteration to print the ratios afterwards.
+// Keeps each run's processor time per iteration (which other work on a
+// shared machine disturbs less than the time on the clock) for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+      if (run.run_type == Run::RT_Iteration) times_[run.benchmark_name()] = run.GetAdjustedCPUTime();
     ConsoleReporter::ReportRuns(runs);
   }
+
   void PrintRatios() const {
     std::printf("\nzub / SDL time per operation (below 1: zub faster)\n");
-    for (const char* op : {"BlitKeyed", "BlitBlended", "FillRectBlended", "Stretch"}) {
-      const auto z = times_.find(std::string("Zub") + op), s = times_.find(std::string("Sdl") + op);
-      if (z == times_.end() || s == times_.end() || s->second <= 0) continue;
-      std::printf("  %-16s %8.1f ns vs %8.1f ns   ratio %.2f\n", op, z->second, s->second, z->second / s->second);
+    for (Workload w : kWorkloads) {
+      std::printf("%s %s\n", WorkloadId(w), WorkloadTitle(w));
+      double best = 0;
+      std::string bestWay;
+      std::map<std::string, double> ways;
+      for (const auto& [name, ns] : times_)
+        if (name.rfind(SdlName(w, ""), 0) == 0) {
+          ways[name.substr(SdlName(w, "").size())] = ns;
+          if (best == 0 || ns < best) best = ns, bestWay = name.substr(SdlName(w, "").size());
+        }
+      for (const auto& [way, ns] : ways) std::printf("    SDL %-9s %9.1f ns\n", way.c_str(), ns);
+      for (SimdLevel level : LevelsHere()) {
+        const auto z = times_.find(ZubName(w, level));
+        if (z == times_.end()) continue;
+        std::printf("    zub %-9s %9.1f ns", SimdLevelName(level), z->second);
+        for (const auto& [way, ns] : ways) std::printf("   /%s %.3f", way.c_str(), z->second / ns);
+        if (best > 0) std::printf("   /best(%s) %.3f", bestWay.c_str(), z->second / best);
+        std::printf("\n");
+      }
+    }
+    const auto nothing = times_.find("W0/calls_nothing"), debug = times_.find("W0/calls_debug"),
+               getcolor = times_.find("W0/calls_getcolor");
+    if (nothing != times_.end() && debug != times_.end() && getcolor != times_.end()) {
+      const double loop = nothing->second / kCallsPerIteration;
+      const double d = debug->second / kCallsPerIteration, g = getcolor->second / kCallsPerIteration;
+      std::printf(
+          "W0 script call: debug() %.1f ns, getcolor(1, 2, 3) %.1f ns (loop %.1f ns included), "
+          "getcolor / debug %.2f\n",
+          d, g, loop, g / d);
     }
   }
 
@@ -215,6 +169,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
+  RegisterDrawing();
+  RegisterCalls();
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatios();

@@ -3,6 +3,7 @@
 
 #include <fstream>
 
+#include "graphics/simd_level.h"
 #include "lib/registry.h"
 #include "support/process.h"
 #include "support/game_runner.h"
@@ -61,6 +62,39 @@ TEST(Headless, WritesTheLogAndTheFrames) {
   for (const char* name : {"frame-00001.png", "frame-00002.png", "frame-00003.png"})
     EXPECT_TRUE(dir.Exists(std::string("frames/") + name)) << name;
   EXPECT_FALSE(dir.Exists("frames/frame-00004.png"));
+}
+
+// Every instruction-set level draws the same frame; a ZUB_SIMD value that
+// names no level is reported and the best level is used.
+TEST(Headless, EverySimdLevelDrawsTheSameFrame) {
+  TempDir dir;
+  dir.WriteArchive({Member("main.zub",
+                           "local img = createimage(21, 13)\n"
+                           "for y = 0, 12 do for x = 0, 20 do\n"
+                           "  if (x + y) % 4 ~= 0 then imagecolor(img, x, y, x * 12, y * 19, (x * y) % 256) end\n"
+                           "end end\n"
+                           "function onmainloop()\n"
+                           "  blending(100); fillrect(3, 5, 90, 40, 200, 30, 90)\n"
+                           "  for i = 0, 40 do drawrotateimage(img, 10 + i * 2, 20 + i, i * 9) end\n"
+                           "  drawstretchimage(img, 0, 0, 21, 13, -5, 30, 70, 49)\n"
+                           "  blending(255); drawimage(img, 60, 3)\n"
+                           "end\n")});
+  std::string first;
+  for (const char* level : {"scalar", "sse2", "avx2", "avx512", "fast"}) {
+    const std::string shot = dir.File(std::string(level) + ".png");
+    const Result r = Shell(std::string("env ZUB_SIMD=") + level + " " + ZUB_HEADLESS_PATH + " --frames 2 --size 100x50 " +
+                           "--log " + dir.File("log") + " --screenshot " + shot + " " + dir.Path());
+    ASSERT_EQ(r.code, 0) << level << "\n" << r.output;
+    EXPECT_EQ(dir.Read("log").find("ERROR"), std::string::npos) << dir.Read("log");
+    const std::optional<SimdLevel> asked = ParseSimdLevel(level);
+    if (!asked || *asked > CpuSimdLevel())
+      EXPECT_NE(r.output.find(std::string("zub: ZUB_SIMD=") + level), std::string::npos) << r.output;
+    else
+      EXPECT_EQ(r.output.find("ZUB_SIMD"), std::string::npos) << r.output;
+    const std::string png = dir.Read(std::string(level) + ".png");
+    if (first.empty()) first = png;
+    EXPECT_EQ(png, first) << level;
+  }
 }
 
 TEST(Zubpack, PacksListsAndExtracts) {

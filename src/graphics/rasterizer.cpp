@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "graphics/pixel_mix.h"
+
 namespace zub {
 namespace {
 
@@ -22,20 +24,6 @@ T CeilDiv(T a, T b) {
   T q = a / b;
   if ((a % b) != 0 && a > 0) ++q;
   return q;
-}
-
-// One pixel through weights already reduced to the level's top bits.
-// Division toward zero keeps the mix symmetric: mixing a towards b and the
-// mirrored colours the other way give mirrored results.
-inline Color565 Mix(uint32_t dst, uint32_t src, int32_t rbWeight, int32_t gWeight) {
-  const int32_t dr = static_cast<int32_t>(dst >> 11), dg = static_cast<int32_t>((dst >> 5) & 0x3F),
-                db = static_cast<int32_t>(dst & 0x1F);
-  const int32_t sr = static_cast<int32_t>(src >> 11), sg = static_cast<int32_t>((src >> 5) & 0x3F),
-                sb = static_cast<int32_t>(src & 0x1F);
-  const int32_t r = dr + (sr - dr) * rbWeight / 256;
-  const int32_t g = dg + (sg - dg) * gWeight / 256;
-  const int32_t b = db + (sb - db) * rbWeight / 256;
-  return static_cast<Color565>((r << 11) | (g << 5) | b);
 }
 
 // A pixel stops changing after at most 63 mixes with the same colour (each
@@ -59,7 +47,27 @@ int64_t CeilSqrt(int64_t v) {
 
 }  // namespace
 
-Rasterizer::Rasterizer(Surface* target) { SetRenderTarget(target); }
+// cos and sin of recent angles: scripts turn by whole degrees, so a few
+// hundred distinct angles recur.
+struct Rasterizer::TurnCache {
+  static constexpr int kBits = 10;
+  struct Entry {
+    uint32_t angleBits = 0;
+    bool known = false;
+    int32_t c = 0, s = 0;
+  };
+  Entry entries[1 << kBits];
+};
+
+Rasterizer::Rasterizer(Surface* target) : kernels_(KernelsFor(StartupSimdLevel())) {
+  SetRenderTarget(target);
+}
+
+Rasterizer::~Rasterizer() = default;
+
+void Rasterizer::UseSimdLevel(SimdLevel level) { kernels_ = KernelsFor(level); }
+
+SimdLevel Rasterizer::GetSimdLevel() const { return kernels_ ? kernels_->level : SimdLevel::kScalar; }
 
 Surface* Rasterizer::SetRenderTarget(Surface* target) {
   Surface* previous = target_;
@@ -74,7 +82,7 @@ void Rasterizer::SetClipRect(const Rect& rect) {
 
 Color565 Rasterizer::Blend(Color565 dst, Color565 src, uint8_t level) {
   if (level >= 252) return src;
-  return Mix(dst, src, level & 0xF8, level & 0xFC);
+  return MixPixel(dst, src, level & 0xF8, level & 0xFC);
 }
 
 // ---------------------------------------------------------------- spans
@@ -93,27 +101,39 @@ void Rasterizer::WriteSpan(Color565* dst, const Color565* src, int32_t count, in
   }
   const int32_t rb = blending_ & 0xF8, g = blending_ & 0xFC;
   if (key < 0) {
-    for (int32_t i = 0; i < count; ++i) dst[i] = Mix(dst[i], src[i], rb, g);
+    for (int32_t i = 0; i < count; ++i) dst[i] = MixPixel(dst[i], src[i], rb, g);
     return;
   }
   const Color565 k = static_cast<Color565>(key);
   for (int32_t i = 0; i < count; ++i) {
-    const Color565 mixed = Mix(dst[i], src[i], rb, g);
+    const Color565 mixed = MixPixel(dst[i], src[i], rb, g);
     dst[i] = src[i] != k ? mixed : dst[i];
   }
 }
+
+// Runs this short cost less in scalar code than a kernel's set-up.
+constexpr int32_t kShortestKernelFill = 16;
 
 void Rasterizer::FillSpan(Color565* __restrict dst, int32_t count, Color565 color) const {
   if (Opaque()) {
     std::fill(dst, dst + count, color);
     return;
   }
+  if (kernels_ && count >= kShortestKernelFill) {
+    kernels_->blendFill(dst, 0, count, 1, color, blending_);
+    return;
+  }
   const int32_t rb = blending_ & 0xF8, g = blending_ & 0xFC;
-  for (int32_t i = 0; i < count; ++i) dst[i] = Mix(dst[i], color, rb, g);
+  for (int32_t i = 0; i < count; ++i) dst[i] = MixPixel(dst[i], color, rb, g);
 }
 
 void Rasterizer::Clear(Color565 color) {
   if (!target_) return;
+  if (kernels_ && !Opaque()) {
+    kernels_->blendFill(target_->Row(0), target_->Stride(), target_->Width(), target_->Height(), color,
+                        blending_);
+    return;
+  }
   for (int32_t y = 0; y < target_->Height(); ++y) FillSpan(target_->Row(y), target_->Width(), color);
 }
 
@@ -156,6 +176,11 @@ void Rasterizer::FillRect(const Rect& rect, Color565 color) {
   if (!target_) return;
   const Rect r = Intersect(rect, clip_);
   if (r.Empty()) return;
+  if (kernels_ && !Opaque()) {
+    kernels_->blendFill(target_->Row(r.top) + r.left, target_->Stride(), r.Width(), r.Height(), color,
+                        blending_);
+    return;
+  }
   for (int32_t y = r.top; y < r.bottom; ++y) FillSpan(target_->Row(y) + r.left, r.Width(), color);
 }
 
@@ -436,6 +461,12 @@ void Rasterizer::Blit(int32_t x, int32_t y, const Surface& source, const Rect* s
   const int32_t sy = src.top + static_cast<int32_t>(ct - dt);
   const int32_t width = static_cast<int32_t>(cr - cl);
   const int32_t key = source.ColorKey();
+  if (const RasterKernels* kernels = KernelsToDraw(source)) {
+    kernels->copy({target_->Row(static_cast<int32_t>(ct)) + cl, target_->Stride(), source.Row(sy) + sx,
+                   source.Stride(), width, static_cast<int32_t>(cb - ct)},
+                  InkOf(source));
+    return;
+  }
   for (int32_t row = 0; row < cb - ct; ++row) {
     WriteSpan(target_->Row(static_cast<int32_t>(ct) + row) + cl, source.Row(sy + row) + sx, width,
               key);
@@ -451,7 +482,7 @@ void GatherSpan(Color565* dst, const Color565* src, const int32_t* map,
   const uint32_t k = key < 0 ? 0x10000u : static_cast<uint32_t>(key);  // 0x10000 matches nothing
   for (int32_t i = 0; i < count; ++i) {
     const Color565 p = src[map[i]];
-    const Color565 out = kOpaque ? p : Mix(dst[i], p, rb, g);
+    const Color565 out = kOpaque ? p : MixPixel(dst[i], p, rb, g);
     dst[i] = p != k ? out : dst[i];
   }
 }
@@ -468,6 +499,8 @@ void Rasterizer::BlitStretch(const Rect& destination, const Surface& source, con
   const int64_t sy = (static_cast<int64_t>(src.bottom) - src.top) * 1024 / dh;
   const Rect area = Intersect(destination, clip_);
   if (area.Empty()) return;
+  if (const RasterKernels* kernels = KernelsToDraw(source))
+    if (StretchByKernel(*kernels, {destination, area, src, sx, sy}, source)) return;
   // Source of destination offset d: start + floor((d + 1/2) * step / 1024).
   auto sourceOf = [](int64_t start, int64_t d, int64_t step) {
     return start + static_cast<int64_t>(FloorDiv<Wide>(static_cast<Wide>(2 * d + 1) * step, 2048));
@@ -501,16 +534,58 @@ void Rasterizer::BlitStretch(const Rect& destination, const Surface& source, con
   }
 }
 
+// The same mapping as above with 64-bit products, when they fit: the floor
+// of a division by 2048 is an arithmetic shift. Each distinct source row is
+// scaled once, by the kernel.
+bool Rasterizer::StretchByKernel(const RasterKernels& kernels, const StretchGeometry& at,
+                                 const Surface& source) {
+  constexpr int64_t kLargestStep = int64_t{1} << 29;  // (2d + 1) step stays below 2^63
+  if (std::abs(at.sx) >= kLargestStep || std::abs(at.sy) >= kLargestStep) return false;
+  auto sourceOf = [](int64_t start, int64_t d, int64_t step) { return start + (((2 * d + 1) * step) >> 11); };
+  columns_.clear();
+  int32_t firstColumn = -1;
+  for (int32_t X = at.area.left; X < at.area.right; ++X) {
+    const int64_t u = sourceOf(at.src.left, static_cast<int64_t>(X) - at.destination.left, at.sx);
+    if (u < 0 || u >= source.Width()) {
+      if (firstColumn >= 0) break;
+      continue;
+    }
+    if (firstColumn < 0) firstColumn = X;
+    columns_.push_back(static_cast<int32_t>(u));
+  }
+  if (columns_.empty()) return true;
+  rows_.clear();
+  for (int32_t Y = at.area.top; Y < at.area.bottom; ++Y) {
+    const int64_t v = sourceOf(at.src.top, static_cast<int64_t>(Y) - at.destination.top, at.sy);
+    rows_.push_back(v < 0 || v >= source.Height() ? nullptr : source.Row(static_cast<int32_t>(v)));
+  }
+  const int32_t count = static_cast<int32_t>(columns_.size());
+  scratch_.resize(static_cast<size_t>(count) + StretchJob::kScratchSlack);
+  kernels.stretch({target_->Row(at.area.top) + firstColumn, target_->Stride(), rows_.data(), columns_.data(),
+                   count, at.area.Height(), scratch_.data()},
+                  InkOf(source));
+  return true;
+}
+
+// The square a turned image may cover, cut by the clip: its half side R is
+// the integer part of the half diagonal, in floating point, plus 1.
+Rasterizer::TurnArea Rasterizer::TurnAreaOf(int32_t x, int32_t y, const Surface& source) const {
+  const double hw = static_cast<double>(source.Width()) / 2.0, hh = static_cast<double>(source.Height()) / 2.0;
+  const int64_t radius = static_cast<int64_t>(std::sqrt(hw * hw + hh * hh)) + 1;
+  return {std::max<int64_t>(static_cast<int64_t>(x) - radius, clip_.left),
+          std::min<int64_t>(static_cast<int64_t>(x) + radius, clip_.right),
+          std::max<int64_t>(static_cast<int64_t>(y) - radius, clip_.top),
+          std::min<int64_t>(static_cast<int64_t>(y) + radius, clip_.bottom)};
+}
+
 void Rasterizer::BlitRotated(int32_t x, int32_t y, float angle, const Surface& source) {
   if (!target_) return;
+  const TurnArea area = TurnAreaOf(x, y, source);
+  if (area.Empty()) return;
+  if (const RasterKernels* kernels = KernelsToDraw(source))
+    if (RotateByKernel(*kernels, area, x, y, angle, source)) return;
   const int64_t w = source.Width(), h = source.Height();
-  const double hw = static_cast<double>(w) / 2.0, hh = static_cast<double>(h) / 2.0;
-  const int64_t radius = static_cast<int64_t>(std::sqrt(hw * hw + hh * hh)) + 1;
-  const int64_t left = std::max<int64_t>(static_cast<int64_t>(x) - radius, clip_.left);
-  const int64_t right = std::min<int64_t>(static_cast<int64_t>(x) + radius, clip_.right);
-  const int64_t top = std::max<int64_t>(static_cast<int64_t>(y) - radius, clip_.top);
-  const int64_t bottom = std::min<int64_t>(static_cast<int64_t>(y) + radius, clip_.bottom);
-  if (right <= left || bottom <= top) return;
+  const int64_t left = area.left, right = area.right, top = area.top, bottom = area.bottom;
   const int64_t c = static_cast<int64_t>(std::cos(static_cast<double>(angle)) * 1024.0);
   const int64_t s = static_cast<int64_t>(std::sin(static_cast<double>(angle)) * 1024.0);
   // 16.16 fixed point. Offsets are odd multiples of 1/2, so c * dx / 1024
@@ -554,6 +629,43 @@ void Rasterizer::BlitRotated(int32_t x, int32_t y, float angle, const Surface& s
     else
       GatherSpan<false>(dst, source.Pixels(), offsets.data(), count, key, rb, g);
   }
+}
+
+// The same sampling with the 16.16 coordinates in 32 bits, which holds for
+// images below 32768 pixels a side; the kernel finds each row's span.
+bool Rasterizer::RotateByKernel(const RasterKernels& kernels, const TurnArea& area, int32_t x, int32_t y,
+                                float angle, const Surface& source) {
+  const int64_t w = source.Width(), h = source.Height();
+  if (w >= 32768 || h >= 32768) return false;
+  int32_t c = 0, s = 0;
+  TurnOf(angle, c, s);
+  const int64_t dx0 = (area.left - x) * 65536 + 32768;
+  const int64_t dy0 = (area.top - y) * 65536 + 32768;
+  // u0 and v0 of the area's first row as in BlitRotated; each row down adds
+  // 65536 to dy, so -s * 64 to u0 and c * 64 to v0.
+  const int32_t width = static_cast<int32_t>(area.right - area.left);
+  const int32_t rows = static_cast<int32_t>(area.bottom - area.top);
+  bounds_.resize(static_cast<size_t>(rows + RotateJob::kRowSlack) * 2);
+  kernels.rotate({source.Pixels(), source.Stride(), target_->Row(static_cast<int32_t>(area.top)) + area.left,
+                  target_->Stride(), width, rows, w * 32768 + (c * dx0 - s * dy0) / 1024, h * 32768 + (s * dx0 + c * dy0) / 1024, c * 64, s * 64,
+                  -s * 64, c * 64, w << 16, h << 16, bounds_.data()},
+                 InkOf(source));
+  return true;
+}
+
+void Rasterizer::TurnOf(float angle, int32_t& c, int32_t& s) {
+  if (!turns_) turns_ = std::make_unique<TurnCache>();
+  uint32_t bits = 0;
+  std::memcpy(&bits, &angle, sizeof bits);
+  TurnCache::Entry& entry = turns_->entries[(bits * 2654435761u) >> (32 - TurnCache::kBits)];
+  if (!entry.known || entry.angleBits != bits) {
+    entry.angleBits = bits;
+    entry.known = true;
+    entry.c = static_cast<int32_t>(std::cos(static_cast<double>(angle)) * 1024.0);
+    entry.s = static_cast<int32_t>(std::sin(static_cast<double>(angle)) * 1024.0);
+  }
+  c = entry.c;
+  s = entry.s;
 }
 
 void Rasterizer::BlitRotatedStretch(int32_t x, int32_t y, float angle, const Surface& source,

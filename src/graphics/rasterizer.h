@@ -4,8 +4,11 @@
 // spans of the target, so the cost of a call follows what it can draw on the
 // target, not the size of what it asks for.
 #include <cstdint>
+#include <memory>
 #include <span>
+#include <vector>
 
+#include "graphics/raster_kernels.h"
 #include "graphics/surface.h"
 
 namespace zub {
@@ -14,9 +17,21 @@ struct Point {
   int32_t x = 0, y = 0;
 };
 
+// Fills, blits, stretches and rotations run through the SIMD kernels of the
+// process's level (StartupSimdLevel) and give exactly what the scalar code
+// gives; the scalar code runs at the scalar level and whenever a blit's
+// source is its own target.
 class Rasterizer {
  public:
   explicit Rasterizer(Surface* target = nullptr);
+  ~Rasterizer();
+  Rasterizer(const Rasterizer&) = delete;
+  Rasterizer& operator=(const Rasterizer&) = delete;
+
+  // Another level for this rasterizer (tests, benchmarks); a level the CPU
+  // lacks gives the best it has.
+  void UseSimdLevel(SimdLevel level);
+  SimdLevel GetSimdLevel() const;
 
   // Returns the previous target; the clip becomes the whole new target.
   Surface* SetRenderTarget(Surface* target);
@@ -90,13 +105,50 @@ class Rasterizer {
 
  protected:
   // Writes `count` pixels of `src` over `dst`, skipping `key` (-1 = none),
-  // through the blending level.
+  // through the blending level, pixel by pixel.
   void WriteSpan(Color565* dst, const Color565* src, int32_t count, int32_t key) const;
   void FillSpan(Color565* dst, int32_t count, Color565 color) const;
 
   Surface* target_ = nullptr;
   Rect clip_{};
   uint8_t blending_ = 255;
+
+ private:
+  struct TurnCache;
+  // What BlitStretch has worked out before it draws.
+  struct StretchGeometry {
+    const Rect& destination;
+    const Rect& area;  // the destination within the clip
+    const Rect& src;
+    int64_t sx, sy;    // source steps in 1/1024
+  };
+  // The part of the target a turned image may cover.
+  struct TurnArea {
+    int64_t left, right, top, bottom;
+    bool Empty() const { return right <= left || bottom <= top; }
+  };
+  TurnArea TurnAreaOf(int32_t x, int32_t y, const Surface& source) const;
+
+  Ink InkOf(const Surface& source) const { return {source.ColorKey(), blending_}; }
+  // The kernels for drawing `source`, or null for the scalar code.
+  const RasterKernels* KernelsToDraw(const Surface& source) const {
+    return &source == target_ ? nullptr : kernels_;
+  }
+  // The SIMD forms of BlitStretch and BlitRotated; false when the sizes are
+  // beyond what their 32-bit lanes hold (the scalar code draws those).
+  bool StretchByKernel(const RasterKernels& kernels, const StretchGeometry& at, const Surface& source);
+  bool RotateByKernel(const RasterKernels& kernels, const TurnArea& area, int32_t x, int32_t y, float angle,
+                      const Surface& source);
+  // The cosine and sine of `angle` times 1024, truncated.
+  void TurnOf(float angle, int32_t& c, int32_t& s);
+
+  const RasterKernels* kernels_ = nullptr;
+  // Reused between calls, so drawing allocates nothing once warm.
+  std::vector<int32_t> columns_;
+  std::vector<const Color565*> rows_;
+  std::vector<int32_t> bounds_;
+  std::vector<Color565> scratch_;
+  std::unique_ptr<TurnCache> turns_;
 };
 
 }  // namespace zub

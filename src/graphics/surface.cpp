@@ -18,7 +18,7 @@ std::unique_ptr<Surface> Surface::Create(int32_t width, int32_t height) {
   const int32_t stride = width + (width & 1);
   std::vector<Color565> pixels;
   try {
-    pixels.assign(static_cast<size_t>(stride) * static_cast<size_t>(height), 0);
+    pixels.assign(static_cast<size_t>(stride) * static_cast<size_t>(height) + kPadPixels, 0);
   } catch (const std::bad_alloc&) {
     return nullptr;
   }

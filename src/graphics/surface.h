@@ -1,6 +1,10 @@
 #pragma once
 // An RGB565 pixel buffer. Rows run top to bottom; the pitch is 2 x width
 // bytes, plus 2 when the width is odd, so every row starts 4-byte aligned.
+// The buffer ends kPadPixels pixels after the last row, because the SIMD
+// kernels read past the pixels they use: a gather reads 32 bits for each
+// 16-bit pixel, so fetching the last pixel reads the one after it, and a
+// scaled row loads 16 neighbouring pixels where it needs fewer.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -24,6 +28,7 @@ class Surface {
   // Surfaces above this many pixels are refused, so absurd requests fail
   // instead of exhausting memory.
   static constexpr int64_t kMaxPixels = 8192LL * 8192LL;
+  static constexpr int32_t kPadPixels = 16;
 
   // A new surface with undefined (here: zero) pixels and no colour key;
   // null when the size is not positive or too large, or memory runs out.
@@ -48,7 +53,8 @@ class Surface {
   Color565* Pixels() { return pixels_.data(); }
   const Color565* Pixels() const { return pixels_.data(); }
 
-  // Use Create; this takes an already checked size and buffer.
+  // Use Create; this takes an already checked size and a buffer of
+  // stride x height + kPadPixels pixels.
   Surface(int32_t width, int32_t height, int32_t stride, std::vector<Color565> pixels)
       : width_(width), height_(height), stride_(stride), pixels_(std::move(pixels)) {}
 

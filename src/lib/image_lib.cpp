@@ -20,8 +20,10 @@ GraphicsState& Graphics(lua_State* L) { return HostOf(L).graphics; }
 int FreeSlot(lua_State* L) { return Graphics(L).images.AutomaticSlot(); }
 
 // The image of a slot for drawing, or null after the not-loaded message.
-Surface* ImageToDraw(lua_State* L, int32_t slot) {
-  Surface* image = Graphics(L).images.Get(slot);
+// The drawing functions look their host up once: it is a good part of a
+// call's cost.
+Surface* ImageToDraw(ScriptHost& host, int32_t slot) {
+  Surface* image = host.graphics.images.Get(slot);
   if (!image) Reported("TRYING TO DRAW AN IMAGE NOT LOADED! %d", slot);
   return image;
 }
@@ -127,9 +129,10 @@ int imageheight(lua_State* L) {
 }
 
 int drawimage(lua_State* L) {
-  const Surface* image = ImageToDraw(L, ArgInt(L, 1));
+  ScriptHost& host = HostOf(L);
+  const Surface* image = ImageToDraw(host, ArgInt(L, 1));
   if (!image) return PushBool(L, false);
-  Display* display = HostOf(L).FrameDisplay("DRAWIMAGE");
+  Display* display = host.FrameDisplay("DRAWIMAGE");
   if (!display) return PushBool(L, false);
   const int count = ArgCount(L);
   if (count == 3) {
@@ -142,9 +145,10 @@ int drawimage(lua_State* L) {
 }
 
 int drawstretchimage(lua_State* L) {
-  const Surface* image = ImageToDraw(L, ArgInt(L, 1));
+  ScriptHost& host = HostOf(L);
+  const Surface* image = ImageToDraw(host, ArgInt(L, 1));
   if (!image) return PushBool(L, false);
-  Display* display = HostOf(L).FrameDisplay("DRAWSTRETCHIMAGE");
+  Display* display = host.FrameDisplay("DRAWSTRETCHIMAGE");
   if (!display) return PushBool(L, false);
   const Rect source = ArgRect(L, 2);
   display->BlitStretch(ArgRect(L, 6), *image, &source);
@@ -152,23 +156,25 @@ int drawstretchimage(lua_State* L) {
 }
 
 int drawrotateimage(lua_State* L) {
-  const Surface* image = ImageToDraw(L, ArgInt(L, 1));
+  ScriptHost& host = HostOf(L);
+  const Surface* image = ImageToDraw(host, ArgInt(L, 1));
   if (!image) return PushBool(L, false);
-  Display* display = HostOf(L).FrameDisplay("DRAWROTATEIMAGE");
+  Display* display = host.FrameDisplay("DRAWROTATEIMAGE");
   if (!display) return PushBool(L, false);
-  display->BlitRotated(ArgInt(L, 2), ArgInt(L, 3), AngleOf(Graphics(L), ArgInt(L, 4)), *image);
+  display->BlitRotated(ArgInt(L, 2), ArgInt(L, 3), AngleOf(host.graphics, ArgInt(L, 4)), *image);
   return PushBool(L, true);
 }
 
 int drawrotatestretchimage(lua_State* L) {
-  const Surface* image = ImageToDraw(L, ArgInt(L, 1));
+  ScriptHost& host = HostOf(L);
+  const Surface* image = ImageToDraw(host, ArgInt(L, 1));
   if (!image) return PushBool(L, false);
-  Surface* scratch = ImageToDraw(L, ArgInt(L, 2));
+  Surface* scratch = ImageToDraw(host, ArgInt(L, 2));
   if (!scratch) return PushBool(L, false);
-  Display* display = HostOf(L).FrameDisplay("DRAWROTATESTRETCHIMAGE");
+  Display* display = host.FrameDisplay("DRAWROTATESTRETCHIMAGE");
   if (!display) return PushBool(L, false);
   const Rect source = ArgRect(L, 6);
-  display->BlitRotatedStretch(ArgInt(L, 3), ArgInt(L, 4), AngleOf(Graphics(L), ArgInt(L, 5)), *image,
+  display->BlitRotatedStretch(ArgInt(L, 3), ArgInt(L, 4), AngleOf(host.graphics, ArgInt(L, 5)), *image,
                               *scratch, &source);
   return PushBool(L, true);
 }

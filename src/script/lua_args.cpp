@@ -4,22 +4,11 @@
 
 namespace zub {
 
-double ArgNumber(lua_State* L, int index) { return lua_tonumber(L, index); }
-
-int32_t TruncateToInt32(double value) {
-  if (std::isnan(value)) return 0;
-  if (value >= 2147483647.0) return INT32_MAX;
-  if (value <= -2147483648.0) return INT32_MIN;
-  return static_cast<int32_t>(value);
-}
-
 uint32_t TruncateToUint32(double value) {
   if (std::isnan(value) || value <= 0.0) return 0;
   if (value >= 4294967295.0) return UINT32_MAX;
   return static_cast<uint32_t>(value);
 }
-
-int32_t ArgInt(lua_State* L, int index) { return TruncateToInt32(ArgNumber(L, index)); }
 
 uint32_t ArgUnsigned(lua_State* L, int index) { return TruncateToUint32(ArgNumber(L, index)); }
 
@@ -39,16 +28,6 @@ const char* ArgTextPointer(lua_State* L, int index) {
 }
 
 int ArgCount(lua_State* L) { return lua_gettop(L); }
-
-int PushBool(lua_State* L, bool value) {
-  lua_pushboolean(L, value ? 1 : 0);
-  return 1;
-}
-
-int PushInt(lua_State* L, int64_t value) {
-  lua_pushnumber(L, static_cast<lua_Number>(value));
-  return 1;
-}
 
 int PushText(lua_State* L, const std::string& text) {
   lua_pushlstring(L, text.data(), text.size());
