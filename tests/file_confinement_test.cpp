@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "platform/files.h"
+#include "platform/game_files.h"
 #include "support/host_fixture.h"
 
 namespace zub::testing {

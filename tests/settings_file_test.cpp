@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "platform/files.h"
+#include "platform/game_files.h"
 #include "platform/log.h"
 #include "support/game_runner.h"
 

@@ -1,5 +1,7 @@
 #include "app/app.h"
 
+#include <new>
+
 #include "platform/log.h"
 
 namespace zub {
@@ -21,10 +23,14 @@ App::App(Shell& shell, std::unique_ptr<AudioOutput> audio) : Game(shell), govern
 
 App::~App() {
   sound_.Shutdown();
-  // The window's zoom and full-screen state persist when the user changed them.
-  const WindowPreferences now = GetShell().GetWindowPreferences();
-  if (now.scale != windowPreferences_.scale || now.fullscreen != windowPreferences_.fullscreen)
-    SaveWindowPreferences(now);
+  // The window's zoom and full-screen state persist when the user changed
+  // them; memory that ran out (this may run while that unwinds) loses them.
+  try {
+    const WindowPreferences now = GetShell().GetWindowPreferences();
+    if (now.scale != windowPreferences_.scale || now.fullscreen != windowPreferences_.fullscreen)
+      SaveWindowPreferences(now);
+  } catch (const std::bad_alloc&) {
+  }
 }
 
 bool App::OnInit() {
@@ -42,6 +48,7 @@ void App::CreateHost(Display& display) {
   inputs.ignoredIncludes = &settings_.ignoredIncludes;
   inputs.clock = &GetClock();
   inputs.measuredRate = [this] { return governor_.MeasuredRate(); };
+  inputs.memoryLimit = memoryLimit_;
   host_ = std::make_unique<ScriptHost>(inputs);
   if (!host_->Ready()) {
     host_.reset();  // frames go on without a script

@@ -22,6 +22,8 @@ class App : public Game {
   ~App() override;
 
   ScriptHost* Host() { return host_.get(); }
+  // The interpreter's memory budget in bytes (before the first frame).
+  void SetMemoryLimit(size_t bytes) { memoryLimit_ = bytes; }
   SoundSystem& Sound() { return sound_; }
   const StartupSettings& Settings() const { return settings_; }
   uint16_t FramePeriodMs() const { return governor_.Period(); }
@@ -48,6 +50,7 @@ class App : public Game {
   WindowPreferences windowPreferences_;
   bool firstFrame_ = true;
   bool hostCreated_ = false;
+  size_t memoryLimit_ = MemoryBudget::kDefaultLimit;
 };
 
 }  // namespace zub

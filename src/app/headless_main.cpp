@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/entry_support.h"
+#include "app/exit_status.h"
 #include "platform/files.h"
+#include "platform/game_files.h"
 #include "platform/headless_shell.h"
 #include "platform/log.h"
 #include "platform/png_writer.h"
@@ -24,7 +27,9 @@ constexpr const char* kUsage =
     "  --dump-frames DIR    write every shown frame as DIR/frame-NNNNN.png\n"
     "  --audio-out FILE     write the sound of the run as a WAV file\n"
     "  --size WxH           natural drawing size (default 240x320)\n"
-    "  --real-time          use the real clock instead of the virtual one\n";
+    "  --real-time          use the real clock instead of the virtual one\n"
+    "  --data-dir DIR       keep saves in DIR where the game directory cannot take them\n"
+    "  --memory-limit MB    memory the game's scripts may use (default 1024)\n";
 
 int Usage(const std::string& problem) {
   std::fprintf(stderr, "zub-headless: %s\n%s", problem.c_str(), kUsage);
@@ -75,7 +80,8 @@ struct OfflineSound {
 
 struct Arguments {
   zub::HeadlessShell::Options shell;
-  std::string gameDir, eventsFile, logFile, screenshot, dumpDir, audioOut;
+  std::string gameDir, eventsFile, logFile, screenshot, dumpDir, audioOut, dataDir;
+  size_t memoryLimit = zub::MemoryBudget::kDefaultLimit;
 };
 
 // Returns 0 when the arguments are good, else the exit code.
@@ -111,6 +117,11 @@ int ParseArguments(int argc, char** argv, Arguments& args) {
     } else if (arg == "--size") {
       if (!value(v) || !ParseSize(v, args.shell.width, args.shell.height))
         return Usage("--size takes WxH, for example 240x320");
+    } else if (arg == "--data-dir") {
+      if (!value(v) || !*v) return Usage("--data-dir takes a directory");
+      args.dataDir = v;
+    } else if (arg == "--memory-limit") {
+      if (!value(v) || !zub::ParseMegabytes(v, args.memoryLimit)) return Usage("--memory-limit takes a number of megabytes");
     } else if (arg == "--real-time") {
       args.shell.realTime = true;
     } else if (!arg.empty() && arg[0] == '-') {
@@ -144,9 +155,10 @@ int main(int argc, char** argv) {
   if (!args.logFile.empty()) {
     log.open(args.logFile, std::ios::binary | std::ios::trunc);
     if (!log) return Usage("cannot write " + args.logFile);
-    zub::SetLogSink({[&log](const std::string& text) { log << "SYS " << zub::EscapeLogText(text) << '\n'; },
+    // Every line is flushed, so a run that is killed or crashes loses none.
+    zub::SetLogSink({[&log](const std::string& text) { log << "SYS " << zub::EscapeLogText(text) << '\n' << std::flush; },
                      [&log](int level, const std::string& text) {
-                       log << "HOST " << level << ' ' << zub::EscapeLogText(text) << '\n';
+                       log << "HOST " << level << ' ' << zub::EscapeLogText(text) << '\n' << std::flush;
                      }});
   }
 
@@ -164,18 +176,23 @@ int main(int argc, char** argv) {
     if (!zub::WritePng(args.dumpDir + name, frame)) writeFailed = true;
   };
 
-  zub::SetGameDirectory(args.gameDir);
+  zub::IgnoreFileSizeSignal();
+  zub::SetGameDirectory(args.gameDir, args.dataDir);
+  zub::AnnounceSavesFolder("zub-headless");
   zub::HeadlessShell shell(std::move(args.shell));
-  int code = 0;
   zub::AudioFormat audioFormat;
-  {
+  const int code = zub::PlayGuarded("zub-headless", [&] {
     zub::App app(shell, std::make_unique<zub::OfflineAudioOutput>());
+    app.SetMemoryLimit(args.memoryLimit);
     running = &app;
-    code = app.Main();
+    const int result = app.Main();
     audioFormat = app.Sound().Format();
     running = nullptr;
-  }
+    return result;
+  });
+  running = nullptr;
   zub::SetLogSink({});
+  if (code == zub::kExitOutOfMemory) return code;
   if (!args.audioOut.empty() && !zub::WriteWav(args.audioOut, audioFormat, sound.pcm)) {
     std::fprintf(stderr, "zub-headless: cannot write %s\n", args.audioOut.c_str());
     return 1;

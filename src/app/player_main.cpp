@@ -7,7 +7,10 @@
 #include <string>
 
 #include "app/app.h"
+#include "app/entry_support.h"
+#include "app/exit_status.h"
 #include "platform/files.h"
+#include "platform/game_files.h"
 #include "platform/log.h"
 #include "platform/sdl_audio.h"
 #include "platform/sdl_shell.h"
@@ -16,16 +19,20 @@
 namespace {
 
 constexpr const char* kHelp =
-    "usage: zub [GAME]\n"
+    "usage: zub [options] [GAME]\n"
     "Plays a game packed as zub.dat. GAME is the game's directory or its zub.dat;\n"
     "without it, the game beside this program is played.\n"
     "\n"
-    "  -h, --help       show this help\n"
-    "  -v, --version    show the version\n"
+    "  -h, --help           show this help\n"
+    "  -v, --version        show the version\n"
+    "  --data-dir DIR       keep saves in DIR where the game directory cannot take\n"
+    "                       them (default ~/.local/share/zub/NAME-HASH)\n"
+    "  --memory-limit MB    memory the game's scripts may use (default 1024)\n"
     "\n"
     "Keys: arrows, Space, Ctrl, Shift and Return are the device's buttons; the\n"
     "mouse is the stylus. F11 or Alt+Enter toggles full screen, F12 saves a\n"
-    "screenshot into the game's directory. Game controllers work as the buttons.\n";
+    "screenshot into the game's directory (or its saves folder). Game controllers\n"
+    "work as the buttons.\n";
 
 // The game directory named by the argument: a directory, or a file's directory.
 std::string GameDirectoryOf(const std::string& arg) {
@@ -37,29 +44,52 @@ std::string GameDirectoryOf(const std::string& arg) {
   return arg;
 }
 
-}  // namespace
+struct Arguments {
+  std::string game, dataDir;
+  size_t memoryLimit = zub::MemoryBudget::kDefaultLimit;
+};
 
-int main(int argc, char** argv) {
-  if (argc > 2) {
-    std::fputs(kHelp, stderr);
-    return 2;
-  }
-  if (argc == 2) {
-    const std::string arg = argv[1];
+int Usage(const std::string& problem) {
+  std::fprintf(stderr, "zub: %s\n%s", problem.c_str(), kHelp);
+  return zub::kExitUsage;
+}
+
+// 0 when the arguments are good, -1 when the program is done, else the exit code.
+int ParseArguments(int argc, char** argv, Arguments& args) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
     if (arg == "-h" || arg == "--help") {
       std::fputs(kHelp, stdout);
-      return 0;
+      return -1;
     }
     if (arg == "-v" || arg == "--version") {
       std::printf("%s\n", zub::kTitle);
-      return 0;
+      return -1;
     }
-    if (!arg.empty() && arg[0] == '-') {
-      std::fprintf(stderr, "zub: unknown option %s\n%s", arg.c_str(), kHelp);
-      return 2;
+    if (arg == "--data-dir") {
+      if (i + 1 >= argc || !*argv[i + 1]) return Usage("--data-dir takes a directory");
+      args.dataDir = argv[++i];
+    } else if (arg == "--memory-limit") {
+      if (i + 1 >= argc || !zub::ParseMegabytes(argv[++i], args.memoryLimit))
+        return Usage("--memory-limit takes a number of megabytes");
+    } else if (!arg.empty() && arg[0] == '-') {
+      return Usage("unknown option " + arg);
+    } else if (args.game.empty()) {
+      args.game = arg;
+    } else {
+      return Usage("only one GAME may be given");
     }
-    zub::SetGameDirectory(GameDirectoryOf(arg));
   }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Arguments args;
+  if (const int code = ParseArguments(argc, argv, args); code != 0) return code < 0 ? 0 : code;
+  zub::IgnoreFileSizeSignal();
+  zub::SetGameDirectory(args.game.empty() ? zub::ExecutableDirectory() : GameDirectoryOf(args.game), args.dataDir);
 
   auto instance = zub::SingleInstance::Acquire(zub::kTitle);
   if (!instance) return 0;  // the running player raises its window
@@ -68,13 +98,12 @@ int main(int argc, char** argv) {
                    [](int level, const std::string& text) {
                      std::fprintf(stderr, "[host %d] %s\n", level, text.c_str());
                    }});
+  zub::AnnounceSavesFolder("zub");
   zub::SdlShell shell;
   shell.raiseRequested = [&instance] { return instance->TakeRaiseRequest(); };
-  shell.screenshotDirectory = zub::GameDirectory();
-  int code = 0;
-  {
+  return zub::PlayGuarded("zub", [&] {
     zub::App app(shell, std::make_unique<zub::SdlAudioOutput>());
-    code = app.Main();
-  }
-  return code;
+    app.SetMemoryLimit(args.memoryLimit);
+    return app.Main();
+  });
 }

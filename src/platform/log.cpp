@@ -1,6 +1,9 @@
 #include "platform/log.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 #include <vector>
 
 namespace zub {
@@ -11,18 +14,36 @@ LogSink& Sink() {
   return sink;
 }
 
-void EmitSystem(const std::string& text) {
-  if (Sink().system) Sink().system(text);
+void EmitSystem(const std::string& text) noexcept {
+  try {
+    if (Sink().system) Sink().system(text);
+  } catch (...) {  // a sink that fails loses the message, not the game
+  }
 }
 
-void EmitHost(int level, const std::string& text) {
-  if (Sink().host) Sink().host(level, text);
+void EmitHost(int level, const std::string& text) noexcept {
+  try {
+    if (Sink().host) Sink().host(level, text);
+  } catch (...) {
+  }
 }
 
 // The same text to the system log and, with its prefix, to the host log.
-void EmitBoth(int level, const char* prefix, const std::string& text) {
+void EmitBoth(int level, const char* prefix, const std::string& text) noexcept {
   EmitSystem(text);
-  EmitHost(level, prefix + text);
+  try {
+    EmitHost(level, prefix + text);
+  } catch (...) {
+  }
+}
+
+// The formatted text; nothing when memory ran out making it.
+std::optional<std::string> Formatted(const char* format, va_list args) noexcept {
+  try {
+    return FormatTextV(format, args);
+  } catch (...) {
+    return std::nullopt;
+  }
 }
 
 }  // namespace
@@ -65,36 +86,48 @@ std::string FormatText(const char* format, ...) {
 void SystemLog(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  EmitSystem(FormatTextV(format, args));
+  if (const auto text = Formatted(format, args)) EmitSystem(*text);
   va_end(args);
 }
 
 void HostLog(int level, const char* format, ...) {
   va_list args;
   va_start(args, format);
-  EmitHost(level, FormatTextV(format, args));
+  if (const auto text = Formatted(format, args)) EmitHost(level, *text);
   va_end(args);
 }
 
 void Logged(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  EmitSystem(FormatTextV(format, args));
+  if (const auto text = Formatted(format, args)) EmitSystem(*text);
   va_end(args);
 }
 
 void Reported(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  EmitBoth(0, "ERR||", FormatTextV(format, args));
+  if (const auto text = Formatted(format, args)) EmitBoth(0, "ERR||", *text);
   va_end(args);
 }
 
 void Announced(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  EmitBoth(3, "INF||", FormatTextV(format, args));
+  if (const auto text = Formatted(format, args)) EmitBoth(3, "INF||", *text);
   va_end(args);
+}
+
+std::string FileErrorText(int error) {
+  if (error == EXDEV) return "the name leads outside the game directory";
+  return std::strerror(error);
+}
+
+void ReportedFileError(const std::string& path, int error) {
+  try {
+    Reported("%s: %s", path.c_str(), FileErrorText(error).c_str());
+  } catch (...) {
+  }
 }
 
 }  // namespace zub

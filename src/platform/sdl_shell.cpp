@@ -9,6 +9,7 @@
 
 #include "platform/display.h"
 #include "platform/log.h"
+#include "platform/game_files.h"
 #include "platform/screenshot.h"
 
 namespace zub {
@@ -289,10 +290,14 @@ void SdlShell::Present(const Surface& backBuffer) {
   if (!window_) return;
   if (screenshotRequested_) {
     screenshotRequested_ = false;
-    if (const auto path = SaveNumberedScreenshot(backBuffer, screenshotDirectory))
+    int error = 0;
+    const std::optional<std::string> directory =
+        screenshotDirectory.empty() ? CurrentGameFiles().DirectoryForNewFiles(&error) : screenshotDirectory;
+    const auto path = directory ? SaveNumberedScreenshot(backBuffer, *directory) : std::nullopt;
+    if (path)
       SystemLog("SCREENSHOT SAVED TO %s", path->c_str());
     else
-      SystemLog("CANNOT SAVE SCREENSHOT IN %s", screenshotDirectory.c_str());
+      SystemLog("CANNOT SAVE SCREENSHOT IN %s", directory ? directory->c_str() : GameDirectory().c_str());
   }
   SDL_UpdateTexture(window_->texture, nullptr, backBuffer.Pixels(), backBuffer.PitchBytes());
   SDL_SetRenderDrawColor(window_->renderer, 0, 0, 0, 255);

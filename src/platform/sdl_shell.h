@@ -29,7 +29,8 @@ class SdlShell : public Shell {
 
   // Asked at every poll; true raises and restores the window.
   std::function<bool()> raiseRequested;
-  // Where F12 screenshots go.
+  // Where F12 screenshots go; empty: where the game's new files go
+  // (the game directory, or its saves folder).
   std::string screenshotDirectory;
 
  private:

@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "platform/game_files.h"
 #include "platform/log.h"
 #include "storage/script_path.h"
 
@@ -17,7 +18,8 @@ constexpr size_t kMaxPathLength = 511;
 // no room for a ".." component.
 std::optional<std::string> LibraryPath(const std::string& name) {
   if (name.find_first_of("/\\") != std::string::npos) return std::nullopt;
-  return ScriptFilePath("arm_" + name, kMaxPathLength);
+  const auto file = ScriptFileName("arm_" + name, kMaxPathLength);
+  return file ? std::optional<std::string>(GamePath(*file)) : std::nullopt;
 }
 
 template <size_t>

@@ -1,5 +1,6 @@
 #include "script/registry.h"
 
+#include <exception>
 #include <new>
 
 #include "audio/sound_functions.h"
@@ -21,16 +22,21 @@
 namespace zub {
 namespace {
 
-// Keeps C++ exceptions (out of memory, in practice) from unwinding through
-// the interpreter: the call fails the way script functions fail.
+// Keeps C++ exceptions from unwinding through the interpreter. Memory
+// running out inside a script function becomes the interpreter's own "not
+// enough memory" error, raised in the script that called it; any other
+// failure fails the call the way script functions fail. The error is raised
+// after the handler has ended, so no exception object is left behind.
 template <lua_CFunction F>
-int Guarded(lua_State* L) noexcept {
+int Guarded(lua_State* L) {
   try {
     return F(L);
-  } catch (...) {
+  } catch (const std::bad_alloc&) {
+  } catch (const std::exception&) {
     Reported("OUT OF MEMORY");
     return PushBool(L, false);
   }
+  return RaiseOutOfMemory(L);
 }
 
 #define ZUB_FUNCTION(name) {#name, &Guarded<script_fn::name>}

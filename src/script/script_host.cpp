@@ -1,7 +1,10 @@
 #include "script/script_host.h"
 
 #include "graphics/image_table.h"
+#include <cstdio>
+
 #include "platform/log.h"
+#include "script/lua_args.h"
 #include "script/registry.h"
 
 namespace zub {
@@ -24,6 +27,13 @@ void OpenAsGlobal(lua_State* L, lua_CFunction opener, const char* global) {
   lua_setglobal(L, global);
 }
 
+// An error outside any protected call: the interpreter ends the process
+// after this returns, as with the standard state.
+int Panic(lua_State* L) {
+  std::fprintf(stderr, "PANIC: unprotected error in call to Lua API (%s)\n", lua_tostring(L, -1));
+  return 0;
+}
+
 }  // namespace
 
 ScriptHost* GlobalHost() { return gHost; }
@@ -44,10 +54,23 @@ ScriptHost::ScriptHost(const HostInputs& inputs) {
     display->SetBlending(graphics.blending);
   }
 
-  L = luaL_newstate();
+  memory.SetLimit(inputs.memoryLimit);
+  L = lua_newstate(&MemoryBudget::Allocate, &memory);
   if (!L) return;
-  OpenLibraries();
-  RegisterFunctions();
+  lua_atpanic(L, &Panic);
+  // Protected: with a small budget even the libraries may not fit.
+  if (lua_cpcall(L, &ScriptHost::SetUpState, this) != 0) {
+    Reported("SCRIPT STATE NOT CREATED: %s", ErrorText(L).c_str());
+    lua_close(L);
+    L = nullptr;
+  }
+}
+
+int ScriptHost::SetUpState(lua_State* L) {
+  auto* host = static_cast<ScriptHost*>(lua_touserdata(L, 1));
+  host->OpenLibraries();
+  host->RegisterFunctions();
+  return 0;
 }
 
 void ScriptHost::OpenLibraries() {

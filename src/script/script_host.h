@@ -17,6 +17,7 @@
 #include "platform/sound_system.h"
 #include "plugins/library_table.h"
 #include "script/lua_api.h"
+#include "script/memory_budget.h"
 #include "storage/config_state.h"
 #include "storage/file_table.h"
 #include "storage/resource_text.h"
@@ -33,6 +34,8 @@ struct HostInputs {
   Clock* clock = nullptr;
   // The frame governor's rate meter (getfps).
   std::function<uint16_t()> measuredRate;
+  // The interpreter's memory budget in bytes.
+  size_t memoryLimit = MemoryBudget::kDefaultLimit;
 };
 
 class ScriptHost {
@@ -42,7 +45,8 @@ class ScriptHost {
   ScriptHost(const ScriptHost&) = delete;
   ScriptHost& operator=(const ScriptHost&) = delete;
 
-  // False when the interpreter state could not be made.
+  // False when the interpreter state could not be made (or its libraries
+  // did not fit the memory budget).
   bool Ready() const { return L != nullptr; }
 
   // Main script and callbacks.
@@ -62,7 +66,8 @@ class ScriptHost {
   // step there is none, and "<FUNCTION>: SCREEN IS NOT SET!" is reported.
   Display* FrameDisplay(const char* function);
 
-  // Interpreter.
+  // Interpreter; every block it allocates counts against `memory`.
+  MemoryBudget memory;
   lua_State* L = nullptr;
   int registeredCount = 0;
 
@@ -104,6 +109,7 @@ class ScriptHost {
   uint32_t iterations = 0;
 
  private:
+  static int SetUpState(lua_State* L);
   void OpenLibraries();
   void RegisterFunctions();
   void FindCallbacks();

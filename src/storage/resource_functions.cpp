@@ -1,6 +1,8 @@
 #include "storage/resource_functions.h"
 
-#include "platform/files.h"
+#include <cerrno>
+
+#include "platform/game_files.h"
 #include "platform/log.h"
 #include "script/lua_args.h"
 #include "script/script_host.h"
@@ -32,8 +34,12 @@ int openres(lua_State* L) {
 int openresext(lua_State* L) {
   Text().Drop();
   const auto name = ArgText(L, 1);
-  const auto path = name ? ExternalFilePath(*name) : std::nullopt;
-  auto bytes = path ? ReadWholeFile(*path) : std::nullopt;
+  const auto relative = name ? ExternalFileName(*name) : std::nullopt;
+  FileOutcome outcome;
+  auto bytes = relative ? CurrentGameFiles().Read(*relative, outcome) : std::nullopt;
+  // A missing file or a directory is the script's own mistake; anything else is told.
+  if (relative && outcome.error != 0 && outcome.error != ENOENT && outcome.error != EISDIR)
+    ReportedFileError(outcome.path, outcome.error);
   if (!bytes || bytes->empty() || bytes->size() > UINT32_MAX) return PushBool(L, false);
   Text().Set(std::move(*bytes), WantsLines(L));
   return PushInt(L, Text().Length());

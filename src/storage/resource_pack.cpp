@@ -7,7 +7,7 @@
 #include <new>
 
 #include "platform/byte_order.h"
-#include "platform/files.h"
+#include "platform/game_files.h"
 
 namespace zub {
 
@@ -84,7 +84,11 @@ bool ResourcePack::Open(const std::string& fileName) { return OpenPath(GamePath(
 bool ResourcePack::OpenPath(const std::string& path) {
   Close();
   FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return false;
+  return file && OpenStream(file);
+}
+
+bool ResourcePack::OpenStream(FILE* file) {
+  Close();
   uint8_t header[kPackHeaderSize];
   if (std::fread(header, 1, sizeof header, file) != sizeof header || ReadLe32(header) != kPackMagic) {
     std::fclose(file);

@@ -47,6 +47,9 @@ class ResourcePack {
   bool Open(const std::string& fileName);
   // Opens a file by its full path.
   bool OpenPath(const std::string& path);
+  // Takes over an open stream (closed on failure too); a stream over memory
+  // (fmemopen) reads an archive that is no file.
+  bool OpenStream(FILE* file);
   // Finds the first record named `member` (A-Z lowered) and reads its data.
   bool Extract(const std::string& member, PackEntry& entry);
   void Close();

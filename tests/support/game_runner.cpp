@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 #include "app/app.h"
-#include "platform/files.h"
+#include "platform/game_files.h"
 #include "platform/log.h"
 
 namespace zub::testing {

@@ -1,6 +1,6 @@
 #include "support/host_fixture.h"
 
-#include "platform/files.h"
+#include "platform/game_files.h"
 #include "platform/log.h"
 #include "script/lua_args.h"
 
