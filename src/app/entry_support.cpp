@@ -24,7 +24,12 @@ bool ParseMegabytes(const char* text, size_t& bytes) {
 
 void AnnounceSavesFolder(const char* program) {
   const GameFiles& files = CurrentGameFiles();
-  if (files.SavesFolderInUse()) std::fprintf(stderr, "%s: saves go to %s\n", program, files.SavesFolder().c_str());
+  if (!files.SavesFolderInUse()) return;
+  if (files.DirectoryWritable())
+    std::fprintf(stderr, "%s: saves go to %s\n", program, files.SavesFolder().c_str());
+  else
+    std::fprintf(stderr, "%s: %s cannot be written; saves go to %s\n", program, files.Directory().c_str(),
+                 files.SavesFolder().c_str());
 }
 
 void IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }

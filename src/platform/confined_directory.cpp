@@ -164,8 +164,14 @@ int ConfinedDirectory::OpenParent(std::string_view name, ParentDirectory& out) c
   const std::string_view directory = slash == std::string_view::npos ? "." : name.substr(0, slash + 1);
   out.leaf = std::string(slash == std::string_view::npos ? name : name.substr(slash + 1));
   if (out.leaf.empty() || out.leaf == "." || out.leaf == "..") return EISDIR;
+  if (slash == std::string_view::npos) {
+    out.owned.Reset();
+    out.fd = fd_.Get();
+    return fd_ ? 0 : EBADF;
+  }
   int error = 0;
-  out.fd = OpenBeneath(directory, O_RDONLY | O_DIRECTORY, 0, &error);
+  out.owned = OpenBeneath(directory, O_RDONLY | O_DIRECTORY, 0, &error);
+  out.fd = out.owned.Get();
   return error;
 }
 
@@ -173,10 +179,10 @@ int ConfinedDirectory::OpenTarget(std::string_view name, ParentDirectory& out) c
   std::string current(name);
   for (int links = 0;; ++links) {
     if (const int error = OpenParent(current, out)) return error;
-    if (!IsLink(out.fd.Get(), out.leaf)) return 0;
+    if (!IsLink(out.fd, out.leaf)) return 0;
     if (links >= kMaxLinks) return ELOOP;
     std::string target;
-    if (const int error = ReadLink(out.fd.Get(), out.leaf, target)) return error;
+    if (const int error = ReadLink(out.fd, out.leaf, target)) return error;
     const size_t slash = current.rfind('/');
     current = (slash == std::string::npos ? std::string() : current.substr(0, slash + 1)) + target;
   }

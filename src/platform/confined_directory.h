@@ -15,8 +15,12 @@
 namespace zub {
 
 // The directory that holds a name, and the name's last component in it.
+// Opened for reading, so it can be flushed and locked. For a name without a
+// directory part it is the confined directory itself, and takes no
+// descriptor of its own.
 struct ParentDirectory {
-  UniqueFd fd;       // opened for reading, so it can be flushed and locked
+  UniqueFd owned;
+  int fd = -1;       // `owned`, or the confined directory's own
   std::string leaf;  // never empty, "." or ".."
 };
 

@@ -59,14 +59,14 @@ uint32_t PathHash(const std::string& text) {
 OpenedFile AppendAt(const ParentDirectory& parent, const std::string& path) {
   OpenedFile file;
   file.outcome.path = path;
-  file.fd.Reset(openat(parent.fd.Get(), parent.leaf.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC,
+  file.fd.Reset(openat(parent.fd, parent.leaf.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC,
                        kNewFileMode));
   if (!file.fd) file.outcome.error = errno;
   return file;
 }
 
 int RewriteAt(const ParentDirectory& parent, const void* data, size_t size) {
-  const UniqueFd fd(openat(parent.fd.Get(), parent.leaf.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
+  const UniqueFd fd(openat(parent.fd, parent.leaf.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
   return fd ? RewriteFile(fd.Get(), data, size) : errno;
 }
 
@@ -109,6 +109,8 @@ int GameFiles::OpenSaves() {
   return saves_.Open(savesPath_);
 }
 
+bool GameFiles::DirectoryWritable() const { return game_.IsOpen() && Writable(game_.Fd(), "."); }
+
 bool GameFiles::SavesFolderInUse() const {
   if (!writesEnabled_ || !game_.IsOpen() || !HoldsGame()) return false;
   return forced_ || !Writable(game_.Fd(), ".") || SavesOpen();
@@ -120,13 +122,13 @@ int GameFiles::DecideWrite(const std::string& name, Route& route) const {
   struct stat st {};
   if (SavesOpen()) {
     ParentDirectory inSaves;
-    if (saves_.OpenTarget(name, inSaves) == 0 && fstatat(inSaves.fd.Get(), inSaves.leaf.c_str(), &st, 0) == 0) {
+    if (saves_.OpenTarget(name, inSaves) == 0 && fstatat(inSaves.fd, inSaves.leaf.c_str(), &st, 0) == 0) {
       route.place = Place::kSaves;
       return 0;
     }
   }
   if (const int error = game_.OpenTarget(name, route.parent)) return error;
-  const int dirfd = route.parent.fd.Get();
+  const int dirfd = route.parent.fd;
   const char* leaf = route.parent.leaf.c_str();
   const bool exists = fstatat(dirfd, leaf, &st, 0) == 0;
   if (!exists && errno != ENOENT) return errno;
@@ -155,7 +157,7 @@ int GameFiles::SavesParent(const std::string& name, ParentDirectory& parent) {
     ParentDirectory above;
     const std::string directory = name.substr(0, slash);
     if (const int e = saves_.OpenParent(directory, above)) return e;
-    if (mkdirat(above.fd.Get(), above.leaf.c_str(), kSavesMode) != 0 && errno != EEXIST) return errno;
+    if (mkdirat(above.fd, above.leaf.c_str(), kSavesMode) != 0 && errno != EEXIST) return errno;
   }
   return saves_.OpenTarget(name, parent);
 }
@@ -166,7 +168,7 @@ int GameFiles::CopyToSaves(const std::string& name, const ParentDirectory& targe
   if (!source) return error;
   const auto bytes = ReadAll(source.Get(), &error);
   if (!bytes) return error;
-  return ReplaceFileAt(target.fd.Get(), target.leaf, bytes->data(), bytes->size());
+  return ReplaceFileAt(target.fd, target.leaf, bytes->data(), bytes->size());
 }
 
 OpenedFile GameFiles::OpenForReading(const std::string& name) const {
@@ -229,7 +231,7 @@ FileOutcome GameFiles::Replace(const std::string& name, const void* data, size_t
   if (const int error = DecideWrite(name, route)) return Failure(error, directory_ + name);
   switch (route.place) {
     case Place::kGame:
-      return Failure(ReplaceFileAt(route.parent.fd.Get(), route.parent.leaf, data, size), directory_ + name);
+      return Failure(ReplaceFileAt(route.parent.fd, route.parent.leaf, data, size), directory_ + name);
     case Place::kGameInPlace:
       return Failure(RewriteAt(route.parent, data, size), directory_ + name);
     case Place::kSaves:
@@ -238,7 +240,7 @@ FileOutcome GameFiles::Replace(const std::string& name, const void* data, size_t
   ParentDirectory parent;
   const std::string path = savesPath_ + name;
   if (const int error = SavesParent(name, parent)) return Failure(error, path);
-  return Failure(ReplaceFileAt(parent.fd.Get(), parent.leaf, data, size), path);
+  return Failure(ReplaceFileAt(parent.fd, parent.leaf, data, size), path);
 }
 
 FileOutcome GameFiles::Delete(const std::string& name) {
@@ -248,11 +250,11 @@ FileOutcome GameFiles::Delete(const std::string& name) {
     ParentDirectory parent;
     if (const int error = folder.OpenParent(name, parent)) return FileOutcome{error, path};
     struct stat st {};
-    if (fstatat(parent.fd.Get(), parent.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return FileOutcome{errno, path};
+    if (fstatat(parent.fd, parent.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return FileOutcome{errno, path};
     ParentDirectory target;
     if (S_ISLNK(st.st_mode))
       if (const int error = folder.OpenTarget(name, target); error == EXDEV) return FileOutcome{error, path};
-    return FileOutcome{unlinkat(parent.fd.Get(), parent.leaf.c_str(), 0) == 0 ? 0 : errno, path};
+    return FileOutcome{unlinkat(parent.fd, parent.leaf.c_str(), 0) == 0 ? 0 : errno, path};
   };
   if (SavesOpen()) {
     const FileOutcome outcome = remove(saves_, savesPath_ + name);

@@ -56,6 +56,8 @@ class GameFiles {
   // Nothing is written anywhere from now on: there is no game.
   void DisableWrites() { writesEnabled_ = false; }
   bool WritesEnabled() const { return writesEnabled_; }
+  // Whether the game directory can take new files.
+  bool DirectoryWritable() const;
   // Whether this run keeps files in the saves folder (or will, at its first
   // write): for the one line that says where saves go.
   bool SavesFolderInUse() const;
