@@ -61,6 +61,7 @@ void ScriptHost::LoadMainScript() {
   SystemLog("MAIN SCRIPT EXTRACTED!");
   if (luaL_loadbuffer(L, reinterpret_cast<const char*>(script->data()), script->size(), "MAIN.ZUB") != 0) {
     const std::string error = ErrorText(L);
+    NoteScriptError(error);
     SystemLog("MAIN SCRIPT NOT LOADED! %s", error.c_str());
     HostLog(0, "ERR||MAIN SCRIPT NOT LOADED: %s", error.c_str());
     return;
@@ -88,6 +89,7 @@ void ScriptHost::Step(Display& frameDisplay) {
     mainRan = false;
     if (lua_pcall(L, 0, 0, 0) != 0) {
       const std::string error = ErrorText(L);
+      NoteScriptError(error);
       SystemLog("MAIN SCRIPT NOT EXECUTED! %s", error.c_str());
       HostLog(0, "ERR||MAIN SCRIPT NOT EXECUTED: %s", error.c_str());
     } else {
@@ -100,19 +102,38 @@ void ScriptHost::Step(Display& frameDisplay) {
   if (callOnMainLoop) {
     if (CallGlobalProtected(L, "onmainloop") != 0) {
       const std::string error = ErrorText(L);
+      NoteScriptError(error);
       SystemLog("ONGAMELOOP ERROR %s", error.c_str());
       HostLog(0, "ERR||%s", error.c_str());
     }
   }
   currentDisplay = nullptr;
+  CollectAfterMemoryError();
   input.Advance();
   ++iterations;
+}
+
+void ScriptHost::NoteScriptError(const std::string& error) {
+  if (error == "not enough memory") memoryError_ = true;
+}
+
+// The interpreter collects garbage only as it allocates, and not at all when
+// an allocation fails: after a memory error what the scripts dropped could
+// stay and fail every frame that follows. So the host collects in full after
+// a step with a memory error, and after the next one (which may have dropped
+// what held the memory).
+void ScriptHost::CollectAfterMemoryError() {
+  if (!memoryError_ && !collectAfterStep_) return;
+  lua_gc(L, LUA_GCCOLLECT, 0);
+  collectAfterStep_ = memoryError_;
+  memoryError_ = false;
 }
 
 void ScriptHost::CallEvent(Callback callback, const char* errorFormat, int argc, const int32_t* args) {
   if (!mainRan || !hasCallback[callback]) return;
   if (CallGlobalProtected(L, kCallbackNames[callback], argc, args) != 0) {
     const std::string error = ErrorText(L);
+    NoteScriptError(error);
     SystemLog(errorFormat, error.c_str());
     HostLog(0, "ERR||%s", error.c_str());
   }

@@ -114,6 +114,11 @@ class ScriptHost {
   void RegisterFunctions();
   void FindCallbacks();
   void CallEvent(Callback callback, const char* errorFormat, int argc, const int32_t* args);
+  void NoteScriptError(const std::string& error);
+  void CollectAfterMemoryError();
+
+  bool memoryError_ = false;
+  bool collectAfterStep_ = false;
 };
 
 // The process-wide host, set by its constructor; null when none exists.

@@ -73,7 +73,7 @@ std::string GameRun::Joined() const {
   return all;
 }
 
-GameRun RunGame(const std::string& dir, HeadlessShell::Options options) {
+GameRun RunGame(const std::string& dir, HeadlessShell::Options options, size_t memoryLimit) {
   GameRun run;
   SetLogSink({[&run](const std::string& text) { run.log.push_back("SYS " + EscapeLogText(text)); },
               [&run](int level, const std::string& text) {
@@ -83,6 +83,7 @@ GameRun RunGame(const std::string& dir, HeadlessShell::Options options) {
   HeadlessShell shell(std::move(options));
   {
     App app(shell);
+    app.SetMemoryLimit(memoryLimit);
     run.exitCode = app.Main();
   }
   SetLogSink({});

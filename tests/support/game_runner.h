@@ -7,6 +7,7 @@
 
 #include "platform/headless_shell.h"
 #include "platform/surface.h"
+#include "script/memory_budget.h"
 #include "storage/pack_writer.h"
 
 namespace zub::testing {
@@ -48,8 +49,10 @@ struct GameRun {
   std::string Joined() const;
 };
 
-// Plays the game of `dir` with the options (frames, events, size).
-GameRun RunGame(const std::string& dir, HeadlessShell::Options options = {});
+// Plays the game of `dir` with the options (frames, events, size), its
+// scripts within `memoryLimit` bytes.
+GameRun RunGame(const std::string& dir, HeadlessShell::Options options = {},
+                size_t memoryLimit = MemoryBudget::kDefaultLimit);
 
 // Writes an archive with main.zub = `mainScript` plus `extra` members into
 // `dir` and plays it for `frames` frames.

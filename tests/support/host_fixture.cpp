@@ -21,6 +21,7 @@ void HostFixture::SetUp() {
   inputs.ignoredIncludes = &ignoredIncludes;
   inputs.clock = &clock;
   inputs.measuredRate = [] { return uint16_t{0}; };
+  inputs.memoryLimit = memoryLimit;
   host = std::make_unique<ScriptHost>(inputs);
   ASSERT_TRUE(host->Ready());
 }
