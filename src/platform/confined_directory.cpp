@@ -63,7 +63,9 @@ bool IsLink(int dirfd, const std::string& name) {
 // text walked in place of it, ".." steps back to the directory before, and
 // stepping back from the top is refused.
 int WalkBeneath(int root, std::string_view name, int flags, mode_t mode, UniqueFd& out) {
-  if (!name.empty() && name[0] == '/') return EXDEV;
+  if (name.empty()) return ENOENT;
+  if (name[0] == '/') return EXDEV;
+  if (name.back() == '/') flags |= O_DIRECTORY;  // as the kernel reads a trailing slash
   std::deque<std::string> parts = Components(name);
   std::vector<UniqueFd> walked;  // the directories below `root`, in order
   auto current = [&] { return walked.empty() ? root : walked.back().Get(); };
