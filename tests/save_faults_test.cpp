@@ -230,6 +230,22 @@ TEST_F(SavesUnderFaults, AReadOnlyInstallKeepsItsSavesInTheSavesFolder) {
   EXPECT_FALSE(root.Exists("game/scores.zubff"));
 }
 
+TEST_F(SavesUnderFaults, WithoutAGameNoSavesFolderIsMade) {
+  ZUB_AS_PLAYER(player);
+  // A directory that cannot be written and holds no game, and one that is missing.
+  fs::create_directory(root.File("xdg"));
+  HandOverToOrdinaryUser(root.Path());
+  RunCommand("chown 0:0 " + Quote(GameDir()) + " && chmod 555 " + Quote(GameDir()));
+  const std::string xdg = "XDG_DATA_HOME=" + Quote(root.File("xdg")) + " ";
+  const Played readOnly = PlayWith(xdg + player, "");
+  EXPECT_EQ(readOnly.process.output.find("saves go to"), std::string::npos) << readOnly.process.output;
+  EXPECT_TRUE(readOnly.Logged("HOST 0 ERR||" + InGame("zub.ini") + ": Permission denied")) << readOnly.log;
+  RunCommand(xdg + player + HeadlessCommand("--frames 2 " + Quote(root.File("missing"))));
+  EXPECT_TRUE(fs::is_empty(root.File("xdg")));
+  EXPECT_TRUE(fs::is_empty(GameDir()));
+  EXPECT_FALSE(root.Exists("missing"));
+}
+
 TEST_F(SavesUnderFaults, MemoryRunningOutInAScriptIsAScriptError) {
   Game("t = {}\nfor i = 1, 1e7 do t[#t + 1] = string.rep('x', 1000) .. i end");
   const Played played = PlayWith("", "--memory-limit 8");
