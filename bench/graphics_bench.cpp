@@ -10,7 +10,7 @@
 #include <string>
 
 #include "graphics/glyph_cache.h"
-#include "platform/rasterizer.h"
+#include "graphics/rasterizer.h"
 
 namespace {
 

@@ -21,8 +21,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/sdl_audio.h"
-#include "platform/sound_system.h"
+#include "audio/sound_system.h"
+#include "backends/sdl/sdl_audio.h"
 #include "support/audio_fixtures.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "base/byte_order.h"
 #include "graphics/image_member.h"
-#include "platform/byte_order.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Headers that claim large surfaces are legal, but making and comparing

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/sound_system.h"
+#include "audio/sound_system.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static zub::SoundSystem mixer;

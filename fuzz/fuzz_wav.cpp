@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/sound_sample.h"
+#include "audio/sound_sample.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const zub::AudioFormat& format : {zub::AudioFormat{44100, 16, 2}, zub::AudioFormat{8000, 8, 1}}) {

@@ -4,7 +4,7 @@
 set -e
 PACKAGES="build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   liblua5.1-0-dev lua-socket-dev liblzo2-dev libsdl2-dev libstb-dev
-  libopenmpt-dev libsdl2-mixer-dev libgtest-dev libbenchmark-dev xvfb"
+  libopenmpt-dev libsdl2-mixer-dev libgtest-dev libbenchmark-dev xvfb x11-apps"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

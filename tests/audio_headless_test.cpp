@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "app/startup_settings.h"
+#include "audio/sound_sample.h"
 #include "platform/files.h"
-#include "platform/sound_sample.h"
 #include "support/audio_fixtures.h"
 #include "support/game_runner.h"
 

@@ -1,4 +1,4 @@
-#include "platform/controller_map.h"
+#include "input/controller_map.h"
 
 #include <gtest/gtest.h>
 

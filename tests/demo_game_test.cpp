@@ -18,7 +18,7 @@
 
 
 #include "platform/files.h"
-#include "platform/headless_shell.h"
+#include "shell/headless_shell.h"
 #include "support/game_runner.h"
 
 namespace {

@@ -16,7 +16,7 @@
 
 #include "platform/files.h"
 #include "platform/game_files.h"
-#include "platform/log.h"
+#include "base/log.h"
 #include "storage/settings_file.h"
 #include "support/game_runner.h"
 

@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "graphics/color.h"
 #include "graphics/image_import.h"
 #include "graphics/image_member.h"
-#include "platform/color.h"
 #include "platform/files.h"
 #include "support/game_runner.h"
 

@@ -3,7 +3,7 @@
 #include <set>
 
 #include "graphics/glyph_cache.h"
-#include "platform/rasterizer.h"
+#include "graphics/rasterizer.h"
 #include "support/host_fixture.h"
 
 namespace zub::testing {

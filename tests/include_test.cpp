@@ -1,4 +1,4 @@
-#include "script/include_function.h"
+#include "lib/include_lib.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "app/entry_support.h"
 #include "app/exit_status.h"
 #include "platform/game_files.h"
-#include "platform/log.h"
+#include "base/log.h"
 #include "support/host_fixture.h"
 #include "support/refusing_allocator.h"
 
@@ -29,7 +29,9 @@ TEST(ScriptMemory, ARunawayScriptGetsTheInterpretersMemoryErrorAndThePlayGoesOn)
                            "end\n")});
   HeadlessShell::Options options;
   options.frames = 6;
-  const GameRun run = RunGame(dir.Path(), options, size_t{4} << 20);
+  AppOptions app;
+  app.memoryLimit = size_t{4} << 20;
+  const GameRun run = RunGame(dir.Path(), options, std::move(app));
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.framesShown, 6u);
   EXPECT_EQ(run.Count("ONGAMELOOP ERROR not enough memory"), 1) << run.Joined();

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/music_module.h"
+#include "audio/music_module.h"
 #include "support/audio_fixtures.h"
 
 namespace zub::testing {

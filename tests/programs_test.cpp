@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "script/registry.h"
+#include "lib/registry.h"
 #include "support/game_runner.h"
 
 namespace zub {

@@ -1,4 +1,4 @@
-#include "platform/rasterizer.h"
+#include "graphics/rasterizer.h"
 
 #include <gtest/gtest.h>
 

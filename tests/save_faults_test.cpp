@@ -11,12 +11,19 @@
 
 #include "storage/pack_writer.h"
 #include "support/game_runner.h"
-#include "support/processes.h"
+#include "support/process.h"
 
 namespace zub::testing {
 namespace {
 
 namespace fs = std::filesystem;
+
+const std::string kHeadless = ZUB_HEADLESS_PATH;
+
+std::string HeadlessCommand(const std::string& arguments) { return ShellQuote(kHeadless) + " " + arguments; }
+
+// A command line with the shell's own syntax (variables, lists, jobs).
+ProcessResult Shell(const std::string& line) { return RunCommand("sh -c " + ShellQuote(line)); }
 
 // The game's main script runs `body` once, in its first frame, and ends it
 // with error('RESULT ' .. result, 0), which the log shows as
@@ -46,11 +53,11 @@ class SavesUnderFaults : public ::testing::Test {
     }
   };
   // Plays two frames; `prefix` goes before the runner (a user, a limit).
-  Played Play(const std::string& prefix) { return PlayWith(prefix, "--data-dir " + Quote(root.File("saves"))); }
+  Played Play(const std::string& prefix) { return PlayWith(prefix, "--data-dir " + ShellQuote(root.File("saves"))); }
   Played PlayWith(const std::string& prefix, const std::string& options) {
     Played played;
-    played.process = RunCommand(prefix + HeadlessCommand("--frames 2 --log " + Quote(root.File("log")) + " " + options +
-                                                         " " + Quote(GameDir())));
+    played.process = Shell(prefix + HeadlessCommand("--frames 2 --log " + ShellQuote(root.File("log")) + " " + options +
+                                                         " " + ShellQuote(GameDir())));
     played.log = root.Read("log");
     return played;
   }
@@ -86,7 +93,7 @@ TEST_F(SavesUnderFaults, AFileThatCannotBeReadIsLeftAloneNotEmptied) {
   chmod(InGame("save.zubff").c_str(), 0200);
 
   const Played played = Play(player);
-  ASSERT_EQ(played.process.code, 0) << played.process.output;
+  ASSERT_EQ(played.process.code, 0) << (played.process.out + played.process.err);
   // Opened (as a missing file would be), read as defaults, not written back.
   EXPECT_EQ(played.Result(), "true 0 false true");
   EXPECT_TRUE(played.Logged("SYS FIXING FPS: 60"));
@@ -113,7 +120,7 @@ TEST_F(SavesUnderFaults, NoFreeDescriptorKeepsTheSaveAndItStillExists) {
        "error('RESULT ' .. (held < 10 and 'limited' or 'unlimited') .. ' ' .. tostring(opened) .. ' ' .. k1 .. ' '"
        " .. tostring(closed) .. ' ' .. tostring(fileexists('save')), 0)");
   const Played played = Play("prlimit --nofile=10 -- ");
-  ASSERT_EQ(played.process.code, 0) << played.process.output;
+  ASSERT_EQ(played.process.code, 0) << (played.process.out + played.process.err);
   EXPECT_EQ(played.Result(), "limited true -1 false true") << played.log;
   EXPECT_EQ(root.Read("game/save.zubff"), save);
   EXPECT_TRUE(played.Logged("HOST 0 ERR||" + InGame("save.zubff") + ": Too many open files")) << played.log;
@@ -136,7 +143,7 @@ TEST_F(SavesUnderFaults, AFullDiskLeavesWholeRecordsAndTheOldSave) {
   Game(kFullDiskScript);
   root.Write("game/save.zubff", "[s]\nk=1\n");
   const Played played = Play("prlimit --fsize=8192 -- ");
-  ASSERT_EQ(played.process.code, 0) << played.process.output;
+  ASSERT_EQ(played.process.code, 0) << (played.process.out + played.process.err);
   EXPECT_EQ(played.Result(), "true false false");
   EXPECT_EQ(root.Read("game/journal.zubff"), "HEAD") << "the short write is undone";
   EXPECT_EQ(root.Read("game/save.zubff"), "[s]\nk=1\n");
@@ -147,19 +154,19 @@ TEST_F(SavesUnderFaults, AFullDiskLeavesWholeRecordsAndTheOldSave) {
 }
 
 TEST_F(SavesUnderFaults, ARealFullDiskIsToldAsSuch) {
-  if (geteuid() != 0 || RunCommand("unshare --mount true").code != 0) GTEST_SKIP() << "cannot mount a tmpfs here";
+  if (geteuid() != 0 || Shell("unshare --mount true").code != 0) GTEST_SKIP() << "cannot mount a tmpfs here";
   Game(kFullDiskScript);
   root.Write("game/save.zubff", "[s]\nk=1\n");
   fs::create_directory(root.File("disk"));
   // In a mount namespace of its own: the 16 KiB disk goes with the command.
   const std::string disk = root.File("disk");
   const std::string script =
-      "mount -t tmpfs -o size=16k tmpfs " + Quote(disk) + " && cp -a " + Quote(GameDir()) + "/. " + Quote(disk) + " && " +
-      HeadlessCommand("--frames 2 --log " + Quote(root.File("log")) + " " + Quote(disk)) + "; cp -a " + Quote(disk) +
-      "/. " + Quote(root.File("after"));
+      "mount -t tmpfs -o size=16k tmpfs " + ShellQuote(disk) + " && cp -a " + ShellQuote(GameDir()) + "/. " + ShellQuote(disk) + " && " +
+      HeadlessCommand("--frames 2 --log " + ShellQuote(root.File("log")) + " " + ShellQuote(disk)) + "; cp -a " + ShellQuote(disk) +
+      "/. " + ShellQuote(root.File("after"));
   fs::create_directory(root.File("after"));
-  const ProcessResult run = RunCommand("unshare --mount --propagation private sh -c " + Quote(script));
-  ASSERT_EQ(run.code, 0) << run.output;
+  const ProcessResult run = Shell("unshare --mount --propagation private sh -c " + ShellQuote(script));
+  ASSERT_EQ(run.code, 0) << run.err;
   const std::string log = root.Read("log");
   EXPECT_NE(log.find("ONGAMELOOP ERROR RESULT true false false\n"), std::string::npos) << log;
   EXPECT_NE(log.find("HOST 0 ERR||" + disk + "/journal.zubff: No space left on device\n"), std::string::npos) << log;
@@ -179,7 +186,7 @@ TEST_F(SavesUnderFaults, WritableFilesInADirectoryThatIsNotAreRewrittenInPlace) 
   chmod(GameDir().c_str(), 0555);
   const Played played = Play(player);
   chmod(GameDir().c_str(), 0755);
-  ASSERT_EQ(played.process.code, 0) << played.process.output;
+  ASSERT_EQ(played.process.code, 0) << (played.process.out + played.process.err);
   EXPECT_EQ(played.Result(), "true") << played.log;
   EXPECT_EQ(root.Read("game/save.zubff"), "[s]\nk=2\n\n");
   EXPECT_EQ(root.Read("game/zub.ini"), "[startup]\nfps=30\n\n");
@@ -204,21 +211,21 @@ TEST_F(SavesUnderFaults, AReadOnlyInstallKeepsItsSavesInTheSavesFolder) {
   // ordinary suite user, read-only).
   fs::create_directory(root.File("xdg"));
   HandOverToOrdinaryUser(root.Path());
-  RunCommand("chown -R 0:0 " + Quote(GameDir()));
-  RunCommand("chmod -R a-w " + Quote(GameDir()));
-  const std::string xdg = "XDG_DATA_HOME=" + Quote(root.File("xdg")) + " ";
+  Shell("chown -R 0:0 " + ShellQuote(GameDir()));
+  Shell("chmod -R a-w " + ShellQuote(GameDir()));
+  const std::string xdg = "XDG_DATA_HOME=" + ShellQuote(root.File("xdg")) + " ";
   const Played first = PlayWith(xdg + player, "");
   const Played second = PlayWith(xdg + player, "");
-  RunCommand("chmod -R u+w " + Quote(GameDir()));
+  Shell("chmod -R u+w " + ShellQuote(GameDir()));
 
-  ASSERT_EQ(first.process.code, 0) << first.process.output;
+  ASSERT_EQ(first.process.code, 0) << first.process.err;
   EXPECT_EQ(first.Result(), "0 true true true") << first.log;
   EXPECT_EQ(second.Result(), "100 true true true") << second.log;
   EXPECT_TRUE(second.Logged("SYS FIXING FPS: 30"));
   // One line says where; the folder is named by the game directory and a hash.
   const std::regex notice("zub-headless: " + GameDir() + "/ cannot be written; saves go to " + root.File("xdg") +
                           "/zub/game-[0-9a-f]{8}/\n");
-  EXPECT_TRUE(std::regex_search(first.process.output, notice)) << first.process.output;
+  EXPECT_TRUE(std::regex_search(first.process.err, notice)) << first.process.err;
   ASSERT_EQ(std::distance(fs::directory_iterator(root.File("xdg/zub")), fs::directory_iterator()), 1);
   const std::string saves = fs::directory_iterator(root.File("xdg/zub"))->path().string();
   EXPECT_EQ(root.Read(saves.substr(root.Path().size() + 1) + "/scores.zubff"), "[hi]\nbest=200\n\n");
@@ -235,12 +242,12 @@ TEST_F(SavesUnderFaults, WithoutAGameNoSavesFolderIsMade) {
   // A directory that cannot be written and holds no game, and one that is missing.
   fs::create_directory(root.File("xdg"));
   HandOverToOrdinaryUser(root.Path());
-  RunCommand("chown 0:0 " + Quote(GameDir()) + " && chmod 555 " + Quote(GameDir()));
-  const std::string xdg = "XDG_DATA_HOME=" + Quote(root.File("xdg")) + " ";
+  Shell("chown 0:0 " + ShellQuote(GameDir()) + " && chmod 555 " + ShellQuote(GameDir()));
+  const std::string xdg = "XDG_DATA_HOME=" + ShellQuote(root.File("xdg")) + " ";
   const Played readOnly = PlayWith(xdg + player, "");
-  EXPECT_EQ(readOnly.process.output.find("saves go to"), std::string::npos) << readOnly.process.output;
-  EXPECT_TRUE(readOnly.Logged("HOST 0 ERR||" + InGame("zub.ini") + ": Permission denied")) << readOnly.log;
-  RunCommand(xdg + player + HeadlessCommand("--frames 2 " + Quote(root.File("missing"))));
+  EXPECT_EQ(readOnly.process.err.find("saves go to"), std::string::npos) << readOnly.process.err;
+  EXPECT_EQ(readOnly.process.code, 1);  // no game
+  Shell(xdg + player + HeadlessCommand("--frames 2 " + ShellQuote(root.File("missing"))));
   EXPECT_TRUE(fs::is_empty(root.File("xdg")));
   EXPECT_TRUE(fs::is_empty(GameDir()));
   EXPECT_FALSE(root.Exists("missing"));
@@ -249,18 +256,19 @@ TEST_F(SavesUnderFaults, WithoutAGameNoSavesFolderIsMade) {
 TEST_F(SavesUnderFaults, MemoryRunningOutInAScriptIsAScriptError) {
   Game("t = {}\nfor i = 1, 1e7 do t[#t + 1] = string.rep('x', 1000) .. i end");
   const Played played = PlayWith("", "--memory-limit 8");
-  EXPECT_EQ(played.process.code, 0) << played.process.output;
+  EXPECT_EQ(played.process.code, 0) << (played.process.out + played.process.err);
   EXPECT_TRUE(played.Logged("SYS ONGAMELOOP ERROR not enough memory")) << played.log;
   EXPECT_TRUE(played.Logged("HOST 0 ERR||not enough memory"));
-  EXPECT_EQ(RunCommand(HeadlessCommand("--memory-limit 0 " + Quote(GameDir()))).code, 2);
+  EXPECT_EQ(Shell(HeadlessCommand("--memory-limit 0 " + ShellQuote(GameDir()))).code, 2);
 }
 
 TEST_F(SavesUnderFaults, TheLogKeepsEveryLineOfARunThatIsKilled) {
   // The first frame logs, then the script never returns.
   root.Write("game/zub.dat", *BuildArchive({Member("main.zub", "function onmainloop() while true do end end")}));
-  const std::string command = HeadlessCommand("--frames 2 --log " + Quote(root.File("log")) + " " + Quote(GameDir()));
-  const ProcessResult run = RunCommand(command + " & pid=$!; for i in $(seq 200); do "
-                                       "grep -q 'onmainloop function found' " + Quote(root.File("log")) +
+  const std::string command =
+      HeadlessCommand("--frames 2 --step-limit 0 --log " + ShellQuote(root.File("log")) + " " + ShellQuote(GameDir()));
+  const ProcessResult run = Shell(command + " & pid=$!; for i in $(seq 200); do "
+                                       "grep -q 'onmainloop function found' " + ShellQuote(root.File("log")) +
                                        " 2>/dev/null && break; sleep 0.05; done; kill -9 $pid");
   (void)run;
   const std::string log = root.Read("log");

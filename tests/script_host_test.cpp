@@ -1,9 +1,9 @@
 // The script host on its own: libraries, registry, callbacks and teardown.
 #include <gtest/gtest.h>
 
+#include "lib/registry.h"
 #include "platform/files.h"
 #include "script/lua_args.h"
-#include "script/registry.h"
 #include "support/host_fixture.h"
 
 namespace zub {
@@ -142,6 +142,43 @@ TEST_F(ScriptHostTest, CallbackLookupsThatRaiseAreScriptErrors) {
   EXPECT_EQ(host->iterations, 3u);
   host->CallOnQuit();
   EXPECT_EQ(Global("quitted"), "yes");
+}
+
+// Each host's functions act on the host that registered them, whichever was
+// made last, and go on working after the other host is gone.
+TEST_F(ScriptHostTest, TwoHostsSideBySideEachKeepTheirOwnState) {
+  std::unique_ptr<Display> otherDisplay = Display::Create(120, 160, 0);
+  HostInputs inputs;
+  inputs.display = otherDisplay.get();
+  inputs.transparentColor = transparentColor;
+  inputs.functions = Registry();
+  auto other = std::make_unique<ScriptHost>(inputs);
+  ASSERT_TRUE(other->Ready());
+
+  auto run = [](ScriptHost& h, Display& d, const std::string& lua) {
+    h.currentDisplay = &d;
+    const bool ok = luaL_dostring(h.L, lua.c_str()) == 0;
+    h.currentDisplay = nullptr;
+    return ok ? std::string() : ErrorText(h.L);
+  };
+  ASSERT_EQ(run(*host, *display, "slot = createimage(5, 4, 3); blending(100); quit()"), "");
+  ASSERT_EQ(run(*other, *otherDisplay, "slot = createimage(5, 7, 2)"), "");
+  EXPECT_TRUE(host->QuitRequested());
+  EXPECT_FALSE(other->QuitRequested());
+  EXPECT_EQ(host->graphics.blending, 100);
+  EXPECT_EQ(other->graphics.blending, 255);
+  ASSERT_NE(host->graphics.images.Get(5), nullptr);
+  ASSERT_NE(other->graphics.images.Get(5), nullptr);
+  EXPECT_EQ(host->graphics.images.Get(5)->Width(), 4);
+  EXPECT_EQ(other->graphics.images.Get(5)->Width(), 7);
+  EXPECT_EQ(Eval("screenwidth() .. ' ' .. imagewidth(5)"), "240 4");
+  ASSERT_EQ(run(*other, *otherDisplay, "width = screenwidth() .. ' ' .. imagewidth(5)"), "");
+  lua_getglobal(other->L, "width");
+  EXPECT_STREQ(lua_tostring(other->L, -1), "120 7");
+  lua_pop(other->L, 1);
+
+  other.reset();
+  EXPECT_EQ(Eval("imagewidth(5) .. ' ' .. blending()"), "4 100");
 }
 
 TEST(ArgumentReader, DefinedResultsForEveryNumber) {

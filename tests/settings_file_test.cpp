@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
+#include "base/log.h"
 #include "platform/game_files.h"
-#include "platform/log.h"
 #include "support/game_runner.h"
 
 namespace zub {

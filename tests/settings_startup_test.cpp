@@ -3,7 +3,7 @@
 #include "app/app.h"
 #include "app/startup_settings.h"
 #include "platform/game_files.h"
-#include "platform/headless_shell.h"
+#include "shell/headless_shell.h"
 #include "support/game_runner.h"
 
 namespace zub {

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "input/date_format.h"
+#include "platform/date_format.h"
 #include "platform/system_info.h"
 #include "support/host_fixture.h"
 

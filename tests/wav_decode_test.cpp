@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/sound_sample.h"
+#include "audio/sound_sample.h"
 #include "support/audio_fixtures.h"
 
 namespace zub::testing {

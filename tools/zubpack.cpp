@@ -12,10 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "base/case_folding.h"
 #include "graphics/image_import.h"
 #include "graphics/image_member.h"
+#include "graphics/png_writer.h"
 #include "platform/files.h"
-#include "platform/png_writer.h"
 #include "storage/pack_writer.h"
 #include "storage/resource_pack.h"
 
@@ -62,7 +63,7 @@ int Pack(const std::string& dir, const std::string& output) {
       *bytes = zub::EncodeImageMember(*picture);
       member = name.substr(0, name.rfind('.')) + ".img";
     }
-    member = zub::LowerMemberName(member);
+    member = zub::AsciiLowered(member);
     for (const zub::PackMember& m : members)
       if (m.name == member) return Fail("two files make the member " + member);
     members.push_back({member, std::move(*bytes)});

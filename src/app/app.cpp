@@ -2,14 +2,32 @@
 
 #include <new>
 
-#include "platform/log.h"
+#include "base/log.h"
+#include "lib/registry.h"
+#include "platform/game_files.h"
+#include "shell/overlay.h"
 
 namespace zub {
 
-App::App(Shell& shell, std::unique_ptr<AudioOutput> audio) : Game(shell), governor_(shell.GetClock()) {
+App::App(Shell& shell, std::unique_ptr<AudioOutput> audio, AppOptions options)
+    : Game(shell), governor_(shell.GetClock()), options_(std::move(options)) {
+  title_ = kTitle;
+  if (!options_.gameName.empty()) title_ += " - " + options_.gameName;
+  if (!HasGame()) {
+    // Nothing is read or written where there is no game: not in the game
+    // directory, not in a saves folder.
+    CurrentGameFiles().DisableWrites();
+    status_ = kExitNoGame;
+    if (options_.overlay) {
+      std::vector<std::string> lines = {kTitle, "", "no game to play", "", "game: " + options_.game->shown,
+                                        options_.game->reason, ""};
+      lines.insert(lines.end(), options_.noGameHelp.begin(), options_.noGameHelp.end());
+      options_.overlay->ShowNoGame(std::move(lines));
+    }
+    return;
+  }
   sound_.SetOutput(std::move(audio));
   std::unique_ptr<SettingsFile> startup = OpenStartupSettings();
-  title_ = kTitle;
   settings_ = ReadStartupSettings(*startup);
   orientation_ = settings_.orientation;
   windowPreferences_ = ReadWindowPreferences(*startup);
@@ -23,6 +41,7 @@ App::App(Shell& shell, std::unique_ptr<AudioOutput> audio) : Game(shell), govern
 
 App::~App() {
   sound_.Shutdown();
+  if (!HasGame()) return;
   // The window's zoom and full-screen state persist when the user changed
   // them; memory that ran out (this may run while that unwinds) loses them.
   try {
@@ -46,31 +65,72 @@ void App::CreateHost(Display& display) {
   inputs.sound = &sound_;
   inputs.keys = &Keys();
   inputs.ignoredIncludes = &settings_.ignoredIncludes;
+  inputs.functions = Registry();
   inputs.clock = &GetClock();
   inputs.measuredRate = [this] { return governor_.MeasuredRate(); };
-  inputs.memoryLimit = memoryLimit_;
+  inputs.memoryLimit = options_.memoryLimit;
+  inputs.watchdog.limitMs = options_.stepLimitMs;
+  if (options_.askShell) {
+    inputs.watchdog.overdue = [this](const std::string& position, uint64_t) { return Overdue(position); };
+  } else {
+    inputs.watchdog.stopMessage = FormatText("stopped: the script ran longer than %u ms", options_.stepLimitMs);
+  }
   host_ = std::make_unique<ScriptHost>(inputs);
   if (!host_->Ready()) {
     host_.reset();  // frames go on without a script
     return;
   }
   host_->LoadMainScript();
+  if (host_->MainScriptFailed()) status_ = CombineExitStatus(status_, kExitNoGame);
+}
+
+bool App::Overdue(const std::string& position) {
+  if (options_.overlay) options_.overlay->SetNotResponding(position);
+  return GetShell().StopRequestedWhileBusy();
+}
+
+std::string App::StoppedAt() const {
+  return stoppedAt_;
+}
+
+void App::AfterScript() {
+  if (!host_) return;
+  if (options_.overlay) options_.overlay->SetNotResponding("");
+  if (host_->MainScriptFailed()) status_ = CombineExitStatus(status_, kExitNoGame);
+  if (!host_->WatchdogStopped()) return;
+  status_ = CombineExitStatus(status_, kExitWatchdog);
+  stoppedAt_ = host_->watchdog->StoppedAt();
+  Shutdown();
 }
 
 void App::OnFrame() {
   Display* display = GetDisplay();
   if (!display) return;
   display->BeginFrame();
+  if (!HasGame()) {
+    display->Clear(0);  // the no-game screen lies over black
+    governor_.Wait();
+    Present();
+    return;
+  }
+  // The host is made lazily, in the first frame rather than at start-up, as
+  // the handheld player does: the window and display exist by then, and the
+  // events that arrive before it find no host and are dropped.
   if (!hostCreated_) {
     hostCreated_ = true;
     CreateHost(*display);
   }
   if (host_ && !host_->QuitRequested()) {
+    // The first frame only clears to the background colour; the main chunk
+    // runs at the start of the second. Games count their frames from this
+    // handheld behaviour, so it is kept.
     if (firstFrame_) {
       display->Clear(settings_.backgroundColor);
       firstFrame_ = false;
     } else {
       host_->Step(*display);
+      AfterScript();
+      if (!host_) return;  // stopped by the watchdog
     }
   }
   governor_.Wait();
@@ -87,31 +147,44 @@ void App::OnEnd() {
 void App::OnFocusLost() {
   sound_.PauseOutput();
   if (host_) host_->FocusLost();
+  AfterScript();
 }
 
 void App::OnFocusGained() {
   sound_.ResumeOutput();
   if (host_) host_->FocusGained();
+  AfterScript();
 }
 
 void App::OnKeyPressed(int32_t code) {
   if (host_) host_->KeyPressed(code);
+  AfterScript();
 }
 
 void App::OnKeyReleased(int32_t code) {
   if (host_) host_->KeyReleased(code);
+  AfterScript();
 }
 
 void App::OnPenDown(int32_t x, int32_t y) {
   if (host_) host_->PenDown(x, y);
+  AfterScript();
 }
 
 void App::OnPenMove(int32_t x, int32_t y) {
   if (host_) host_->PenMove(x, y);
+  AfterScript();
 }
 
 void App::OnPenUp(int32_t x, int32_t y) {
   if (host_) host_->PenUp(x, y);
+  AfterScript();
 }
+
+}  // namespace zub
+
+namespace zub {
+
+void App::OnMuteToggled() { sound_.SetMuted(!sound_.Muted()); }
 
 }  // namespace zub

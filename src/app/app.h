@@ -2,28 +2,56 @@
 // The application object: reads the startup settings, owns the mixer and the
 // script host, and runs one script step per frame.
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "app/exit_status.h"
 #include "app/frame_governor.h"
+#include "app/game_source.h"
 #include "app/startup_settings.h"
-#include "platform/audio_output.h"
-#include "platform/game.h"
-#include "platform/sound_system.h"
+#include "audio/audio_output.h"
+#include "audio/sound_system.h"
 #include "script/script_host.h"
+#include "shell/game.h"
 
 namespace zub {
 
 constexpr const char* kTitle = "ZUB 0.2462";
 
+class Overlay;
+
+// What the programs add around the game. Left at its defaults, the App plays
+// whatever the game directory holds, as the player always did.
+struct AppOptions {
+  // What the probe found; a game that cannot be played gets the no-game
+  // screen (`noGameHelp` below the reason) and nothing is read or written.
+  std::optional<GameSource> game;
+  std::vector<std::string> noGameHelp;
+  // Appended to the title as " - NAME".
+  std::string gameName;
+  Overlay* overlay = nullptr;
+  // The watchdog: a step older than `stepLimitMs` is stopped at once, or,
+  // when `askShell`, shown as not responding and stopped when the person
+  // asks for it through the shell.
+  uint32_t stepLimitMs = 0;
+  bool askShell = false;
+  // The scripts' memory budget in bytes.
+  size_t memoryLimit = MemoryBudget::kDefaultLimit;
+};
+
 class App : public Game {
  public:
   // `audio` is the mixer's output; without one the game runs silent.
-  explicit App(Shell& shell, std::unique_ptr<AudioOutput> audio = nullptr);
+  explicit App(Shell& shell, std::unique_ptr<AudioOutput> audio = nullptr, AppOptions options = {});
   ~App() override;
 
+  // The run's exit status so far (exit_status.h), not counting --strict.
+  int Status() const { return status_; }
+  // Where the watchdog stopped the script, when it did.
+  std::string StoppedAt() const;
+
   ScriptHost* Host() { return host_.get(); }
-  // The interpreter's memory budget in bytes (before the first frame).
-  void SetMemoryLimit(size_t bytes) { memoryLimit_ = bytes; }
   SoundSystem& Sound() { return sound_; }
   const StartupSettings& Settings() const { return settings_; }
   uint16_t FramePeriodMs() const { return governor_.Period(); }
@@ -39,9 +67,14 @@ class App : public Game {
   void OnPenDown(int32_t x, int32_t y) override;
   void OnPenMove(int32_t x, int32_t y) override;
   void OnPenUp(int32_t x, int32_t y) override;
+  void OnMuteToggled() override;
 
  private:
   void CreateHost(Display& display);
+  bool HasGame() const { return !options_.game || options_.game->Playable(); }
+  // After each script call: ends the run when the watchdog stopped it.
+  void AfterScript();
+  bool Overdue(const std::string& position);
 
   SoundSystem sound_;
   StartupSettings settings_;
@@ -50,7 +83,9 @@ class App : public Game {
   WindowPreferences windowPreferences_;
   bool firstFrame_ = true;
   bool hostCreated_ = false;
-  size_t memoryLimit_ = MemoryBudget::kDefaultLimit;
+  AppOptions options_;
+  int status_ = kExitFinished;
+  std::string stoppedAt_;
 };
 
 }  // namespace zub

@@ -10,7 +10,7 @@
 
 #include "app/exit_status.h"
 #include "platform/game_files.h"
-#include "platform/log.h"
+#include "base/log.h"
 
 namespace zub {
 
@@ -22,14 +22,13 @@ bool ParseMegabytes(const char* text, size_t& bytes) {
   return true;
 }
 
-void AnnounceSavesFolder(const char* program) {
+void AnnounceSavesFolder() {
   const GameFiles& files = CurrentGameFiles();
   if (!files.SavesFolderInUse()) return;
   if (files.DirectoryWritable())
-    std::fprintf(stderr, "%s: saves go to %s\n", program, files.SavesFolder().c_str());
+    Notice("saves go to %s", files.SavesFolder().c_str());
   else
-    std::fprintf(stderr, "%s: %s cannot be written; saves go to %s\n", program, files.Directory().c_str(),
-                 files.SavesFolder().c_str());
+    Notice("%s cannot be written; saves go to %s", files.Directory().c_str(), files.SavesFolder().c_str());
 }
 
 void IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }

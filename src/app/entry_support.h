@@ -10,10 +10,10 @@ namespace zub {
 // A whole number of megabytes (1 or more) as bytes; false for anything else.
 bool ParseMegabytes(const char* text, size_t& bytes);
 
-// Prints "<program>: GAME cannot be written; saves go to DIR" (or, where the
-// game directory could be written, "<program>: saves go to DIR") on stderr
-// when this run keeps its saves in the saves folder; nothing otherwise.
-void AnnounceSavesFolder(const char* program);
+// The player's notice "GAME cannot be written; saves go to DIR" (or, where
+// the game directory could be written, "saves go to DIR") when this run
+// keeps its saves in the saves folder; nothing otherwise.
+void AnnounceSavesFolder();
 
 // Ignores SIGXFSZ, so a file-size limit fails a write (EFBIG, reported with
 // its cause) instead of ending the player.

@@ -8,13 +8,14 @@
 
 #include "app/app.h"
 #include "app/entry_support.h"
-#include "app/exit_status.h"
+#include "app/game_source.h"
+#include "app/message_router.h"
+#include "app/program_text.h"
+#include "audio/wav_writer.h"
+#include "base/log.h"
+#include "graphics/png_writer.h"
 #include "platform/files.h"
-#include "platform/game_files.h"
-#include "platform/headless_shell.h"
-#include "platform/log.h"
-#include "platform/png_writer.h"
-#include "platform/wav_writer.h"
+#include "shell/headless_shell.h"
 
 namespace {
 
@@ -22,18 +23,22 @@ constexpr const char* kUsage =
     "usage: zub-headless [options] GAME_DIR\n"
     "  --frames N           close the window after frame N is shown (default 300)\n"
     "  --events FILE        timed input events, one 'FRAME NAME ARGS' a line\n"
-    "  --log FILE           write both logs to FILE\n"
+    "  --log FILE           write both logs to FILE ('-' for stderr)\n"
     "  --screenshot FILE    write the last shown frame as PNG\n"
     "  --dump-frames DIR    write every shown frame as DIR/frame-NNNNN.png\n"
     "  --audio-out FILE     write the sound of the run as a WAV file\n"
     "  --size WxH           natural drawing size (default 240x320)\n"
     "  --real-time          use the real clock instead of the virtual one\n"
+    "  --step-limit MS      stop a script step that runs longer than MS ms of real\n"
+    "                       time (default 10000; 0: never)\n"
+    "  --strict             exit with 3 when a level-0 error was logged\n"
+    "  --quiet              print no level-0 errors on stderr\n"
     "  --data-dir DIR       keep saves in DIR where the game directory cannot take them\n"
     "  --memory-limit MB    memory the game's scripts may use (default 1024)\n";
 
 int Usage(const std::string& problem) {
   std::fprintf(stderr, "zub-headless: %s\n%s", problem.c_str(), kUsage);
-  return 2;
+  return zub::kExitUsage;
 }
 
 bool ParseUnsigned(const char* text, uint32_t& value) {
@@ -80,8 +85,12 @@ struct OfflineSound {
 
 struct Arguments {
   zub::HeadlessShell::Options shell;
-  std::string gameDir, eventsFile, logFile, screenshot, dumpDir, audioOut, dataDir;
+  std::string gameDir, eventsFile, logFile, screenshot, dumpDir, audioOut;
+  uint32_t stepLimitMs = zub::kDefaultStepLimitMs;
+  std::string dataDir;
   size_t memoryLimit = zub::MemoryBudget::kDefaultLimit;
+  bool strict = false;
+  bool quiet = false;
 };
 
 // Returns 0 when the arguments are good, else the exit code.
@@ -95,8 +104,14 @@ int ParseArguments(int argc, char** argv, Arguments& args) {
     };
     const char* v = nullptr;
     if (arg == "--help" || arg == "-h") {
-      std::fputs(kUsage, stdout);
+      std::printf("%s\n%s", kUsage, zub::kExitStatusHelp);
       return -1;
+    } else if (arg == "--step-limit") {
+      if (!value(v) || !ParseUnsigned(v, args.stepLimitMs)) return Usage("--step-limit takes milliseconds");
+    } else if (arg == "--strict") {
+      args.strict = true;
+    } else if (arg == "--quiet") {
+      args.quiet = true;
     } else if (arg == "--frames") {
       if (!value(v) || !ParseUnsigned(v, args.shell.frames)) return Usage("--frames takes a number");
     } else if (arg == "--events") {
@@ -151,16 +166,14 @@ int main(int argc, char** argv) {
     args.shell.events = std::move(*events);
   }
 
-  std::ofstream log;
-  if (!args.logFile.empty()) {
-    log.open(args.logFile, std::ios::binary | std::ios::trunc);
-    if (!log) return Usage("cannot write " + args.logFile);
-    // Every line is flushed, so a run that is killed or crashes loses none.
-    zub::SetLogSink({[&log](const std::string& text) { log << "SYS " << zub::EscapeLogText(text) << '\n' << std::flush; },
-                     [&log](int level, const std::string& text) {
-                       log << "HOST " << level << ' ' << zub::EscapeLogText(text) << '\n' << std::flush;
-                     }});
-  }
+  zub::MessageOptions messages;
+  messages.program = "zub-headless";
+  messages.logFile = args.logFile;
+  messages.terminalErrors = !args.quiet;
+  zub::MessageRouter router(messages);
+  std::string problem;
+  if (!router.Open(&problem)) return Usage(problem);
+  router.Install();
 
   bool writeFailed = false;
   // The mixer runs offline: after every shown frame it renders the samples
@@ -177,35 +190,39 @@ int main(int argc, char** argv) {
   };
 
   zub::IgnoreFileSizeSignal();
-  zub::SetGameDirectory(args.gameDir, args.dataDir);
-  zub::AnnounceSavesFolder("zub-headless");
+  const zub::GameSource game = zub::ProbeGame(zub::GameDirectoryArgument(args.gameDir));
+  zub::SetGameDirectory(game.directory, args.dataDir);
+  if (game.Playable()) zub::AnnounceSavesFolder();
   zub::HeadlessShell shell(std::move(args.shell));
   zub::AudioFormat audioFormat;
-  const int code = zub::PlayGuarded("zub-headless", [&] {
-    zub::App app(shell, std::make_unique<zub::OfflineAudioOutput>());
-    app.SetMemoryLimit(args.memoryLimit);
+  int status = zub::PlayGuarded("zub-headless", [&] {
+    zub::AppOptions options;
+    options.game = game;
+    options.stepLimitMs = args.stepLimitMs;
+    options.memoryLimit = args.memoryLimit;
+    zub::App app(shell, std::make_unique<zub::OfflineAudioOutput>(), std::move(options));
     running = &app;
-    const int result = app.Main();
+    const int code = app.Main();
     audioFormat = app.Sound().Format();
     running = nullptr;
+    const int result = code < 0 ? zub::kExitNoGame : app.Status();
+    if (!game.Playable()) std::fprintf(stderr, "zub-headless: %s\n", game.reason.c_str());
+    if (result == zub::kExitWatchdog)
+      std::fprintf(stderr, "zub-headless: the watchdog stopped the script at %s: a step ran longer than %u ms\n",
+                   app.StoppedAt().c_str(), args.stepLimitMs);
     return result;
   });
   running = nullptr;
-  zub::SetLogSink({});
-  if (code == zub::kExitOutOfMemory) return code;
-  if (!args.audioOut.empty() && !zub::WriteWav(args.audioOut, audioFormat, sound.pcm)) {
-    std::fprintf(stderr, "zub-headless: cannot write %s\n", args.audioOut.c_str());
-    return 1;
-  }
-  if (!args.screenshot.empty()) {
-    if (!shell.LastFrame() || !zub::WritePng(args.screenshot, *shell.LastFrame())) {
-      std::fprintf(stderr, "zub-headless: cannot write %s\n", args.screenshot.c_str());
-      return 1;
-    }
-  }
-  if (writeFailed) {
-    std::fprintf(stderr, "zub-headless: cannot write frames to %s\n", args.dumpDir.c_str());
-    return 1;
-  }
-  return code == 0 ? 0 : 1;
+  router.Finish();
+  zub::MessageRouter::Uninstall();
+  if (args.strict && router.ErrorCount() > 0) status = zub::CombineExitStatus(status, zub::kExitStrictErrors);
+  auto failed = [&status](const std::string& what) {
+    std::fprintf(stderr, "zub-headless: cannot write %s\n", what.c_str());
+    status = zub::CombineExitStatus(status, zub::kExitNoGame);
+  };
+  if (!args.audioOut.empty() && !zub::WriteWav(args.audioOut, audioFormat, sound.pcm)) failed(args.audioOut);
+  if (!args.screenshot.empty() && (!shell.LastFrame() || !zub::WritePng(args.screenshot, *shell.LastFrame())))
+    failed(args.screenshot);
+  if (writeFailed) failed("frames to " + args.dumpDir);
+  return status;
 }

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/color.h"
-#include "platform/shell.h"
+#include "graphics/color.h"
+#include "shell/shell.h"
 #include "storage/settings_file.h"
 
 namespace zub {

@@ -1,7 +1,7 @@
 #include "audio/audio_state.h"
 
-#include "platform/log.h"
-#include "storage/resource_pack.h"
+#include "base/case_folding.h"
+#include "base/log.h"
 
 namespace zub {
 
@@ -22,11 +22,6 @@ int SoundKind::Start(SoundSystem& mixer, PackSound& sound, bool loop) {
   sound.SetLoop(loop);
   return mixer.PlaySample(sound);
 }
-void SoundKind::OutOfRange(int slot) {
-  SystemLog("LOADSOUND: OUTBOUND SOUND INDEX %d - MAX: %d", slot, kCapacity);
-  HostLog(0, "ERR|LOADSOUND: OUTBOUND SOUND INDEX %d - MAX: %d", slot, kCapacity);
-}
-void SoundKind::Grew(int from, int to) { Announced("REALLOCATE SOUNDS FROM %d TO %d", from, to); }
 void SoundKind::Loaded(int slot, const std::string& member) { Announced("LOADED SOUND %d - %s", slot, member.c_str()); }
 void SoundKind::CannotLoad(int slot) { Reported("CANNOT LOAD SOUND %d", slot); }
 void SoundKind::Played(int slot) { Announced("PLAY SOUND: %d", slot); }
@@ -50,11 +45,6 @@ int MusicKind::Start(SoundSystem& mixer, PackMusic& music, bool loop) {
   music.SetLoop(loop);
   return mixer.PlayModule(music);
 }
-void MusicKind::OutOfRange(int slot) {
-  SystemLog("LOADMUSIC: OUTBOUND MUSIC INDEX %d - MAX: %d", slot, kCapacity);
-  HostLog(0, "ERR|LOADMUSIC: OUTBOUND MUSIC INDEX %d - MAX: %d", slot, kCapacity);
-}
-void MusicKind::Grew(int from, int to) { Announced("REALLOCATE MUSICS FROM %d TO %d", from, to); }
 void MusicKind::Loaded(int slot, const std::string& member) { Announced("LOADED MUSIC %d - %s", slot, member.c_str()); }
 void MusicKind::CannotLoad(int slot) { Reported("CANNOT LOAD MUSIC %d", slot); }
 void MusicKind::Played(int slot) { Announced("PLAY MUSIC: %d", slot); }
@@ -91,28 +81,26 @@ void AudioTable<Kind>::Empty(int slot) {
 template <class Kind>
 std::optional<int> AudioTable<Kind>::Load(int slot, const std::optional<std::string>& name,
                                           SoundSystem* mixer) {
-  if (!objects_.InRange(slot)) {
-    Kind::OutOfRange(slot);
-    return std::nullopt;
-  }
-  if (!name) {
+  // Without a name nothing is loaded and the slot is left as it was; the
+  // range check still comes first.
+  if (!name && objects_.InRange(slot)) {
     Kind::CannotLoad(slot);
     return std::nullopt;
   }
-  const std::string member = AudioMemberName(*name, Kind::kSuffix);
-  if (objects_.Length() < slot + 1) {
-    Kind::Grew(objects_.Length(), slot + 1);
-    objects_.Reserve(slot);
-    channels_.resize(static_cast<size_t>(slot) + 1, nullptr);
-  }
-  Empty(slot);
-  auto object = Kind::Create(mixer);
-  if (!object || !object->LoadFromPack(member)) {
-    Kind::CannotLoad(slot);
-    return std::nullopt;
-  }
+  const std::string member = name ? AudioMemberName(*name, Kind::kSuffix) : std::string();
+  const auto release = [this](int s) {
+    channels_.resize(static_cast<size_t>(objects_.Length()), nullptr);
+    Empty(s);
+  };
+  const auto make = [&] {
+    auto object = Kind::Create(mixer);
+    if (object && !object->LoadFromPack(member)) object.reset();
+    return object;
+  };
+  const SlotLoad loaded = LoadIntoSlot(objects_, slot, Kind::kLoadNames, release, make);
+  if (loaded == SlotLoad::kNotCreated) Kind::CannotLoad(slot);
+  if (loaded != SlotLoad::kStored) return std::nullopt;
   Kind::Loaded(slot, member);
-  objects_.Put(slot, std::move(object));
   return slot;
 }
 

@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "audio/pack_audio.h"
-#include "platform/slot_table.h"
-#include "platform/sound_system.h"
+#include "audio/sound_system.h"
+#include "base/slot_load.h"
+#include "base/slot_table.h"
 
 namespace zub {
 
@@ -22,10 +23,9 @@ struct SoundKind {
   using Object = PackSound;
   static constexpr int kCapacity = 500;
   static constexpr const char* kSuffix = ".wav";
+  static constexpr SlotNames kLoadNames{"LOADSOUND", "SOUND", "SOUNDS"};
   static std::unique_ptr<PackSound> Create(const SoundSystem* mixer);
   static int Start(SoundSystem& mixer, PackSound& sound, bool loop);
-  static void OutOfRange(int slot);
-  static void Grew(int from, int to);
   static void Loaded(int slot, const std::string& member);
   static void CannotLoad(int slot);
   static void Played(int slot);
@@ -37,10 +37,9 @@ struct MusicKind {
   using Object = PackMusic;
   static constexpr int kCapacity = 50;
   static constexpr const char* kSuffix = ".mod";
+  static constexpr SlotNames kLoadNames{"LOADMUSIC", "MUSIC", "MUSICS"};
   static std::unique_ptr<PackMusic> Create(const SoundSystem* mixer);
   static int Start(SoundSystem& mixer, PackMusic& music, bool loop);
-  static void OutOfRange(int slot);
-  static void Grew(int from, int to);
   static void Loaded(int slot, const std::string& member);
   static void CannotLoad(int slot);
   static void Played(int slot);

@@ -2,8 +2,8 @@
 // Sound effects and music loaded from members of the game's archive.
 #include <string>
 
-#include "platform/music_module.h"
-#include "platform/sound_sample.h"
+#include "audio/music_module.h"
+#include "audio/sound_sample.h"
 
 namespace zub {
 

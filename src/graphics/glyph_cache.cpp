@@ -1,5 +1,7 @@
 #include "graphics/glyph_cache.h"
 
+#include "base/case_folding.h"
+
 namespace zub {
 namespace {
 
@@ -96,6 +98,16 @@ const Layout& GlyphLayout() {
 
 const std::array<Glyph, 67>& BuiltinGlyphs() { return kGlyphs; }
 
+const Glyph* BuiltinGlyphFor(char ch) {
+  static const std::array<const Glyph*, 256> byCode = [] {
+    std::array<const Glyph*, 256> table{};
+    for (const Glyph& g : kGlyphs) table[g.code] = &g;
+    for (int c = 'a'; c <= 'z'; ++c) table[c] = table[c - 'a' + 'A'];
+    return table;
+  }();
+  return byCode[static_cast<uint8_t>(ch)];
+}
+
 std::unique_ptr<GlyphSet> GlyphSet::Build(Color565 color) {
   const Layout& layout = GlyphLayout();
   auto surface = Surface::Create(layout.width, kGlyphHeight);
@@ -134,8 +146,7 @@ void DrawGlyphText(Rasterizer& rasterizer, const GlyphSet& set, int32_t x, int32
   int64_t pen = x;
   for (const char ch : text) {
     if (pen > INT32_MAX) return;  // nothing further can be seen
-    uint8_t code = static_cast<uint8_t>(ch);
-    if (code >= 'a' && code <= 'z') code = static_cast<uint8_t>(code - 'a' + 'A');
+    const uint8_t code = static_cast<uint8_t>(AsciiUpper(ch));
     const Rect& glyph = set.GlyphRect(code);
     if (glyph.Empty()) {
       ++pen;

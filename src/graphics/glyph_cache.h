@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/rasterizer.h"
-#include "platform/surface.h"
+#include "graphics/rasterizer.h"
+#include "graphics/surface.h"
 
 namespace zub {
 
@@ -24,6 +24,12 @@ struct Glyph {
 const std::array<Glyph, 67>& BuiltinGlyphs();
 
 constexpr int32_t kGlyphHeight = 7;
+
+// The glyph a character is drawn with (letters a to z use the capitals), or
+// null for a byte without one.
+const Glyph* BuiltinGlyphFor(char ch);
+// How far a character moves the pen: its glyph's width + 1, or 1.
+inline int32_t BuiltinAdvance(const Glyph* glyph) { return glyph ? glyph->width + 1 : 1; }
 
 class GlyphSet {
  public:

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "base/slot_table.h"
 #include "graphics/glyph_cache.h"
-#include "platform/slot_table.h"
-#include "platform/surface.h"
+#include "graphics/surface.h"
 
 namespace zub {
 

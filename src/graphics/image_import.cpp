@@ -4,7 +4,7 @@
 
 #include <climits>
 
-#include "storage/resource_pack.h"
+#include "base/case_folding.h"
 
 namespace zub {
 

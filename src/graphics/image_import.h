@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/surface.h"
+#include "graphics/surface.h"
 
 namespace zub {
 

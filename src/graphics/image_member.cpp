@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/byte_order.h"
+#include "base/byte_order.h"
+#include "base/case_folding.h"
 #include "storage/resource_pack.h"
 
 namespace zub {

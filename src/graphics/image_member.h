@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/surface.h"
+#include "graphics/surface.h"
 
 namespace zub {
 

@@ -1,6 +1,6 @@
 #include "graphics/image_table.h"
 
-#include "platform/log.h"
+#include "base/log.h"
 
 namespace zub {
 
@@ -9,13 +9,6 @@ std::array<float, 360> MakeAngleTable() {
   const float radiansPerDegree = 0.0174532924f;
   for (int i = 0; i < 360; ++i) table[i] = static_cast<float>(i) * radiansPerDegree;
   return table;
-}
-
-void GrowImageTable(GraphicsState& graphics, int slot) {
-  const int old = graphics.images.Length();
-  if (slot + 1 <= old) return;
-  Announced("REALLOCATE SURFACES FROM %d TO %d", old, slot + 1);
-  graphics.images.Reserve(slot);
 }
 
 void ReleaseImage(GraphicsState& graphics, int slot, Display* current) {

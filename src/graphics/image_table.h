@@ -1,13 +1,10 @@
 #pragma once
 // Operations on the image table shared by the image functions and the host's
 // teardown.
+#include "graphics/display.h"
 #include "graphics/graphics_state.h"
-#include "platform/display.h"
 
 namespace zub {
-
-// Grows the pointer array so that `slot` fits, logging the growth.
-void GrowImageTable(GraphicsState& graphics, int slot);
 
 // Destroys the image of a slot (if any). When the slot is the script's render
 // target, the screen becomes the target again on `current` (the display of

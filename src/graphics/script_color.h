@@ -2,7 +2,7 @@
 // How the graphics functions turn three script components into a colour.
 #include <cstdint>
 
-#include "platform/color.h"
+#include "graphics/color.h"
 
 namespace zub {
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/key_assignment.h"
+#include "input/key_assignment.h"
 
 namespace zub {
 

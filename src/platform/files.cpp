@@ -125,6 +125,11 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path, int* 
   return ReadAll(fd.Get(), error);
 }
 
+bool FileExists(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 int WriteAll(int fd, const void* data, size_t size) {
   const auto* bytes = static_cast<const uint8_t*>(data);
   while (size > 0) {

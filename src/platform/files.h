@@ -18,6 +18,9 @@ std::string ExecutableDirectory();
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path, int* error = nullptr);
 std::optional<std::vector<uint8_t>> ReadAll(int fd, int* error);
 
+// True when `path` names a regular file (stat, so no descriptor is needed).
+bool FileExists(const std::string& path);
+
 // Writes every byte at the current position (or the end, for O_APPEND).
 int WriteAll(int fd, const void* data, size_t size);
 

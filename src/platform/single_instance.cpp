@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -64,6 +66,19 @@ int Listen(const std::string& socketPath) {
 }
 
 }  // namespace
+
+std::string InstanceName(const std::string& prefix, const std::string& directory) {
+  std::string path = directory;
+  if (char* resolved = realpath(directory.c_str(), nullptr)) {
+    path = resolved;
+    std::free(resolved);
+  }
+  uint64_t hash = 1469598103934665603ull;  // FNV-1a
+  for (unsigned char c : path) hash = (hash ^ c) * 1099511628211ull;
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+  return prefix + " " + hex;
+}
 
 std::unique_ptr<SingleInstance> SingleInstance::Acquire(const std::string& name) {
   const std::string dir = PrivateDirectory();

@@ -1,11 +1,15 @@
 #pragma once
-// One running player per user: a lock file in the user's private runtime
+// One running player per name: a lock file in the user's private runtime
 // directory, and a local socket beside it through which a second start asks
 // the running player to raise its window.
 #include <memory>
 #include <string>
 
 namespace zub {
+
+// The name of the player of one game directory: `prefix` and a hash of the
+// directory's canonical path (the path as given when it has none).
+std::string InstanceName(const std::string& prefix, const std::string& directory);
 
 class SingleInstance {
  public:

@@ -3,8 +3,9 @@
 #include <array>
 #include <utility>
 
+#include "base/log.h"
+#include "base/slot_load.h"
 #include "platform/game_files.h"
-#include "platform/log.h"
 #include "storage/script_path.h"
 
 namespace zub {
@@ -57,30 +58,29 @@ using Hook = void (*)();
 int LibraryTable::FreeSlot() const { return slots_.AutomaticSlot(); }
 
 bool LibraryTable::Load(int slot, const std::optional<std::string>& name) {
-  if (!slots_.InRange(slot)) {
-    Logged("LOADLIBRARY: OUTBOUND LIBRARY INDEX %d - MAX: %d", slot, kCapacity);
-    HostLog(0, "ERR|LOADLIBRARY: OUTBOUND LIBRARY INDEX %d - MAX: %d", slot, kCapacity);
-    return false;
-  }
-  const int length = slots_.Length();
-  if (slots_.Reserve(slot)) Announced("REALLOCATE LIBS FROM %d TO %d", length, slot + 1);
-  if (slots_.InUse(slot)) Unload(slot);
-
   const char* shown = name ? name->c_str() : "";
-  const std::optional<std::string> path = name ? LibraryPath(*name) : std::nullopt;
-  std::unique_ptr<DynamicLibrary> library = path ? DynamicLibrary::Open(*path) : nullptr;
-  if (!library) {
-    Reported("CANNOT LOAD LIB %d - %s", slot, shown);
+  const auto release = [this](int s) {
+    if (slots_.InUse(s)) Unload(s);
+  };
+  // Opens the file and runs its init entry.
+  const auto make = [&]() -> std::unique_ptr<DynamicLibrary> {
+    const std::optional<std::string> path = name ? LibraryPath(*name) : std::nullopt;
+    std::unique_ptr<DynamicLibrary> library = path ? DynamicLibrary::Open(*path) : nullptr;
+    if (!library) {
+      Reported("CANNOT LOAD LIB %d - %s", slot, shown);
+      return nullptr;
+    }
+    const auto init = reinterpret_cast<Hook>(library->Find("ZUB_initlibrary"));
+    if (!init) {
+      library.reset();
+      Reported("CANNOT CALL INIT LIB %d - %s", slot, shown);
+      return nullptr;
+    }
+    init();
+    return library;
+  };
+  if (LoadIntoSlot(slots_, slot, {"LOADLIBRARY", "LIBRARY", "LIBS"}, release, make) != SlotLoad::kStored)
     return false;
-  }
-  const auto init = reinterpret_cast<Hook>(library->Find("ZUB_initlibrary"));
-  if (!init) {
-    library.reset();
-    Reported("CANNOT CALL INIT LIB %d - %s", slot, shown);
-    return false;
-  }
-  init();
-  slots_.Put(slot, std::move(library));
   Announced("LOADED LIB %d - %s", slot, shown);
   return true;
 }

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "base/slot_table.h"
 #include "platform/dynamic_library.h"
-#include "platform/slot_table.h"
 
 namespace zub {
 

@@ -1,5 +1,5 @@
 // The main script, the per-frame step and the event callbacks.
-#include "platform/log.h"
+#include "base/log.h"
 #include "script/lua_args.h"
 #include "script/script_host.h"
 #include "storage/resource_pack.h"
@@ -43,11 +43,32 @@ bool GlobalIsFunction(lua_State* L, const char* name) {
   return call.isFunction;
 }
 
-// Calls the global by name; on failure the error is left on the stack.
-int CallGlobalProtected(lua_State* L, const char* name, int argc = 0, const int32_t* args = nullptr) {
+// Calls the global by name; on failure the error is left on the stack and
+// its traceback in `trace`.
+int CallGlobalProtected(lua_State* L, ErrorTrace& trace, const char* name, int argc = 0,
+                        const int32_t* args = nullptr) {
   GlobalCall call{name, argc, args};
-  return lua_cpcall(L, CallGlobal, &call);
+  trace.entry = name;
+  const int status = TracedCpcall(L, CallGlobal, &call, trace);
+  trace.entry = nullptr;
+  return status;
 }
+
+// One script step under the watchdog.
+class StepScope {
+ public:
+  explicit StepScope(Watchdog* watchdog) : watchdog_(watchdog) {
+    if (watchdog_) watchdog_->BeginStep();
+  }
+  ~StepScope() {
+    if (watchdog_) watchdog_->EndStep();
+  }
+  StepScope(const StepScope&) = delete;
+  StepScope& operator=(const StepScope&) = delete;
+
+ private:
+  Watchdog* watchdog_;
+};
 
 }  // namespace
 
@@ -56,6 +77,7 @@ void ScriptHost::LoadMainScript() {
   std::optional<std::vector<uint8_t>> script = ExtractMember("main.zub");
   if (!script) {
     SystemLog("CANNOT EXTRACT MAIN SCRIPT!");
+    mainFailed = true;
     return;
   }
   SystemLog("MAIN SCRIPT EXTRACTED!");
@@ -63,6 +85,7 @@ void ScriptHost::LoadMainScript() {
     const std::string error = ErrorText(L);
     NoteScriptError(error);
     SystemLog("MAIN SCRIPT NOT LOADED! %s", error.c_str());
+    mainFailed = true;
     HostLog(0, "ERR||MAIN SCRIPT NOT LOADED: %s", error.c_str());
     return;
   }
@@ -87,9 +110,11 @@ void ScriptHost::Step(Display& frameDisplay) {
   if (mainLoaded) {
     mainLoaded = false;
     mainRan = false;
-    if (lua_pcall(L, 0, 0, 0) != 0) {
+    StepScope step(watchdog.get());
+    if (TracedPcall(L, 0, 0, trace) != 0) {
       const std::string error = ErrorText(L);
       NoteScriptError(error);
+      mainFailed = !WatchdogStopped();  // a stopped script has its own status
       SystemLog("MAIN SCRIPT NOT EXECUTED! %s", error.c_str());
       HostLog(0, "ERR||MAIN SCRIPT NOT EXECUTED: %s", error.c_str());
     } else {
@@ -99,8 +124,9 @@ void ScriptHost::Step(Display& frameDisplay) {
     }
     if (mainRan) FindCallbacks();
   }
-  if (callOnMainLoop) {
-    if (CallGlobalProtected(L, "onmainloop") != 0) {
+  if (callOnMainLoop && !WatchdogStopped()) {
+    StepScope step(watchdog.get());
+    if (CallGlobalProtected(L, trace, "onmainloop") != 0) {
       const std::string error = ErrorText(L);
       NoteScriptError(error);
       SystemLog("ONGAMELOOP ERROR %s", error.c_str());
@@ -113,8 +139,12 @@ void ScriptHost::Step(Display& frameDisplay) {
   ++iterations;
 }
 
+// The interpreter's own memory error, or a script function's (which the
+// guard gives the calling line: "MAIN.ZUB:3: not enough memory").
 void ScriptHost::NoteScriptError(const std::string& error) {
-  if (error == "not enough memory") memoryError_ = true;
+  constexpr std::string_view kMemoryError = "not enough memory";
+  if (error.size() >= kMemoryError.size() && error.compare(error.size() - kMemoryError.size(), kMemoryError.size(), kMemoryError) == 0)
+    memoryError_ = true;
 }
 
 // The interpreter collects garbage only as it allocates, and not at all when
@@ -130,8 +160,9 @@ void ScriptHost::CollectAfterMemoryError() {
 }
 
 void ScriptHost::CallEvent(Callback callback, const char* errorFormat, int argc, const int32_t* args) {
-  if (!mainRan || !hasCallback[callback]) return;
-  if (CallGlobalProtected(L, kCallbackNames[callback], argc, args) != 0) {
+  if (!mainRan || !hasCallback[callback] || WatchdogStopped()) return;
+  StepScope step(watchdog.get());
+  if (CallGlobalProtected(L, trace, kCallbackNames[callback], argc, args) != 0) {
     const std::string error = ErrorText(L);
     NoteScriptError(error);
     SystemLog(errorFormat, error.c_str());
@@ -178,8 +209,13 @@ void ScriptHost::FocusGained() {
 }
 
 void ScriptHost::CallOnQuit() {
-  if (!hasCallback[kOnQuit]) return;
-  if (CallGlobalProtected(L, "onquit") != 0) lua_pop(L, 1);  // errors of onquit are ignored
+  // A game the watchdog stopped runs none of its code again.
+  if (!hasCallback[kOnQuit] || WatchdogStopped()) return;
+  StepScope step(watchdog.get());
+  if (CallGlobalProtected(L, trace, "onquit") != 0) {
+    lua_pop(L, 1);  // errors of onquit are ignored
+    trace.Take();
+  }
 }
 
 }  // namespace zub

@@ -1,16 +1,13 @@
 #include "script/script_host.h"
 
+#include "base/log.h"
 #include "graphics/image_table.h"
 #include <cstdio>
 
-#include "platform/log.h"
 #include "script/lua_args.h"
-#include "script/registry.h"
 
 namespace zub {
 namespace {
-
-ScriptHost* gHost = nullptr;
 
 // Library openers run as functions with their name, as the interpreter's own
 // luaL_openlibs does.
@@ -36,11 +33,8 @@ int Panic(lua_State* L) {
 
 }  // namespace
 
-ScriptHost* GlobalHost() { return gHost; }
-
 ScriptHost::ScriptHost(const HostInputs& inputs) {
   focused = true;
-  gHost = this;
   transparentColor = inputs.transparentColor;
   display = inputs.display;
   sound = inputs.sound;
@@ -59,18 +53,27 @@ ScriptHost::ScriptHost(const HostInputs& inputs) {
   if (!L) return;
   lua_atpanic(L, &Panic);
   // Protected: with a small budget even the libraries may not fit.
-  if (lua_cpcall(L, &ScriptHost::SetUpState, this) != 0) {
+  SetUp setUp{this, inputs.functions};
+  if (lua_cpcall(L, &ScriptHost::SetUpState, &setUp) != 0) {
     Reported("SCRIPT STATE NOT CREATED: %s", ErrorText(L).c_str());
     lua_close(L);
     L = nullptr;
+    return;
   }
+  watchdog = std::make_unique<Watchdog>(L, inputs.watchdog);
 }
 
 int ScriptHost::SetUpState(lua_State* L) {
-  auto* host = static_cast<ScriptHost*>(lua_touserdata(L, 1));
-  host->OpenLibraries();
-  host->RegisterFunctions();
+  const auto* setUp = static_cast<const SetUp*>(lua_touserdata(L, 1));
+  setUp->host->OpenLibraries();
+  setUp->host->RegisterFunctions(setUp->functions);
   return 0;
+}
+
+std::vector<std::string> ScriptHost::TakeTraceback() {
+  if (trace.fresh) return trace.Take();
+  if (!L) return {};
+  return StackTraceback(L, 0, trace.entry);
 }
 
 void ScriptHost::OpenLibraries() {
@@ -83,10 +86,11 @@ void ScriptHost::OpenLibraries() {
   OpenLibrary(L, luaopen_package, LUA_LOADLIBNAME);
 }
 
-void ScriptHost::RegisterFunctions() {
+void ScriptHost::RegisterFunctions(std::span<const ScriptFunction> functions) {
   registeredCount = 0;
-  for (const ScriptFunction& entry : Registry()) {
-    lua_pushcfunction(L, entry.function);
+  for (const ScriptFunction& entry : functions) {
+    lua_pushlightuserdata(L, this);
+    lua_pushcclosure(L, entry.function, 1);
     lua_setglobal(L, entry.name);
     ++registeredCount;
   }
@@ -114,9 +118,9 @@ ScriptHost::~ScriptHost() {
   libraries.Clear();
   audio.Clear(sound);  // every channel stopped before any sound or music is deleted
   resourceText.Drop();
+  watchdog.reset();  // its monitor may touch the interpreter until then
   if (L) lua_close(L);
   L = nullptr;
-  if (gHost == this) gHost = nullptr;
 }
 
 }  // namespace zub

@@ -1,23 +1,29 @@
 #pragma once
 // The one script context: the interpreter state and every table of objects
 // that scripts create and address by number, with the input and timing state
-// that scripts read. Registered functions reach it through GlobalHost().
+// that scripts read. Registered functions reach it through HostOf().
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "audio/audio_state.h"
+#include "audio/sound_system.h"
+#include "graphics/color.h"
+#include "graphics/display.h"
 #include "graphics/graphics_state.h"
 #include "input/input_state.h"
+#include "input/key_assignment.h"
 #include "platform/clock.h"
-#include "platform/color.h"
-#include "platform/display.h"
-#include "platform/key_assignment.h"
-#include "platform/sound_system.h"
 #include "plugins/library_table.h"
 #include "script/lua_api.h"
 #include "script/memory_budget.h"
+#include "script/protected_call.h"
+#include "script/watchdog.h"
+#include "script/script_function.h"
 #include "storage/config_state.h"
 #include "storage/file_table.h"
 #include "storage/resource_text.h"
@@ -34,6 +40,10 @@ struct HostInputs {
   Clock* clock = nullptr;
   // The frame governor's rate meter (getfps).
   std::function<uint16_t()> measuredRate;
+  // Off unless a limit is given.
+  WatchdogOptions watchdog;
+  // The functions scripts may call, registered in this order.
+  std::span<const ScriptFunction> functions;
   // The interpreter's memory budget in bytes.
   size_t memoryLimit = MemoryBudget::kDefaultLimit;
 };
@@ -61,6 +71,13 @@ class ScriptHost {
   void FocusLost();
   void FocusGained();
   bool QuitRequested() const { return quitRequested; }
+  // The main script could not be extracted, compiled or run.
+  bool MainScriptFailed() const { return mainFailed; }
+  bool WatchdogStopped() const { return watchdog && watchdog->Stopped(); }
+  // The Lua stack of the error being reported: the traceback of the failed
+  // call just made, else where the running script is now (a script
+  // function reporting a fault), else nothing.
+  std::vector<std::string> TakeTraceback();
 
   // The display of the running frame for a drawing function; outside a frame
   // step there is none, and "<FUNCTION>: SCREEN IS NOT SET!" is reported.
@@ -89,6 +106,9 @@ class ScriptHost {
   };
   bool mainLoaded = false;
   bool mainRan = false;
+  bool mainFailed = false;
+  ErrorTrace trace;  // of the latest failed protected call
+  std::unique_ptr<Watchdog> watchdog;
   bool callOnMainLoop = false;
   std::array<bool, kCallbackCount> hasCallback{};
 
@@ -109,9 +129,14 @@ class ScriptHost {
   uint32_t iterations = 0;
 
  private:
+  // The state's libraries and functions, set up inside a protected call.
+  struct SetUp {
+    ScriptHost* host;
+    std::span<const ScriptFunction> functions;
+  };
   static int SetUpState(lua_State* L);
   void OpenLibraries();
-  void RegisterFunctions();
+  void RegisterFunctions(std::span<const ScriptFunction> functions);
   void FindCallbacks();
   void CallEvent(Callback callback, const char* errorFormat, int argc, const int32_t* args);
   void NoteScriptError(const std::string& error);
@@ -121,7 +146,11 @@ class ScriptHost {
   bool collectAfterStep_ = false;
 };
 
-// The process-wide host, set by its constructor; null when none exists.
-ScriptHost* GlobalHost();
+// The host of a registered function, from the function's upvalue: each host
+// registers its functions as closures over itself, so hosts side by side
+// never reach each other's tables.
+inline ScriptHost& HostOf(lua_State* L) {
+  return *static_cast<ScriptHost*>(lua_touserdata(L, lua_upvalueindex(1)));
+}
 
 }  // namespace zub

@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "platform/log.h"
+#include "base/log.h"
 #include "storage/script_path.h"
 
 namespace zub {

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/slot_table.h"
 #include "platform/data_file.h"
 #include "platform/game_files.h"
-#include "platform/slot_table.h"
 
 namespace zub {
 

@@ -4,7 +4,8 @@
 
 #include <cstring>
 
-#include "platform/byte_order.h"
+#include "base/byte_order.h"
+#include "base/case_folding.h"
 #include "storage/resource_pack.h"
 
 namespace zub {
@@ -24,7 +25,7 @@ std::optional<std::vector<uint8_t>> BuildArchive(const std::vector<PackMember>& 
                                                  std::string* error) {
   std::vector<uint8_t> out(kPackHeaderSize, 0);
   for (const PackMember& member : members) {
-    const std::string name = LowerMemberName(member.name);
+    const std::string name = AsciiLowered(member.name);
     if (name.size() >= kPackNameSize || name.empty()) {
       if (error) *error = "member name \"" + member.name + "\" must be 1 to 31 bytes long";
       return std::nullopt;

@@ -6,7 +6,8 @@
 #include <cstring>
 #include <new>
 
-#include "platform/byte_order.h"
+#include "base/byte_order.h"
+#include "base/case_folding.h"
 #include "platform/game_files.h"
 
 namespace zub {
@@ -29,17 +30,6 @@ bool Allocate(std::optional<std::vector<uint8_t>>& buffer, size_t size) {
 }
 
 }  // namespace
-
-std::string LowerMemberName(const std::string& name) {
-  std::string lowered = name;
-  for (char& c : lowered)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return lowered;
-}
-
-bool EndsWithNoCase(const std::string& name, const std::string& suffix) {
-  return name.size() >= suffix.size() && LowerMemberName(name.substr(name.size() - suffix.size())) == suffix;
-}
 
 bool PackEntry::Unpack() {
   if (unpacked_) return true;
@@ -110,7 +100,7 @@ void ResourcePack::Close() {
 
 bool ResourcePack::Extract(const std::string& member, PackEntry& entry) {
   if (!file_ || memberCount_ == 0 || !entry.Empty() || endOffset_ <= kPackHeaderSize) return false;
-  const std::string wanted = LowerMemberName(member);
+  const std::string wanted = AsciiLowered(member);
   if (wanted.size() >= 128) return false;
 
   uint32_t offset = kPackHeaderSize;

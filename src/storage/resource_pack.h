@@ -70,10 +70,5 @@ class ResourcePack {
 // Empty when the archive or member is missing or the member does not unpack.
 std::optional<std::vector<uint8_t>> ExtractMember(const std::string& member);
 
-// Lower-cases A to Z only, as member names are compared.
-std::string LowerMemberName(const std::string& name);
-// Whether `name` ends in the lower-case `suffix`, the letters A to Z of the
-// name taken in either case.
-bool EndsWithNoCase(const std::string& name, const std::string& suffix);
 
 }  // namespace zub

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <new>
 
+#include "base/log.h"
 #include "platform/files.h"
 #include "platform/game_files.h"
-#include "platform/log.h"
 
 namespace zub {
 namespace {

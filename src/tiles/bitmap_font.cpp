@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "platform/log.h"
+#include "base/log.h"
 
 namespace zub {
 namespace {

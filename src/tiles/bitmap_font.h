@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/color.h"
-#include "platform/rasterizer.h"
-#include "platform/surface.h"
+#include "graphics/color.h"
+#include "graphics/rasterizer.h"
+#include "graphics/surface.h"
 
 namespace zub {
 

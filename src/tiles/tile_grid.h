@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/rasterizer.h"
-#include "platform/surface.h"
+#include "graphics/rasterizer.h"
+#include "graphics/surface.h"
 
 namespace zub {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The bitmap font and tile grid tables.
-#include "platform/slot_table.h"
+#include "base/slot_table.h"
 #include "tiles/bitmap_font.h"
 #include "tiles/tile_grid.h"
 

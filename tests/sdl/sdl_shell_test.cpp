@@ -1,6 +1,6 @@
 // The desktop shell on SDL's dummy video driver: the player's own keys,
 // game controllers and screenshots.
-#include "platform/sdl_shell.h"
+#include "backends/sdl/sdl_shell.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sound_system.h"
+#include "audio/sound_system.h"
 
 namespace zub::testing {
 

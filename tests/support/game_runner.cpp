@@ -8,8 +8,8 @@
 #include <stdexcept>
 
 #include "app/app.h"
+#include "base/log.h"
 #include "platform/game_files.h"
-#include "platform/log.h"
 
 namespace zub::testing {
 
@@ -73,7 +73,7 @@ std::string GameRun::Joined() const {
   return all;
 }
 
-GameRun RunGame(const std::string& dir, HeadlessShell::Options options, size_t memoryLimit) {
+GameRun RunGame(const std::string& dir, HeadlessShell::Options options, AppOptions appOptions) {
   GameRun run;
   SetLogSink({[&run](const std::string& text) { run.log.push_back("SYS " + EscapeLogText(text)); },
               [&run](int level, const std::string& text) {
@@ -82,9 +82,10 @@ GameRun RunGame(const std::string& dir, HeadlessShell::Options options, size_t m
   SetGameDirectory(dir);
   HeadlessShell shell(std::move(options));
   {
-    App app(shell);
-    app.SetMemoryLimit(memoryLimit);
+    App app(shell, nullptr, std::move(appOptions));
     run.exitCode = app.Main();
+    run.status = app.Status();
+    run.stoppedAt = app.StoppedAt();
   }
   SetLogSink({});
   run.framesShown = shell.FramesShown();

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless_shell.h"
-#include "platform/surface.h"
-#include "script/memory_budget.h"
+#include "app/app.h"
+#include "graphics/surface.h"
+#include "shell/headless_shell.h"
 #include "storage/pack_writer.h"
 
 namespace zub::testing {
@@ -39,6 +39,8 @@ struct GameRun {
   std::unique_ptr<Surface> lastFrame;
   uint32_t framesShown = 0;
   int exitCode = 0;
+  int status = 0;  // App::Status
+  std::string stoppedAt;
 
   // True when some line equals `line`.
   bool Logged(const std::string& line) const;
@@ -49,10 +51,9 @@ struct GameRun {
   std::string Joined() const;
 };
 
-// Plays the game of `dir` with the options (frames, events, size), its
-// scripts within `memoryLimit` bytes.
-GameRun RunGame(const std::string& dir, HeadlessShell::Options options = {},
-                size_t memoryLimit = MemoryBudget::kDefaultLimit);
+// Plays the game of `dir` with the options (frames, events, size), and the
+// App's options.
+GameRun RunGame(const std::string& dir, HeadlessShell::Options options = {}, AppOptions app = {});
 
 // Writes an archive with main.zub = `mainScript` plus `extra` members into
 // `dir` and plays it for `frames` frames.

@@ -1,7 +1,8 @@
 #include "support/host_fixture.h"
 
+#include "base/log.h"
+#include "lib/registry.h"
 #include "platform/game_files.h"
-#include "platform/log.h"
 #include "script/lua_args.h"
 
 namespace zub::testing {
@@ -19,6 +20,7 @@ void HostFixture::SetUp() {
   inputs.sound = &sound;
   inputs.keys = &keys;
   inputs.ignoredIncludes = &ignoredIncludes;
+  inputs.functions = Registry();
   inputs.clock = &clock;
   inputs.measuredRate = [] { return uint16_t{0}; };
   inputs.memoryLimit = memoryLimit;

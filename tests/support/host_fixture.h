@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "audio/sound_system.h"
+#include "graphics/display.h"
+#include "input/key_assignment.h"
 #include "platform/clock.h"
-#include "platform/display.h"
-#include "platform/key_assignment.h"
-#include "platform/sound_system.h"
 #include "script/script_host.h"
 #include "support/game_runner.h"
 

@@ -1,0 +1,25 @@
+#pragma once
+// What both programs tell their users in the same words.
+#include <cstdint>
+
+namespace zub {
+
+// The exit statuses (exit_status.h), for --help.
+constexpr const char* kExitStatusHelp =
+    "Exit status:\n"
+    "  0  the run finished (the game quit, the window was closed, or the frames were shown)\n"
+    "  1  no playable game (none at GAME, or its main script could not be extracted,\n"
+    "     compiled or run), or the player itself failed\n"
+    "  2  bad usage\n"
+    "  3  --strict and at least one level-0 error was logged\n"
+    "  4  the watchdog stopped a script\n"
+    "  5  reserved: frames or log differ from the expected ones\n"
+    "  6  reserved: memory ran out outside the scripts\n"
+    "When several apply, the lowest non-zero status but 3 wins; 3 only when nothing else applies.\n";
+
+// The desktop player shows a script step this old as not responding.
+constexpr uint32_t kDesktopNotRespondingMs = 3000;
+// The headless runner's default --step-limit.
+constexpr uint32_t kDefaultStepLimitMs = 10000;
+
+}  // namespace zub

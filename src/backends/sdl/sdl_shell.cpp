@@ -1,0 +1,518 @@
+#include "backends/sdl/sdl_shell.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <optional>
+
+#include "backends/sdl/screenshot.h"
+#include "base/log.h"
+#include "graphics/display.h"
+#include "platform/game_files.h"
+#include "platform/stop_signals.h"
+#include "shell/overlay.h"
+#include "shell/window_icon.h"
+
+namespace zub {
+
+struct SdlShell::Window {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  SDL_Texture* overlay = nullptr;
+  int32_t overlayWidth = 0, overlayHeight = 0;
+  OverlayPicture overlayPicture;
+  bool framePresented = false;
+  int32_t width = 0, height = 0;  // back buffer
+  int32_t naturalWidth = 0, naturalHeight = 0;
+  int orientation = 0;
+  bool penDown = false;
+  std::map<SDL_JoystickID, SDL_GameController*> pads;
+
+  ~Window() {
+    for (auto& [id, pad] : pads) SDL_GameControllerClose(pad);
+    if (overlay) SDL_DestroyTexture(overlay);
+    if (texture) SDL_DestroyTexture(texture);
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+  }
+};
+
+int32_t VirtualKeyFromSdl(int32_t key) {
+  if (key >= SDLK_a && key <= SDLK_z) return key - SDLK_a + 65;
+  if (key >= SDLK_0 && key <= SDLK_9) return key - SDLK_0 + 48;
+  if (key >= SDLK_F1 && key <= SDLK_F12) return key - SDLK_F1 + 112;
+  if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return key - SDLK_KP_1 + 97;
+  switch (key) {
+    case SDLK_LEFT: return 37;
+    case SDLK_UP: return 38;
+    case SDLK_RIGHT: return 39;
+    case SDLK_DOWN: return 40;
+    case SDLK_RETURN: case SDLK_KP_ENTER: return 13;
+    case SDLK_SPACE: return 32;
+    case SDLK_LCTRL: case SDLK_RCTRL: return 17;
+    case SDLK_LSHIFT: case SDLK_RSHIFT: return 16;
+    case SDLK_LALT: case SDLK_RALT: return 18;
+    case SDLK_ESCAPE: return 27;
+    case SDLK_BACKSPACE: return 8;
+    case SDLK_TAB: return 9;
+    case SDLK_PAUSE: return 19;
+    case SDLK_CAPSLOCK: return 20;
+    case SDLK_PAGEUP: return 33;
+    case SDLK_PAGEDOWN: return 34;
+    case SDLK_END: return 35;
+    case SDLK_HOME: return 36;
+    case SDLK_INSERT: return 45;
+    case SDLK_DELETE: return 46;
+    case SDLK_KP_0: return 96;
+    case SDLK_KP_MULTIPLY: return 106;
+    case SDLK_KP_PLUS: return 107;
+    case SDLK_KP_MINUS: return 109;
+    case SDLK_KP_PERIOD: return 110;
+    case SDLK_KP_DIVIDE: return 111;
+    case SDLK_SEMICOLON: return 186;
+    case SDLK_EQUALS: return 187;
+    case SDLK_COMMA: return 188;
+    case SDLK_MINUS: return 189;
+    case SDLK_PERIOD: return 190;
+    case SDLK_SLASH: return 191;
+    case SDLK_BACKQUOTE: return 192;
+    case SDLK_LEFTBRACKET: return 219;
+    case SDLK_BACKSLASH: return 220;
+    case SDLK_RIGHTBRACKET: return 221;
+    case SDLK_QUOTE: return 222;
+    default: return 0;
+  }
+}
+
+SdlShell::SdlShell() = default;
+
+SdlShell::~SdlShell() {
+  window_.reset();
+  SDL_Quit();
+}
+
+namespace {
+
+std::optional<PadButton> PadButtonFromSdl(uint8_t button) {
+  switch (button) {
+    case SDL_CONTROLLER_BUTTON_A: return PadButton::kA;
+    case SDL_CONTROLLER_BUTTON_B: return PadButton::kB;
+    case SDL_CONTROLLER_BUTTON_X: return PadButton::kX;
+    case SDL_CONTROLLER_BUTTON_START: return PadButton::kStart;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: return PadButton::kUp;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return PadButton::kDown;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return PadButton::kLeft;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return PadButton::kRight;
+    default: return std::nullopt;
+  }
+}
+
+}  // namespace
+
+SdlShell::Placement SdlShell::Place(int32_t pictureWidth, int32_t pictureHeight, int32_t areaWidth,
+                                    int32_t areaHeight) {
+  Placement at;
+  if (pictureWidth <= 0 || pictureHeight <= 0 || areaWidth <= 0 || areaHeight <= 0) return at;
+  const int32_t zoom = std::min(areaWidth / pictureWidth, areaHeight / pictureHeight);
+  if (zoom >= 1) {
+    at.width = pictureWidth * zoom;
+    at.height = pictureHeight * zoom;
+  } else {
+    // Smaller than one picture: scaled down to fit, never cut.
+    const double scale = std::min(static_cast<double>(areaWidth) / pictureWidth,
+                                  static_cast<double>(areaHeight) / pictureHeight);
+    at.width = std::max(1, static_cast<int32_t>(pictureWidth * scale));
+    at.height = std::max(1, static_cast<int32_t>(pictureHeight * scale));
+  }
+  at.x = (areaWidth - at.width) / 2;
+  at.y = (areaHeight - at.height) / 2;
+  return at;
+}
+
+bool SdlShell::CreateWindow(const std::string& title, int32_t width, int32_t height, int orientation) {
+  // The player handles SIGINT and SIGTERM itself (stop_signals.h).
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    std::fprintf(stderr, "zub: no display available: %s\n", SDL_GetError());
+    return false;
+  }
+  SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);  // no controllers is fine
+  auto window = std::make_unique<Window>();
+  window->naturalWidth = width;
+  window->naturalHeight = height;
+  window->orientation = orientation;
+  const bool swapped = orientation == 1 || orientation == 3;
+  window->width = swapped ? height : width;
+  window->height = swapped ? width : height;
+
+  int fits = 1;
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+    // 40 pixels of the usable height stay free for the title bar and frame,
+    // which the usable bounds leave out and the zoomed window adds to its
+    // drawing area: without them the largest zoom would push the bottom of
+    // the picture off screen.
+    while (window->width * (fits + 1) <= usable.w && window->height * (fits + 1) <= usable.h - 40) ++fits;
+  }
+  const int scale = preferences_.scale > 0 ? std::min(preferences_.scale, fits) : fits;
+  createdScale_ = scale;
+  uint32_t flags = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE;
+  if (preferences_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                    window->width * scale, window->height * scale, flags);
+  if (!window->window) {
+    std::fprintf(stderr, "zub: cannot open a window: %s\n", SDL_GetError());
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window->window, window->width, window->height);
+  OverlayPicture icon = WindowIcon();
+  if (SDL_Surface* iconSurface = SDL_CreateRGBSurfaceWithFormatFrom(icon.rgba.data(), icon.width, icon.height, 32,
+                                                                    icon.width * 4, SDL_PIXELFORMAT_RGBA32)) {
+    SDL_SetWindowIcon(window->window, iconSurface);
+    SDL_FreeSurface(iconSurface);
+  }
+  window->renderer = SDL_CreateRenderer(window->window, -1, SDL_RENDERER_PRESENTVSYNC);
+  if (!window->renderer) window->renderer = SDL_CreateRenderer(window->window, -1, SDL_RENDERER_SOFTWARE);
+  if (!window->renderer) {
+    std::fprintf(stderr, "zub: cannot draw into the window: %s\n", SDL_GetError());
+    return false;
+  }
+  window->texture = SDL_CreateTexture(window->renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING,
+                                      window->width, window->height);
+  if (!window->texture) {
+    std::fprintf(stderr, "zub: cannot make the screen texture: %s\n", SDL_GetError());
+    return false;
+  }
+  window_ = std::move(window);
+  return true;
+}
+
+void SdlShell::DestroyWindow() {
+  if (window_) preferences_ = GetWindowPreferences();
+  window_.reset();
+}
+
+WindowPreferences SdlShell::GetWindowPreferences() const {
+  if (!window_) return preferences_;
+  WindowPreferences now;
+  now.fullscreen = (SDL_GetWindowFlags(window_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  now.scale = preferences_.scale;
+  if (!now.fullscreen) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_->window, &w, &h);
+    now.scale = std::max(1, std::min(w / window_->width, h / window_->height));
+    // A window left at the zoom it opened with keeps the preference as it was
+    // ("largest that fits" stays that).
+    if (now.scale == createdScale_) now.scale = preferences_.scale;
+  }
+  return now;
+}
+
+void SdlShell::ToggleFullscreen() {
+  if (!window_) return;
+  const bool full = (SDL_GetWindowFlags(window_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  if (!full) preferences_ = GetWindowPreferences();  // remember the windowed zoom
+  SDL_SetWindowFullscreen(window_->window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+bool SdlShell::PollEvent(ShellEvent& event) {
+  if (raiseRequested && raiseRequested() && window_) {
+    SDL_RestoreWindow(window_->window);
+    SDL_RaiseWindow(window_->window);
+  }
+  if (const uint32_t signals = StopSignalCount(); signals != signalsSeen_) {
+    signalsSeen_ = signals;
+    pending_.push_back(ShellEvent{});  // closes, as the window's close button does
+  }
+  SDL_Event e;
+  while (pending_.empty() && SDL_PollEvent(&e)) Translate(&e);
+  // While no frames run (paused, unfocused) the overlay still changes.
+  if (overlay_ && overlay_->Version() != overlayShown_ && (paused_ || !focused_)) Redraw();
+  if (pending_.empty()) return false;
+  event = pending_.front();
+  pending_.pop_front();
+  return true;
+}
+
+bool SdlShell::Translate(const void* sdlEvent) {
+  const SDL_Event& e = *static_cast<const SDL_Event*>(sdlEvent);
+  ShellEvent event;
+  auto emit = [this](const ShellEvent& ev) { pending_.push_back(ev); };
+  auto emitAll = [this](const std::vector<ShellEvent>& evs) { pending_.insert(pending_.end(), evs.begin(), evs.end()); };
+  switch (e.type) {
+    case SDL_QUIT:
+      event.kind = ShellEvent::kClose;
+      emit(event);
+      return true;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          focused_ = true;
+          if (paused_) return false;  // the Pause key holds the game
+          event.kind = ShellEvent::kActivate;
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          focused_ = false;
+          if (paused_) return false;
+          event.kind = ShellEvent::kDeactivate;
+          break;
+        case SDL_WINDOWEVENT_CLOSE:
+          event.kind = ShellEvent::kClose;
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          // No frames run while the game is paused: show the last one again.
+          if (paused_ || !focused_) Redraw();
+          return false;
+        default:
+          return false;
+      }
+      emit(event);
+      return true;
+    case SDL_MOUSEWHEEL:
+      if (overlay_ && overlay_->ConsoleShown()) overlay_->ScrollConsole(e.wheel.y * 3);
+      return false;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      if (PlayerKey(&e)) return false;
+      const SDL_Keycode key = e.key.keysym.sym;
+      const bool down = e.type == SDL_KEYDOWN;
+      event.kind = down ? ShellEvent::kKeyDown : ShellEvent::kKeyUp;
+      event.code = VirtualKeyFromSdl(key);
+      event.repeat = e.key.repeat != 0;
+      if (event.code == 0) return false;
+      emit(event);
+      return true;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEMOTION: {
+      if (!window_) return false;
+      int32_t x, y;
+      if (e.type == SDL_MOUSEMOTION) {
+        if (!window_->penDown) return false;
+        event.kind = ShellEvent::kPenMove;
+        x = e.motion.x;
+        y = e.motion.y;
+      } else {
+        if (e.button.button != SDL_BUTTON_LEFT) return false;
+        // A click that hides the error overlay stays the player's.
+        if (e.type == SDL_MOUSEBUTTONDOWN && overlay_ && overlay_->DismissError()) {
+          swallowClick_ = true;
+          return false;
+        }
+        if (e.type == SDL_MOUSEBUTTONUP && swallowClick_) {
+          swallowClick_ = false;
+          return false;
+        }
+        window_->penDown = e.type == SDL_MOUSEBUTTONDOWN;
+        event.kind = window_->penDown ? ShellEvent::kPenDown : ShellEvent::kPenUp;
+        x = e.button.x;
+        y = e.button.y;
+      }
+      // Window pixels to back-buffer pixels, through the picture's placement.
+      int outputWidth = 0, outputHeight = 0;
+      SDL_GetRendererOutputSize(window_->renderer, &outputWidth, &outputHeight);
+      const Placement at = Place(window_->width, window_->height, outputWidth, outputHeight);
+      if (at.width > 0 && at.height > 0) {
+        x = static_cast<int32_t>(std::floor(static_cast<double>(x - at.x) * window_->width / at.width));
+        y = static_cast<int32_t>(std::floor(static_cast<double>(y - at.y) * window_->height / at.height));
+      }
+      BufferToDevice(window_->orientation, window_->naturalWidth, window_->naturalHeight, x, y);
+      event.x = x;
+      event.y = y;
+      emit(event);
+      return true;
+    }
+    case SDL_CONTROLLERDEVICEADDED:
+      if (window_ && SDL_IsGameController(e.cdevice.which)) {
+        if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
+          const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+          if (!window_->pads.emplace(id, pad).second) SDL_GameControllerClose(pad);
+        }
+      }
+      return false;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      if (window_) {
+        auto it = window_->pads.find(e.cdevice.which);
+        if (it != window_->pads.end()) {
+          SDL_GameControllerClose(it->second);
+          window_->pads.erase(it);
+        }
+      }
+      emitAll(controllers_.Removed(e.cdevice.which));
+      return !pending_.empty();
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+      if (const auto button = PadButtonFromSdl(e.cbutton.button))
+        emitAll(controllers_.Button(e.cbutton.which, *button, e.type == SDL_CONTROLLERBUTTONDOWN));
+      return !pending_.empty();
+    case SDL_CONTROLLERAXISMOTION:
+      if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX || e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
+        emitAll(controllers_.Stick(e.caxis.which, e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY, e.caxis.value));
+      return !pending_.empty();
+    default:
+      return false;
+  }
+}
+
+void SdlShell::Present(const Surface& backBuffer) {
+  if (!window_) return;
+  if (screenshotRequested_) {
+    screenshotRequested_ = false;
+    // Where the game's new files go (the game directory, or its saves
+    // folder), unless a directory was given; without a game, nowhere.
+    int error = 0;
+    const std::optional<std::string> directory =
+        screenshotDirectory.empty() ? CurrentGameFiles().DirectoryForNewFiles(&error) : screenshotDirectory;
+    if (!directory) {
+      if (CurrentGameFiles().WritesEnabled())
+        LoggedNotice("CANNOT SAVE SCREENSHOT IN %s", CurrentGameFiles().Directory().c_str());
+    } else if (const auto path = SaveNumberedScreenshot(backBuffer, *directory)) {
+      LoggedNotice("SCREENSHOT SAVED TO %s", path->c_str());
+    } else {
+      LoggedNotice("CANNOT SAVE SCREENSHOT IN %s", directory->c_str());
+    }
+  }
+  SDL_UpdateTexture(window_->texture, nullptr, backBuffer.Pixels(), backBuffer.PitchBytes());
+  window_->framePresented = true;
+  Redraw();
+}
+
+void SdlShell::Redraw() {
+  if (!window_) return;
+  int outputWidth = 0, outputHeight = 0;
+  SDL_GetRendererOutputSize(window_->renderer, &outputWidth, &outputHeight);
+  const Placement at = Place(window_->width, window_->height, outputWidth, outputHeight);
+  const SDL_Rect picture{at.x, at.y, at.width, at.height};
+  SDL_SetRenderDrawColor(window_->renderer, 0, 0, 0, 255);
+  SDL_RenderClear(window_->renderer);
+  if (window_->framePresented) SDL_RenderCopy(window_->renderer, window_->texture, nullptr, &picture);
+  if (overlay_) {
+    overlayShown_ = overlay_->Version();
+    if (overlay_->Visible() && at.width > 0) {
+      // The overlay's own pixels are larger on a large picture, so its text
+      // stays readable.
+      const int32_t zoom = Overlay::Zoom(at.width);
+      const int32_t w = std::max(1, at.width / zoom), h = std::max(1, at.height / zoom);
+      if (!window_->overlay || window_->overlayWidth != w || window_->overlayHeight != h) {
+        if (window_->overlay) SDL_DestroyTexture(window_->overlay);
+        window_->overlay = SDL_CreateTexture(window_->renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, w, h);
+        if (window_->overlay) SDL_SetTextureBlendMode(window_->overlay, SDL_BLENDMODE_BLEND);
+        window_->overlayWidth = w;
+        window_->overlayHeight = h;
+      }
+      if (window_->overlay) {
+        overlay_->Render(w, h, window_->overlayPicture);
+        SDL_UpdateTexture(window_->overlay, nullptr, window_->overlayPicture.rgba.data(), w * 4);
+        SDL_RenderCopy(window_->renderer, window_->overlay, nullptr, &picture);
+      }
+    }
+  }
+  SDL_RenderPresent(window_->renderer);
+}
+
+bool SdlShell::PlayerKey(const void* sdlEvent) {
+  const SDL_Event& e = *static_cast<const SDL_Event*>(sdlEvent);
+  const SDL_Keycode key = e.key.keysym.sym;
+  const bool down = e.type == SDL_KEYDOWN;
+  const bool press = down && !e.key.repeat;
+  if (!down) {
+    const auto swallowed = std::find(swallowedKeys_.begin(), swallowedKeys_.end(), key);
+    if (swallowed != swallowedKeys_.end()) {
+      swallowedKeys_.erase(swallowed);
+      return true;
+    }
+  }
+  auto take = [&] {
+    if (press) swallowedKeys_.push_back(key);
+    return true;
+  };
+  if (key == SDLK_F11 || (key == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT))) {
+    if (press) ToggleFullscreen();
+    return true;
+  }
+  switch (key) {
+    case SDLK_F12:
+      if (press) screenshotRequested_ = true;
+      return true;
+    case SDLK_F1:
+      if (press && overlay_) {
+        overlay_->ToggleConsole();
+        Redraw();
+      }
+      return true;
+    case SDLK_F5:
+      if (press) pending_.push_back(ShellEvent{ShellEvent::kReload});
+      return true;
+    case SDLK_F8:
+      if (press) pending_.push_back(ShellEvent{ShellEvent::kToggleMute});
+      return true;
+    case SDLK_PAUSE:
+      if (press) SetPaused(!paused_);
+      return true;
+    default:
+      break;
+  }
+  if (!press || !overlay_) return false;
+  if (key == SDLK_ESCAPE && overlay_->DismissError()) {
+    Redraw();
+    return take();
+  }
+  if (key == SDLK_c && (e.key.keysym.mod & KMOD_CTRL) && overlay_->ErrorShown()) {
+    SDL_SetClipboardText(overlay_->ErrorText().c_str());
+    return take();
+  }
+  return false;
+}
+
+void SdlShell::SetPaused(bool paused) {
+  if (paused == paused_) return;
+  paused_ = paused;
+  // Pausing is a focus loss for the game; resuming a focus gain, unless the
+  // window has lost the focus meanwhile.
+  if (paused) {
+    if (focused_) pending_.push_back(ShellEvent{ShellEvent::kDeactivate});
+  } else if (focused_) {
+    pending_.push_back(ShellEvent{ShellEvent::kActivate});
+  }
+}
+
+bool SdlShell::StopRequestedWhileBusy() {
+  bool stop = false;
+  if (const uint32_t signals = StopSignalCount(); signals != signalsSeen_) {
+    signalsSeen_ = signals;
+    stop = true;
+  }
+  if (!window_) return stop;
+  SDL_Event e;
+  bool redraw = false;
+  while (SDL_PollEvent(&e)) {
+    if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) {
+      stop = true;
+    } else if ((e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) && e.key.keysym.sym == SDLK_ESCAPE) {
+      if (e.type == SDL_KEYUP) escHeldSince_ = 0;
+      else if (escHeldSince_ == 0) escHeldSince_ = std::max<uint32_t>(SDL_GetTicks(), 1);
+    } else if (e.type == SDL_WINDOWEVENT &&
+               (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
+      redraw = true;
+    } else {
+      Translate(&e);  // kept for the game, once the script returns
+    }
+  }
+  if (escHeldSince_ != 0 && SDL_GetTicks() - escHeldSince_ >= 1000) stop = true;
+  if (stop) escHeldSince_ = 0;
+  if (redraw || (overlay_ && overlay_->Version() != overlayShown_)) Redraw();
+  return stop;
+}
+
+void SdlShell::FatalError(const std::string& text, const std::string& title) {
+  std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr);
+}
+
+}  // namespace zub

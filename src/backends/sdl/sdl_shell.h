@@ -1,0 +1,80 @@
+#pragma once
+// The desktop shell on SDL2: a resizable window that shows the back buffer
+// letterboxed at an integer zoom (scaled down to fit a window smaller than
+// the picture), with the player's overlay over it; keys reported as the
+// platform's virtual-key codes, the mouse as the stylus and game controllers
+// as the device's buttons. The player's own keys never reach the game: F1
+// shows the log, F5 asks for a reload, F8 mutes, F11 and Alt+Enter toggle
+// full screen, F12 saves a screenshot into the game directory and Pause
+// pauses the game as a focus loss does. Over a script error, Esc or a click
+// hides it and Ctrl+C copies it. SIGINT and SIGTERM close the window.
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "input/controller_map.h"
+#include "shell/shell.h"
+
+namespace zub {
+
+class SdlShell : public Shell {
+ public:
+  SdlShell();
+  ~SdlShell() override;
+
+  bool CreateWindow(const std::string& title, int32_t width, int32_t height, int orientation) override;
+  void DestroyWindow() override;
+  bool PollEvent(ShellEvent& event) override;
+  void Present(const Surface& backBuffer) override;
+  void FatalError(const std::string& text, const std::string& title) override;
+  Clock& GetClock() override { return clock_; }
+  void SetWindowPreferences(const WindowPreferences& preferences) override { preferences_ = preferences; }
+  WindowPreferences GetWindowPreferences() const override;
+  void SetOverlay(Overlay* overlay) override { overlay_ = overlay; }
+  bool StopRequestedWhileBusy() override;
+
+  // Asked at every poll; true raises and restores the window.
+  std::function<bool()> raiseRequested;
+  // Where F12 screenshots go; empty: where the game's new files go (the
+  // game directory, or its saves folder), and none without a game.
+  std::string screenshotDirectory;
+
+  // Where the game picture lies in a window's drawing area of the given size.
+  struct Placement {
+    int32_t x = 0, y = 0, width = 0, height = 0;
+  };
+  static Placement Place(int32_t pictureWidth, int32_t pictureHeight, int32_t areaWidth, int32_t areaHeight);
+
+ private:
+  struct Window;
+  // Handles one SDL event; returns true when it produced shell events.
+  bool Translate(const void* sdlEvent);
+  // The player's own keys; true when the key is the player's.
+  bool PlayerKey(const void* sdlEvent);
+  void ToggleFullscreen();
+  void SetPaused(bool paused);
+  // Shows the last frame and the overlay again.
+  void Redraw();
+
+  std::unique_ptr<Window> window_;
+  RealClock clock_;
+  WindowPreferences preferences_;
+  int createdScale_ = 1;  // the zoom the window opened with
+  ControllerMap controllers_;
+  std::deque<ShellEvent> pending_;
+  bool screenshotRequested_ = false;
+  Overlay* overlay_ = nullptr;
+  uint64_t overlayShown_ = ~0ull;  // the overlay version in the window
+  bool paused_ = false;            // by the Pause key
+  bool focused_ = true;
+  uint32_t signalsSeen_ = 0;
+  uint32_t escHeldSince_ = 0;  // while a stuck script runs
+  std::vector<int32_t> swallowedKeys_;  // key ups that stay the player's
+  bool swallowClick_ = false;
+};
+
+// SDL key code to the platform's virtual-key code; 0 for keys it has none for.
+int32_t VirtualKeyFromSdl(int32_t sdlKey);
+
+}  // namespace zub

@@ -1,0 +1,62 @@
+#pragma once
+// The two logs of the player. The system log takes a text; the host log takes
+// a level (0 errors, 2 and 3 information) and a text. Where they go is decided
+// by the program: the player writes to stderr, the headless runner to a file.
+// Logging never throws: a message that cannot be made or written (memory ran
+// out, the sink failed) is dropped.
+#include <cstdarg>
+#include <functional>
+#include <string>
+
+namespace zub {
+
+#define ZUB_PRINTF(fmt, args) __attribute__((format(printf, fmt, args)))
+
+struct LogSink {
+  std::function<void(const std::string& text)> system;
+  std::function<void(int level, const std::string& text)> host;
+};
+
+// The player's own messages for the person at the terminal (no sound device,
+// screenshot saved, ...). `logged` tells that the same text also went to the
+// system log.
+using NoticeSink = std::function<void(const std::string& text, bool logged)>;
+
+// A text on one line: a line break becomes \n and a backslash \\.
+std::string EscapeLogText(const std::string& text);
+
+// Replaces the sink; an empty sink discards everything.
+void SetLogSink(LogSink sink);
+void SetNoticeSink(NoticeSink sink);
+
+std::string FormatText(const char* format, ...) ZUB_PRINTF(1, 2);
+std::string FormatTextV(const char* format, va_list args);
+
+void SystemLog(const char* format, ...) ZUB_PRINTF(1, 2);
+void HostLog(int level, const char* format, ...) ZUB_PRINTF(2, 3);
+
+// The message kinds the script functions use:
+// logged     - system log only;
+// reported   - system log, and the host log at level 0 with "ERR||";
+// single bar - the same with "ERR|": the texts of the slot range checks of
+//              the loads and of imageheight and imagecolor have one bar;
+// announced  - system log, and the host log at level 3 with "INF||".
+void Logged(const char* format, ...) ZUB_PRINTF(1, 2);
+void Reported(const char* format, ...) ZUB_PRINTF(1, 2);
+void ReportedSingleBar(const char* format, ...) ZUB_PRINTF(1, 2);
+void Announced(const char* format, ...) ZUB_PRINTF(1, 2);
+
+// A message of the player itself, outside both logs.
+void Notice(const char* format, ...) ZUB_PRINTF(1, 2);
+// A system-log message that is also the player's notice.
+void LoggedNotice(const char* format, ...) ZUB_PRINTF(1, 2);
+
+// The cause of a failed file operation, reported as a message of its own
+// after the failure's own message: "<path>: <the system's error text>".
+// EXDEV, which the confinement of script file names gives, reads "the name
+// leads outside the game directory".
+void ReportedFileError(const std::string& path, int error);
+// The system's error text, and the one above for EXDEV.
+std::string FileErrorText(int error);
+
+}  // namespace zub

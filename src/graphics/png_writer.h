@@ -1,0 +1,12 @@
+#pragma once
+#include <string>
+
+#include "graphics/surface.h"
+
+namespace zub {
+
+// Writes the surface as an 8-bit RGB PNG, each channel widened by bit
+// replication so the 16-bit colour can be recovered exactly.
+bool WritePng(const std::string& path, const Surface& surface);
+
+}  // namespace zub

@@ -1,0 +1,30 @@
+#include "graphics/surface.h"
+
+#include <algorithm>
+#include <new>
+
+namespace zub {
+
+Rect Intersect(const Rect& a, const Rect& b) {
+  Rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+         std::min(a.bottom, b.bottom)};
+  if (r.Empty()) return {0, 0, 0, 0};
+  return r;
+}
+
+std::unique_ptr<Surface> Surface::Create(int32_t width, int32_t height) {
+  if (width <= 0 || height <= 0) return nullptr;
+  if (static_cast<int64_t>(width) * height > kMaxPixels) return nullptr;
+  const int32_t stride = width + (width & 1);
+  std::vector<Color565> pixels;
+  try {
+    pixels.assign(static_cast<size_t>(stride) * static_cast<size_t>(height), 0);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  return std::make_unique<Surface>(width, height, stride, std::move(pixels));
+}
+
+void Surface::Fill(Color565 color) { std::fill(pixels_.begin(), pixels_.end(), color); }
+
+}  // namespace zub

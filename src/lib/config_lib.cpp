@@ -1,0 +1,122 @@
+#include "lib/config_lib.h"
+
+#include "base/case_folding.h"
+#include "base/log.h"
+#include "script/lua_args.h"
+#include "script/script_host.h"
+#include "storage/script_path.h"
+
+namespace zub {
+namespace {
+
+constexpr const char* kStartupFile = "zub.ini";
+
+// The low 8 bits of the key taken as an unsigned 32-bit number; negative keys
+// wrap, so -1 is the key 255.
+uint32_t ScrambleKeyArg(lua_State* L, int index) {
+  return static_cast<uint32_t>(ArgInt(L, index)) & 0xFF;
+}
+
+// openconfig and openconfigext: the old file is written first; a name that is
+// not text changes nothing, and a name outside the game directory leaves no
+// file open.
+int OpenConfig(lua_State* L, const char* function, bool exactName) {
+  const std::optional<std::string> name = ArgText(L, 1);
+  if (!name) {
+    Reported("%s: FILE NAME IS NOT TEXT", function);
+    return PushBool(L, false);
+  }
+  ConfigState& config = HostOf(L).config;
+  config.Close();
+  bool startupFile = false;
+  const std::optional<std::string> path = ConfigPath(*name, exactName, &startupFile);
+  if (!path) {
+    Reported("%s: CANNOT OPEN SETTINGS FILE %s", function, name->c_str());
+    return PushBool(L, false);
+  }
+  config.file = std::make_unique<SettingsFile>(*path, true);
+  if (!startupFile && ArgCount(L) == 2) config.file->SetScrambleKey(ScrambleKeyArg(L, 2));
+  config.file->Open();
+  return PushBool(L, true);
+}
+
+// The open file, or nothing after reporting "<FUNCTION>: SETTINGS FILE NOT OPENED".
+SettingsFile* OpenFile(lua_State* L, const char* function) {
+  SettingsFile* file = HostOf(L).config.file.get();
+  if (!file) Reported("%s: SETTINGS FILE NOT OPENED", function);
+  return file;
+}
+
+struct SectionKey {
+  std::string section, key;
+};
+
+std::optional<SectionKey> SectionAndKey(lua_State* L, const char* function) {
+  auto section = ArgText(L, 1);
+  auto key = ArgText(L, 2);
+  if (!section || !key) {
+    Reported("%s: SECTION AND KEY MUST BE TEXT", function);
+    return std::nullopt;
+  }
+  return SectionKey{std::move(*section), std::move(*key)};
+}
+
+}  // namespace
+
+std::optional<std::string> ConfigPath(const std::string& name, bool exactName, bool* startupFile) {
+  *startupFile = false;
+  if (exactName) return ScriptFileName(name, SettingsFile::kMaxPathLength);
+  *startupFile = AsciiLowered(name) == kStartupFile;
+  return ScriptFileName(*startupFile ? std::string(kStartupFile) : name + ".zubff", SettingsFile::kMaxPathLength);
+}
+
+}  // namespace zub
+
+namespace zub::script_fn {
+
+int openconfig(lua_State* L) { return OpenConfig(L, "OPENCONFIG", false); }
+int openconfigext(lua_State* L) { return OpenConfig(L, "OPENCONFIGEXT", true); }
+
+// True, or false when the file was not written: a lost save must not read as
+// a success.
+int closeconfig(lua_State* L) { return PushBool(L, HostOf(L).config.Close()); }
+
+int writeconfignumber(lua_State* L) {
+  SettingsFile* file = OpenFile(L, "WRITECONFIGNUMBER");
+  if (!file) return PushBool(L, false);
+  const auto where = SectionAndKey(L, "WRITECONFIGNUMBER");
+  if (!where) return PushBool(L, false);
+  file->WriteNumber(where->section, where->key, ArgInt(L, 3));
+  return PushBool(L, true);
+}
+
+int writeconfigstring(lua_State* L) {
+  SettingsFile* file = OpenFile(L, "WRITECONFIGSTRING");
+  if (!file) return PushBool(L, false);
+  const auto where = SectionAndKey(L, "WRITECONFIGSTRING");
+  const auto value = ArgText(L, 3);
+  if (where && !value) Reported("WRITECONFIGSTRING: VALUE MUST BE TEXT");
+  if (!where || !value) return PushBool(L, false);
+  file->WriteString(where->section, where->key, *value);
+  return PushBool(L, true);
+}
+
+int readconfigstring(lua_State* L) {
+  SettingsFile* file = OpenFile(L, "READCONFIGSTRING");
+  if (!file) return PushBool(L, false);
+  const auto where = SectionAndKey(L, "READCONFIGSTRING");
+  if (!where) return PushBool(L, false);
+  const std::string fallback = ArgCount(L) == 2 ? std::string() : ArgText(L, 3).value_or("");
+  return PushText(L, file->ReadString(where->section, where->key, fallback));
+}
+
+int readconfignumber(lua_State* L) {
+  SettingsFile* file = OpenFile(L, "READCONFIGNUMBER");
+  if (!file) return PushBool(L, false);
+  const auto where = SectionAndKey(L, "READCONFIGNUMBER");
+  if (!where) return PushBool(L, false);
+  const int32_t fallback = ArgCount(L) == 2 ? 0 : ArgInt(L, 3);
+  return PushInt(L, file->ReadNumber(where->section, where->key, fallback));
+}
+
+}  // namespace zub::script_fn

@@ -1,0 +1,98 @@
+#include "lib/font_lib.h"
+
+#include <cmath>
+
+#include "base/log.h"
+#include "base/slot_load.h"
+#include "script/lua_args.h"
+#include "script/script_host.h"
+
+namespace zub::script_fn {
+namespace {
+
+// The argument truncated toward zero, modulo 256 (so -1 reads as 255 and 256
+// as 0).
+uint8_t LowByte(lua_State* L, int index) {
+  const double value = std::trunc(ArgNumber(L, index));
+  if (!std::isfinite(value)) return 0;
+  double low = std::fmod(value, 256.0);
+  if (low < 0) low += 256.0;
+  return static_cast<uint8_t>(low);
+}
+
+}  // namespace
+
+int loadgfxfont(lua_State* L) {
+  ScriptHost& host = HostOf(L);
+  auto& fonts = host.tiles.fonts;
+  const bool automatic = ArgCount(L) == 3;
+  const int first = automatic ? 1 : 2;
+  const int32_t slot = automatic ? fonts.AutomaticSlot() : ArgInt(L, 1);
+  const int32_t image = ArgInt(L, first);
+  // Anything but text or a number gives a font without characters.
+  std::string characters = ArgText(L, first + 1).value_or("");
+  const uint8_t spacing = LowByte(L, first + 2);
+
+  if (!host.graphics.images.InUse(image)) {
+    HostLog(0, "ERR||LoadGfxFont surface %d not exists!", image);
+    return PushBool(L, false);
+  }
+  const auto release = [&](int s) { fonts.Release(s); };
+  const auto make = [&] {
+    return GfxFont::Create(host.graphics.images.Handle(image), std::move(characters), host.transparentColor,
+                           spacing);
+  };
+  const SlotLoad created = LoadIntoSlot(fonts, slot, {"LOADGFXFONT", "FONT", "GFXFONT"}, release, make);
+  if (created == SlotLoad::kOutOfRange) return PushBool(L, false);
+  if (created == SlotLoad::kNotCreated) {
+    Reported("CANNOT CREATE GFXFONT %d", slot);
+    return PushBool(L, false);
+  }
+  Announced("CREATED GFXFONT %d", slot);
+  return PushInt(L, slot);
+}
+
+int drawgfxtext(lua_State* L) {
+  ScriptHost& host = HostOf(L);
+  const int32_t index = ArgInt(L, 1);
+  GfxFont* font = host.tiles.fonts.Get(index);
+  if (!font) {
+    Reported("TRYING TO DRAW A GFXFONT NOT LOADED! %d", index);
+    return PushBool(L, false);
+  }
+  Display* display = host.FrameDisplay("DRAWGFXTEXT");
+  if (!display) return PushBool(L, false);
+  const int32_t x = ArgInt(L, 2);
+  const int32_t y = ArgInt(L, 3);
+  const std::string text = ArgText(L, 4).value_or("");
+  if (ArgCount(L) == 7) {
+    const Color565 color = PackColor(LowByte(L, 5), LowByte(L, 6), LowByte(L, 7));
+    font->DrawColored(*display, x, y, text, color, host.graphics.blending);
+  } else {
+    font->DrawDirect(*display, x, y, text);
+  }
+  return 0;
+}
+
+int destroygfxfont(lua_State* L) {
+  auto& fonts = HostOf(L).tiles.fonts;
+  const int32_t index = ArgInt(L, 1);
+  if (!fonts.InRange(index)) {
+    Reported("DESTROYGFXFONT: OUTBOUND FONT INDEX %d - MAX: %d", index, fonts.kCapacity);
+    return PushBool(L, false);
+  }
+  fonts.Release(index);
+  return PushBool(L, true);
+}
+
+int gfxtextwidth(lua_State* L) {
+  const int32_t index = ArgInt(L, 1);
+  const GfxFont* font = HostOf(L).tiles.fonts.Get(index);
+  if (!font) {
+    Reported("TRYING TO GETWIDTH FROM A GFXFONT NOT LOADED! %d", index);
+    return PushBool(L, false);
+  }
+  return PushInt(L, font->TextWidth(ArgText(L, 2).value_or("")));
+}
+
+}  // namespace zub::script_fn

@@ -1,0 +1,114 @@
+#include "lib/grid_lib.h"
+
+#include "base/log.h"
+#include "base/slot_load.h"
+#include "script/lua_args.h"
+#include "script/script_host.h"
+
+namespace zub::script_fn {
+namespace {
+
+// The grid named by argument 1, or null after reporting that it does not
+// exist.
+GameGrid* ExistingGrid(lua_State* L) {
+  const int32_t index = ArgInt(L, 1);
+  GameGrid* grid = HostOf(L).tiles.grids.Get(index);
+  if (!grid) Reported("GAMEGRID INDEX %d NOT EXISTS!", index);
+  return grid;
+}
+
+}  // namespace
+
+int creategrid(lua_State* L) {
+  ScriptHost& host = HostOf(L);
+  auto& grids = host.tiles.grids;
+  const bool automatic = ArgCount(L) == 5;
+  const int first = automatic ? 1 : 2;
+  const int32_t slot = automatic ? grids.AutomaticSlot() : ArgInt(L, 1);
+  const int32_t image = ArgInt(L, first);
+  const int32_t columns = ArgInt(L, first + 1);
+  const int32_t rows = ArgInt(L, first + 2);
+  const int32_t tileWidth = ArgInt(L, first + 3);
+  const int32_t tileHeight = ArgInt(L, first + 4);
+
+  if (!host.graphics.images.InUse(image)) {
+    HostLog(0, "ERR||GameGrid surface %d not exists!", image);
+    return PushBool(L, false);
+  }
+  const auto release = [&](int s) { grids.Release(s); };
+  const auto make = [&] {
+    return GameGrid::Create(host.graphics.images.Handle(image), columns, rows, tileWidth, tileHeight);
+  };
+  const SlotLoad created = LoadIntoSlot(grids, slot, {"CREATEINDEX", "GRID", "GAMEGRIDS"}, release, make);
+  if (created == SlotLoad::kOutOfRange) return PushBool(L, false);
+  if (created == SlotLoad::kNotCreated) {
+    Reported("CANNOT CREATE GAMEGRID %d", slot);
+    return PushBool(L, false);
+  }
+  Announced("CREATED GAMEGRID %d - %d, %d", slot, columns, rows);
+  return PushInt(L, slot);
+}
+
+int gridcell(lua_State* L) {
+  GameGrid* grid = ExistingGrid(L);
+  if (!grid) return PushBool(L, false);
+  const int32_t x = ArgInt(L, 2);
+  const int32_t y = ArgInt(L, 3);
+  if (ArgCount(L) == 3) return PushInt(L, grid->Cell(x, y));
+  const int32_t tile = ArgInt(L, 4);
+  if (!grid->SetCell(x, y, tile)) {
+    Reported("CANNOT SET CELL INDEX %d, %d - %d", y, x, tile);
+    return PushBool(L, false);
+  }
+  return PushBool(L, true);
+}
+
+int drawgrid(lua_State* L) {
+  GameGrid* grid = ExistingGrid(L);
+  if (!grid) return PushBool(L, false);
+  Display* display = HostOf(L).FrameDisplay("DRAWGRID");
+  if (!display) return PushBool(L, false);
+  grid->Draw(*display, ArgInt(L, 2), ArgInt(L, 3), ArgInt(L, 4), ArgInt(L, 5));
+  return PushBool(L, true);
+}
+
+int gridworldx(lua_State* L) {
+  GameGrid* grid = ExistingGrid(L);
+  if (!grid) return PushBool(L, false);
+  if (ArgCount(L) == 1) return PushInt(L, grid->WorldX());
+  grid->SetWorldX(ArgInt(L, 2));
+  return 0;
+}
+
+int gridworldy(lua_State* L) {
+  GameGrid* grid = ExistingGrid(L);
+  if (!grid) return PushBool(L, false);
+  if (ArgCount(L) == 1) return PushInt(L, grid->WorldY());
+  grid->SetWorldY(ArgInt(L, 2));
+  return 0;
+}
+
+int destroygrid(lua_State* L) {
+  auto& grids = HostOf(L).tiles.grids;
+  const int32_t index = ArgInt(L, 1);
+  if (!grids.InRange(index)) {
+    Reported("DESTROYGRID: OUTBOUND GRIDS INDEX %d - MAX: %d", index, grids.kCapacity);
+    return PushBool(L, false);
+  }
+  grids.Release(index);
+  return PushBool(L, true);
+}
+
+int fillgrid(lua_State* L) {
+  GameGrid* grid = ExistingGrid(L);
+  if (!grid) return PushBool(L, false);
+  const int32_t tile = ArgInt(L, 2);
+  if (ArgCount(L) == 2) {
+    grid->Fill(tile);
+  } else {
+    grid->FillRect(tile, ArgInt(L, 3), ArgInt(L, 4), ArgInt(L, 5), ArgInt(L, 6));
+  }
+  return PushBool(L, true);
+}
+
+}  // namespace zub::script_fn

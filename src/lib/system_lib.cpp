@@ -1,0 +1,50 @@
+#include "lib/system_lib.h"
+
+#include "platform/date_format.h"
+#include "platform/system_info.h"
+#include "script/lua_args.h"
+#include "script/script_host.h"
+
+namespace zub::script_fn {
+
+int getnumiterations(lua_State* L) { return PushInt(L, HostOf(L).iterations); }
+
+int quit(lua_State* L) {
+  HostOf(L).quitRequested = true;
+  return PushBool(L, true);
+}
+
+int debug(lua_State* L) { return PushBool(L, true); }
+
+int clock(lua_State* L) {
+  Clock* shellClock = HostOf(L).clock;
+  return PushInt(L, shellClock ? shellClock->NowMs() : 0);
+}
+
+int windowfocused(lua_State* L) { return PushBool(L, HostOf(L).focused); }
+
+int getfps(lua_State* L) {
+  const auto& meter = HostOf(L).measuredRate;
+  return PushInt(L, meter ? meter() : 0);
+}
+
+// A format that is not text reads as the empty format. The format ends at a
+// NUL byte, as a C text does.
+int getdate(lua_State* L) {
+  const LocalDateTime now = ReadLocalDateTime();
+  const std::string format = ArgText(L, 1).value_or("");
+  return PushText(L, FormatDate(std::string_view(format).substr(0, format.find('\0')), now));
+}
+
+int getmemorystatus(lua_State* L) {
+  const int32_t index = ArgInt(L, 1);
+  const MemoryStatus m = ReadMemoryStatus();
+  const uint32_t values[] = {m.totalPhysical,     m.availablePhysical, m.totalPageFile, m.availablePageFile,
+                             m.totalVirtual,      m.availableVirtual,  m.load};
+  return PushInt(L, index >= 0 && index < 7 ? values[index] : 0);
+}
+
+int screenwidth(lua_State* L) { return PushInt(L, HostOf(L).width); }
+int screenheight(lua_State* L) { return PushInt(L, HostOf(L).height); }
+
+}  // namespace zub::script_fn

@@ -1,0 +1,108 @@
+#include "shell/game.h"
+
+namespace zub {
+
+bool Game::Init() {
+  active_ = true;
+  if (!shell_.CreateWindow(title_, shell_.NaturalWidth(), shell_.NaturalHeight(), orientation_)) {
+    shell_.FatalError("Window creation failed", "Fatal Error");
+    return false;
+  }
+  windowOpen_ = true;
+  display_ = Display::Create(shell_.NaturalWidth(), shell_.NaturalHeight(), orientation_);
+  if (!display_) {
+    shell_.FatalError("Game::Init() failed", "Fatal Error");
+    return false;
+  }
+  orientation_ = display_->Orientation();
+  keys_ = KeyAssignment{};
+  return true;
+}
+
+int Game::Main() {
+  if (!Init()) {
+    display_.reset();
+    if (windowOpen_) shell_.DestroyWindow();
+    windowOpen_ = false;
+    return -1;
+  }
+  if (!OnInit()) {
+    display_.reset();
+    shell_.DestroyWindow();
+    windowOpen_ = false;
+    return 0;
+  }
+  ShellEvent event;
+  while (!quitPosted_) {
+    if (shell_.PollEvent(event)) {
+      Dispatch(event);
+    } else if (active_) {
+      OnFrame();
+    } else {
+      // An inactive window runs no frames: like the handheld's loop, this one
+      // then polls its messages every half second, so a game in the
+      // background uses no processor time.
+      shell_.GetClock().SleepMs(500);
+    }
+  }
+  return 0;
+}
+
+void Game::Shutdown() {
+  OnEnd();
+  display_.reset();
+  if (windowOpen_) shell_.DestroyWindow();
+  windowOpen_ = false;
+  // On the handheld the destroyed window posts the quit message and the loop
+  // returns when it takes it; this flag stands for that message.
+  quitPosted_ = true;
+}
+
+void Game::Present() {
+  if (display_) shell_.Present(display_->BackBuffer());
+}
+
+void Game::Dispatch(const ShellEvent& event) {
+  // Stylus coordinates travel as two unsigned 16-bit halves of one word.
+  const int32_t x = event.x & 0xFFFF, y = event.y & 0xFFFF;
+  switch (event.kind) {
+    case ShellEvent::kActivate:
+      if (!active_) {
+        active_ = true;
+        OnFocusGained();
+      }
+      break;
+    case ShellEvent::kDeactivate:
+      if (active_) {
+        active_ = false;
+        OnFocusLost();
+      }
+      break;
+    case ShellEvent::kKeyDown:
+      if (active_ && !event.repeat) OnKeyPressed(event.code);
+      break;
+    case ShellEvent::kKeyUp:
+      if (active_) OnKeyReleased(event.code);
+      break;
+    case ShellEvent::kPenDown:
+      if (active_) OnPenDown(x, y);
+      break;
+    case ShellEvent::kPenMove:
+      if (active_) OnPenMove(x, y);
+      break;
+    case ShellEvent::kPenUp:
+      if (active_) OnPenUp(x, y);
+      break;
+    case ShellEvent::kClose:
+      Shutdown();
+      break;
+    case ShellEvent::kReload:
+      OnReloadRequested();
+      break;
+    case ShellEvent::kToggleMute:
+      OnMuteToggled();
+      break;
+  }
+}
+
+}  // namespace zub

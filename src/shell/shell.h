@@ -1,0 +1,50 @@
+#pragma once
+// What a window system gives the game shell: a window that shows the back
+// buffer, raw input events, a clock and a way to tell the user of a fatal
+// error. The desktop player and the headless runner each provide one.
+#include <cstdint>
+#include <string>
+
+#include "graphics/surface.h"
+#include "input/shell_event.h"
+#include "platform/clock.h"
+
+namespace zub {
+
+class Overlay;
+
+// How the desktop window is shown; kept in zub.ini between runs.
+struct WindowPreferences {
+  int scale = 0;  // integer zoom of the window, 0 = the largest that fits
+  bool fullscreen = false;
+};
+
+class Shell {
+ public:
+  virtual ~Shell() = default;
+
+  // Opens the window for a back buffer of the given size.
+  virtual bool CreateWindow(const std::string& title, int32_t width, int32_t height,
+                            int orientation) = 0;
+  virtual void DestroyWindow() = 0;
+  // Takes one waiting event; false when none waits.
+  virtual bool PollEvent(ShellEvent& event) = 0;
+  virtual void Present(const Surface& backBuffer) = 0;
+  virtual void FatalError(const std::string& text, const std::string& title) = 0;
+  // The natural drawing size of the device.
+  virtual int32_t NaturalWidth() const { return 240; }
+  virtual int32_t NaturalHeight() const { return 320; }
+  virtual Clock& GetClock() = 0;
+  // Window preferences: set before the window opens, read when it closes.
+  virtual void SetWindowPreferences(const WindowPreferences&) {}
+  virtual WindowPreferences GetWindowPreferences() const { return {}; }
+  // The player's overlay, drawn over the game's picture where the shell has
+  // a screen; the shown frames never contain it.
+  virtual void SetOverlay(Overlay*) {}
+  // Called now and then while a script step runs far too long: keeps the
+  // window alive (redraws it, keeps the game's events for later) and tells
+  // whether the person asked to stop the script.
+  virtual bool StopRequestedWhileBusy() { return false; }
+};
+
+}  // namespace zub

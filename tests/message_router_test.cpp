@@ -1,0 +1,131 @@
+// Where messages go in the programs: the quiet terminal, --verbose, --log,
+// and the repeat counts of level-0 errors.
+#include "app/message_router.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "base/log.h"
+#include "shell/overlay.h"
+#include "support/game_runner.h"
+
+namespace zub {
+namespace {
+
+using testing::TempDir;
+
+TEST(ErrorDedup, EachTextOnceThenItsRepeats) {
+  ErrorDedup dedup(1000);
+  EXPECT_TRUE(dedup.Add("ERR||a", 0));
+  EXPECT_FALSE(dedup.Add("ERR||a", 10));
+  EXPECT_TRUE(dedup.Add("ERR||b", 20));
+  EXPECT_FALSE(dedup.Add("ERR||a", 30));
+  EXPECT_TRUE(dedup.Summary(500).empty()) << "not yet due";
+  EXPECT_EQ(dedup.Summary(1000), (std::vector<std::string>{"repeated 2 more times: ERR||a"}));
+  EXPECT_TRUE(dedup.Summary(2500).empty()) << "nothing repeated since";
+  dedup.Add("ERR||a", 2600);
+  dedup.Add("ERR||b", 2700);
+  EXPECT_EQ(dedup.Final(), (std::vector<std::string>{"repeated 1 more time: ERR||a", "repeated 1 more time: ERR||b"}));
+  EXPECT_TRUE(dedup.Final().empty());
+  EXPECT_EQ(dedup.Total(), 6u);
+}
+
+// Runs `emit` with a router on a temporary terminal and returns what the
+// terminal showed.
+std::string Terminal(const MessageOptions& options, const std::function<void()>& emit,
+                     MessageRouter** seen = nullptr) {
+  FILE* terminal = std::tmpfile();
+  {
+    MessageRouter router(options, terminal);
+    EXPECT_TRUE(router.Open(nullptr));
+    router.Install();
+    if (seen) *seen = &router;
+    emit();
+    router.Finish();
+    MessageRouter::Uninstall();
+  }
+  std::rewind(terminal);
+  std::string text;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, terminal)) > 0) text.append(buffer, n);
+  std::fclose(terminal);
+  return text;
+}
+
+void SomeMessages() {
+  SystemLog("PLAY SOUND: 3");
+  HostLog(3, "INF||CACHED COLOR: 65428");
+  for (int i = 0; i < 5; ++i) Reported("BOOM");
+  Notice("no sound device: none");
+  LoggedNotice("SCREENSHOT SAVED TO /g/screenshot-0001.png");
+}
+
+TEST(MessageRouter, QuietByDefaultVerboseAsBeforeLogAsTheRunnersFile) {
+  EXPECT_EQ(Terminal({}, SomeMessages),
+            "ERR||BOOM\n"
+            "zub: no sound device: none\n"
+            "zub: SCREENSHOT SAVED TO /g/screenshot-0001.png\n"
+            "zub: repeated 4 more times: ERR||BOOM\n");
+
+  MessageOptions verbose;
+  verbose.verbose = true;
+  const std::string everything = Terminal(verbose, SomeMessages);
+  EXPECT_EQ(everything.rfind("PLAY SOUND: 3\n[host 3] INF||CACHED COLOR: 65428\nBOOM\n[host 0] ERR||BOOM\nBOOM\n", 0), 0u)
+      << everything;
+  EXPECT_NE(everything.find("zub: no sound device: none\nSCREENSHOT SAVED TO /g/screenshot-0001.png\n"),
+            std::string::npos)
+      << everything;
+  EXPECT_EQ(everything.find("repeated"), std::string::npos);
+
+  MessageOptions toStderr;
+  toStderr.logFile = "-";
+  const std::string logged = Terminal(toStderr, SomeMessages);
+  EXPECT_EQ(logged.rfind("SYS PLAY SOUND: 3\nHOST 3 INF||CACHED COLOR: 65428\nSYS BOOM\nHOST 0 ERR||BOOM\n", 0), 0u)
+      << logged;
+  EXPECT_NE(logged.find("zub: no sound device: none\nSYS SCREENSHOT SAVED TO"), std::string::npos) << logged;
+  EXPECT_EQ(logged.find("repeated"), std::string::npos);
+
+  TempDir dir;
+  MessageOptions toFile;
+  toFile.logFile = dir.File("log");
+  toFile.program = "zub-headless";
+  toFile.terminalErrors = false;  // --quiet
+  EXPECT_EQ(Terminal(toFile, SomeMessages), "zub-headless: no sound device: none\nzub-headless: SCREENSHOT SAVED TO /g/screenshot-0001.png\n");
+  const std::string file = dir.Read("log");
+  EXPECT_EQ(file.rfind("SYS PLAY SOUND: 3\nHOST 3 INF||CACHED COLOR: 65428\n", 0), 0u) << file;
+  EXPECT_NE(file.find("HOST 0 ERR||BOOM\n"), std::string::npos);
+}
+
+TEST(MessageRouter, FeedsTheConsoleAndTheErrorOverlay) {
+  Overlay overlay;
+  MessageRouter* router = nullptr;
+  Terminal({}, [&] {
+    router->SetOverlay(&overlay, [] { return std::vector<std::string>{"[string \"MAIN.ZUB\"]:2: in main chunk"}; });
+    SystemLog("FIXING FPS: 60");
+    Reported("[string \"MAIN.ZUB\"]:2: bad");
+    Reported("[string \"MAIN.ZUB\"]:2: bad");
+    EXPECT_EQ(router->ErrorCount(), 2u);
+    router->SetOverlay(nullptr, nullptr);
+  }, &router);
+  EXPECT_NE(overlay.ErrorText().find("main.zub:2: bad\nstack traceback:\n\tmain.zub:2: in main chunk"), std::string::npos);
+  overlay.DismissError();
+  overlay.ToggleConsole();
+  const auto text = overlay.Text();
+  ASSERT_GE(text.size(), 3u);
+  EXPECT_EQ(text[0], "FIXING FPS: 60");
+  EXPECT_EQ(text[2], "[host 0] ERR||[string \"MAIN.ZUB\"]:2: bad") << "the console shows the logged text";
+}
+
+TEST(MessageRouter, AnUnwritableLogFileIsSaid) {
+  MessageOptions options;
+  options.logFile = "/nonexistent-dir/log";
+  MessageRouter router(options);
+  std::string error;
+  EXPECT_FALSE(router.Open(&error));
+  EXPECT_EQ(error, "cannot write /nonexistent-dir/log");
+}
+
+}  // namespace
+}  // namespace zub
