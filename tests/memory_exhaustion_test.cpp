@@ -2,6 +2,11 @@
 // memory" error, outside the scripts it ends the run with status 6 and whole
 // files, and logging survives it.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <filesystem>
 #include <stdexcept>
@@ -10,6 +15,7 @@
 #include "app/entry_support.h"
 #include "app/exit_status.h"
 #include "platform/game_files.h"
+#include "platform/system_info.h"
 #include "base/log.h"
 #include "support/host_fixture.h"
 #include "support/refusing_allocator.h"
@@ -53,6 +59,38 @@ TEST_F(ScriptFunctionMemory, MemoryRunningOutInsideAScriptFunctionIsTheInterpret
   EXPECT_EQ(Eval("ok"), "false");
   EXPECT_EQ(Eval("err"), "not enough memory");
   EXPECT_EQ(Eval("fileexists('absent')"), "false");  // script functions work again
+}
+
+// Under a limit of the process's own (ulimit -v), the scripts' budget stays
+// below what the limit leaves, so a runaway script meets the budget first
+// and the player keeps memory to go on and log with.
+TEST(ScriptState, TheBudgetStaysWithinTheProcesssLimits) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's reserved address space leaves no room for an address-space limit";
+#else
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    rlimit limit{};
+    getrlimit(RLIMIT_AS, &limit);
+    unsigned long long pages = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+      if (std::fscanf(statm, "%llu", &pages) != 1) pages = 0;
+      std::fclose(statm);
+    }
+    limit.rlim_cur = pages * static_cast<unsigned long long>(sysconf(_SC_PAGESIZE)) + (size_t{256} << 20);
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(2);
+    const auto left = AllocatableUnderLimits();
+    HostInputs inputs;  // the default budget, 1 GiB
+    ScriptHost host(inputs);
+    const bool ok = left && *left <= (size_t{256} << 20) && host.Ready() &&
+                    host.memory.Limit() == *left / 4 * 3;
+    _exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+#endif
 }
 
 TEST(ScriptState, ABudgetTooSmallForTheLibrariesMakesNoState) {

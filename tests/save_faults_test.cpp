@@ -223,7 +223,7 @@ TEST_F(SavesUnderFaults, AReadOnlyInstallKeepsItsSavesInTheSavesFolder) {
   EXPECT_EQ(second.Result(), "100 true true true") << second.log;
   EXPECT_TRUE(second.Logged("SYS FIXING FPS: 30"));
   // One line says where; the folder is named by the game directory and a hash.
-  const std::regex notice("zub-headless: " + GameDir() + "/ cannot be written; saves go to " + root.File("xdg") +
+  const std::regex notice("zub-headless: " + GameDir() + "/ cannot be written; new saves go to " + root.File("xdg") +
                           "/zub/game-[0-9a-f]{8}/\n");
   EXPECT_TRUE(std::regex_search(first.process.err, notice)) << first.process.err;
   ASSERT_EQ(std::distance(fs::directory_iterator(root.File("xdg/zub")), fs::directory_iterator()), 1);
@@ -254,7 +254,7 @@ TEST_F(SavesUnderFaults, WithoutAGameNoSavesFolderIsMade) {
 }
 
 TEST_F(SavesUnderFaults, MemoryRunningOutInAScriptIsAScriptError) {
-  Game("t = {}\nfor i = 1, 1e7 do t[#t + 1] = string.rep('x', 1000) .. i end");
+  Game("t = {}\nfor i = 1, 1e7 do t[#t + 1] = string.rep(i, 100) end");
   const Played played = PlayWith("", "--memory-limit 8");
   EXPECT_EQ(played.process.code, 0) << (played.process.out + played.process.err);
   EXPECT_TRUE(played.Logged("SYS ONGAMELOOP ERROR not enough memory")) << played.log;

@@ -28,7 +28,7 @@ void AnnounceSavesFolder() {
   if (files.DirectoryWritable())
     Notice("saves go to %s", files.SavesFolder().c_str());
   else
-    Notice("%s cannot be written; saves go to %s", files.Directory().c_str(), files.SavesFolder().c_str());
+    Notice("%s cannot be written; new saves go to %s", files.Directory().c_str(), files.SavesFolder().c_str());
 }
 
 void IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }

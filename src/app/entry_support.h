@@ -10,7 +10,7 @@ namespace zub {
 // A whole number of megabytes (1 or more) as bytes; false for anything else.
 bool ParseMegabytes(const char* text, size_t& bytes);
 
-// The player's notice "GAME cannot be written; saves go to DIR" (or, where
+// The player's notice "GAME cannot be written; new saves go to DIR" (or, where
 // the game directory could be written, "saves go to DIR") when this run
 // keeps its saves in the saves folder; nothing otherwise.
 void AnnounceSavesFolder();

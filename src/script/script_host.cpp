@@ -1,8 +1,11 @@
 #include "script/script_host.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "base/log.h"
 #include "graphics/image_table.h"
-#include <cstdio>
+#include "platform/system_info.h"
 
 #include "script/lua_args.h"
 
@@ -48,7 +51,11 @@ ScriptHost::ScriptHost(const HostInputs& inputs) {
     display->SetBlending(graphics.blending);
   }
 
-  memory.SetLimit(inputs.memoryLimit);
+  // Within what the process may still allocate, with a quarter of it kept
+  // for everything else: a runaway script meets its budget, not the
+  // system's limit, so the player itself can go on (and log).
+  const std::optional<size_t> allocatable = AllocatableUnderLimits();
+  memory.SetLimit(allocatable ? std::min(inputs.memoryLimit, *allocatable / 4 * 3) : inputs.memoryLimit);
   L = lua_newstate(&MemoryBudget::Allocate, &memory);
   if (!L) return;
   lua_atpanic(L, &Panic);

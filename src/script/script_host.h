@@ -44,7 +44,8 @@ struct HostInputs {
   WatchdogOptions watchdog;
   // The functions scripts may call, registered in this order.
   std::span<const ScriptFunction> functions;
-  // The interpreter's memory budget in bytes.
+  // The interpreter's memory budget in bytes; less where the process's own
+  // limits leave less (three quarters of what they leave).
   size_t memoryLimit = MemoryBudget::kDefaultLimit;
 };
 
