@@ -1,5 +1,5 @@
 // The demo game's generated assets, as make_demo_assets leaves them in the
-// build's staging directory: pictures with their sizes and see-through
+// build's source folder of the demo: pictures with their sizes and see-through
 // pixels, the font's marker row, well-formed WAVE files and a consistent
 // 4-channel module.
 #include <gtest/gtest.h>
@@ -20,7 +20,7 @@
 
 namespace {
 
-const std::string kStage = ZUB_BINARY_DIR "/examples/demo/staging/";
+const std::string kStage = ZUB_BINARY_DIR "/games/demo-source/";
 
 struct Picture {
   int width = 0, height = 0;

@@ -51,14 +51,13 @@ TEST(GameSource, EveryKindOfPathGivesItsReason) {
       {r + "/cut", GameSource::kNone, r + "/cut/zub.dat is cut short (a damaged or unfinished copy)"},
       {r + "/nomain", GameSource::kNone, "main.zub is missing from " + r + "/nomain/zub.dat"},
       {r + "/notes.txt", GameSource::kNone, r + "/notes.txt is not a game directory (a game is a directory holding zub.dat)"},
-      {r + "/folder", GameSource::kFolder,
-       "no zub.dat in " + r + "/folder (pack its sources: zubpack pack " + r + "/folder -o " + r + "/folder/zub.dat)"},
+      {r + "/folder", GameSource::kFolder, ""},
   };
   for (const Case& c : cases) {
     const GameSource found = ProbeGame(c.path);
     EXPECT_EQ(found.kind, c.kind) << c.path;
     EXPECT_EQ(found.reason, c.reason) << c.path;
-    EXPECT_EQ(found.Playable(), c.kind == GameSource::kArchive) << c.path;
+    EXPECT_EQ(found.Playable(), c.kind != GameSource::kNone) << c.path;
   }
   EXPECT_EQ(ProbeGame(good).directory, good + "/");
   EXPECT_EQ(EntriesIn(good), 1u) << "looking writes nothing";

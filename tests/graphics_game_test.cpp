@@ -46,17 +46,6 @@ std::vector<uint8_t> Png(int w, int h, Rgb888 (*pixel)(int, int)) {
 
 int Shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
 
-// The screenshot as 565 pixels.
-std::vector<Color565> ReadScreenshot(const std::string& path, int& w, int& h) {
-  int channels = 0;
-  stbi_uc* rgb = stbi_load(path.c_str(), &w, &h, &channels, 3);
-  std::vector<Color565> pixels;
-  if (!rgb) return pixels;
-  for (int i = 0; i < w * h; ++i) pixels.push_back(PackColor(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]));
-  stbi_image_free(rgb);
-  return pixels;
-}
-
 constexpr const char* kMain = R"(
 function onmainloop()
   clear(0, 0, 0)
@@ -93,7 +82,7 @@ TEST(GraphicsGame, ScreenshotShowsEveryForm) {
   const std::string shot = game.File("shot.png");
   ASSERT_EQ(Shell(std::string(ZUB_HEADLESS_PATH) + " --frames 5 --screenshot " + shot + " " + game.Path()), 0);
   int w = 0, h = 0;
-  const std::vector<Color565> got = ReadScreenshot(shot, w, h);
+  const std::vector<Color565> got = ReadPng(shot, w, h);
   ASSERT_EQ(w, 240);
   ASSERT_EQ(h, 320);
 
@@ -164,7 +153,8 @@ TEST(GraphicsPack, PicturesBecomeImageMembersAndBack) {
   TempDir source, out;
   source.Write("Hero.PNG", png);
   source.Write("notes.txt", std::string("x"));
-  ASSERT_EQ(Shell(std::string(ZUB_PACK_PATH) + " pack " + source.Path() + " -o " + out.File("zub.dat")), 0);
+  ASSERT_EQ(Shell(std::string(ZUB_PACK_PATH) + " pack " + source.Path() + " -o " + out.File("zub.dat") + " --no-main"),
+            0);
   ASSERT_EQ(Shell(std::string(ZUB_PACK_PATH) + " extract " + out.File("zub.dat") + " -o " + out.File("raw")), 0);
   const auto member = ReadWholeFile(out.File("raw/hero.img"));
   ASSERT_TRUE(member);
@@ -178,13 +168,14 @@ TEST(GraphicsPack, PicturesBecomeImageMembersAndBack) {
   EXPECT_TRUE(out.Exists("png/notes.txt"));
   EXPECT_FALSE(out.Exists("png/hero.img"));
   int w = 0, h = 0;
-  const auto back = ReadScreenshot(out.File("png/hero.png"), w, h);
+  const auto back = ReadPng(out.File("png/hero.png"), w, h);
   ASSERT_EQ(back.size(), 3u);
   for (int x = 0; x < 3; ++x) EXPECT_EQ(back[x], picture->Row(0)[x]);
 
   // Two files for one member are refused.
   source.Write("hero.img", std::string(16, '\0'));
-  EXPECT_NE(Shell(std::string(ZUB_PACK_PATH) + " pack " + source.Path() + " -o " + out.File("two.dat")), 0);
+  EXPECT_NE(Shell(std::string(ZUB_PACK_PATH) + " pack " + source.Path() + " -o " + out.File("two.dat") + " --no-main"),
+            0);
 }
 
 }  // namespace

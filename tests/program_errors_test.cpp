@@ -22,8 +22,7 @@ const std::string kHeadless = ZUB_HEADLESS_PATH;
 // The desktop player without a display or sound device, with its own
 // runtime directory (where the single-instance locks live).
 std::string Player(const TempDir& runtime) {
-  return "env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=" + ShellQuote(runtime.Path()) + " " +
-         ShellQuote(ZUB_PLAYER_PATH);
+  return testing::DesktopEnvironment(runtime.Path()) + ShellQuote(ZUB_PLAYER_PATH);
 }
 
 size_t EntriesIn(const std::string& dir) {

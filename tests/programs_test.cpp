@@ -1,11 +1,10 @@
 // The programs as users run them: zub-headless, zubpack and zub.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <fstream>
 
 #include "lib/registry.h"
+#include "support/process.h"
 #include "support/game_runner.h"
 
 namespace zub {
@@ -16,22 +15,15 @@ using testing::TempDir;
 
 struct Result {
   int code;
-  std::string output;
+  std::string output;  // stdout and stderr
 };
 
 Result Shell(const std::string& command) {
-  Result result{-1, ""};
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return result;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
-  const int status = pclose(pipe);
-  result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
+  const testing::ProcessResult r = testing::RunCommand(command);
+  return {r.code, r.Output()};
 }
 
-std::string Quote(const std::string& s) { return "'" + s + "'"; }
+std::string Quote(const std::string& text) { return testing::ShellQuote(text); }
 
 TEST(Headless, BadUsageExitsWithTwo) {
   TempDir dir;
@@ -96,21 +88,174 @@ TEST(Zubpack, PacksListsAndExtracts) {
   EXPECT_EQ(Shell(pack).code, 2);
 }
 
+// A folder that holds `files` (name -> content); names ending in '/' are
+// made as subdirectories.
+void MakeFolder(const TempDir& dir, const std::string& folder, const std::vector<std::pair<std::string, std::string>>& files) {
+  ASSERT_EQ(Shell("mkdir -p " + Quote(dir.File(folder))).code, 0);
+  for (const auto& [name, content] : files) {
+    if (name.back() == '/')
+      ASSERT_EQ(Shell("mkdir -p " + Quote(dir.File(folder + "/" + name))).code, 0);
+    else
+      dir.Write(folder + "/" + name, content);
+  }
+}
+
+const std::string kPack = ZUB_PACK_PATH;
+
+TEST(Zubpack, RefusesAFolderWithoutMainScriptUnlessAskedTo) {
+  TempDir dir;
+  MakeFolder(dir, "assets", {{"level.txt", "x"}});
+  Result r = Shell(kPack + " pack " + dir.File("assets") + " -o " + dir.File("zub.dat"));
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.output.find("no main.zub"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("--no-main"), std::string::npos) << r.output;
+  EXPECT_FALSE(dir.Exists("zub.dat"));
+  r = Shell(kPack + " pack " + dir.File("assets") + " -o " + dir.File("zub.dat") + " --no-main");
+  EXPECT_EQ(r.code, 0) << r.output;
+  EXPECT_TRUE(dir.Exists("zub.dat"));
+  // A main script in any case of letters counts: it is stored as main.zub.
+  dir.Write("assets/MAIN.Zub", "x");
+  EXPECT_EQ(Shell(kPack + " pack " + dir.File("assets") + " -o " + dir.File("zub.dat")).code, 0);
+}
+
+TEST(Zubpack, SkipsWhatThePlayerWritesWithOneLineEach) {
+  TempDir dir;
+  const std::vector<std::pair<std::string, std::string>> skipped = {
+      {"zub.dat", "archive itself"},           {"ZUB.INI", "startup settings"},
+      {"demo.zubff", "the game writes"},       {"Save.ZubFF", "the game writes"},
+      {"screenshot-0001.png", "screenshot"},   {"arm_textkit.so", "plug-in"},
+      {"levels/", "subdirectory"}};
+  std::vector<std::pair<std::string, std::string>> files = {{"main.zub", "x"}, {"screenshot.png", "not a png"}};
+  for (const auto& [name, why] : skipped) files.push_back({name, "x"});
+  files.push_back({".hidden", "x"});
+  MakeFolder(dir, "game", files);
+  dir.Write("game/screenshot.png", std::string("junk"));
+  // screenshot.png is no screenshot of the player: it is packed, and being
+  // no picture it fails the pack, naming the file.
+  Result r = Shell(kPack + " pack " + dir.File("game") + " -o " + dir.File("out.dat"));
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.output.find("screenshot.png:"), std::string::npos) << r.output;
+  ASSERT_EQ(Shell("rm " + Quote(dir.File("game/screenshot.png"))).code, 0);
+
+  r = Shell(kPack + " pack " + dir.File("game") + " -o " + dir.File("out.dat"));
+  ASSERT_EQ(r.code, 0) << r.output;
+  for (const auto& [name, why] : skipped) {
+    const std::string shown = name.back() == '/' ? name : name + ":";
+    const size_t at = r.output.find("skipping " + shown);
+    ASSERT_NE(at, std::string::npos) << name << "\n" << r.output;
+    const std::string line = r.output.substr(at, r.output.find('\n', at) - at);
+    EXPECT_NE(line.find(why), std::string::npos) << line;
+  }
+  EXPECT_EQ(r.output.find(".hidden"), std::string::npos) << "hidden entries are left out without a word";
+  EXPECT_NE(r.output.find("packed 1 members"), std::string::npos) << r.output;
+}
+
+TEST(Zubpack, TheSameFolderAlwaysGivesTheSameBytesInMemberOrder) {
+  TempDir dir;
+  MakeFolder(dir, "one", {{"b.txt", "b"}, {"Main.zub", "m"}, {"a.TXT", "a"}});
+  MakeFolder(dir, "two", {{"a.TXT", "a"}, {"Main.zub", "m"}, {"b.txt", "b"}});
+  ASSERT_EQ(Shell(kPack + " pack " + dir.File("one") + " -o " + dir.File("one.dat")).code, 0);
+  ASSERT_EQ(Shell(kPack + " pack " + dir.File("two") + " -o " + dir.File("two.dat")).code, 0);
+  EXPECT_EQ(dir.Read("one.dat"), dir.Read("two.dat"));
+  const Result r = Shell(kPack + " list " + dir.File("one.dat"));
+  const size_t a = r.output.find("a.txt"), b = r.output.find("b.txt"), m = r.output.find("main.zub");
+  ASSERT_NE(m, std::string::npos) << r.output;
+  EXPECT_LT(a, b);
+  EXPECT_LT(b, m);
+}
+
+TEST(Zubpack, ATruncatedArchiveFailsWithTheRecordNumberAndWritesNothing) {
+  TempDir dir;
+  dir.WriteArchive({Member("a.txt", "aaaa", PackMember::kStored), Member("b.txt", std::string(100, 'b'), PackMember::kStored),
+                    Member("main.zub", "m", PackMember::kStored)});
+  const std::string whole = dir.Read("zub.dat");
+  const size_t second = 12 + 48 + 4;  // record 2 starts here
+  struct Cut {
+    size_t length;
+    std::string says;
+  };
+  for (const Cut& cut : {Cut{second + 20, "record 2"}, Cut{second + 48 + 50, "record 2"},
+                         Cut{second + 48 + 100, "before record 3"}, Cut{7, "not a game archive"}}) {
+    dir.Write("cut.dat", whole.substr(0, cut.length));
+    for (const std::string command : {" list ", " extract "}) {
+      std::string line = kPack + command + dir.File("cut.dat");
+      if (command == std::string(" extract ")) line += " -o " + dir.File("out");
+      const Result r = Shell(line);
+      EXPECT_EQ(r.code, 1) << cut.length << command;
+      EXPECT_NE(r.output.find(cut.says), std::string::npos) << cut.length << command << r.output;
+      EXPECT_EQ(r.output.find("a.txt  "), std::string::npos) << "nothing is listed of a damaged archive";
+      EXPECT_FALSE(dir.Exists("out")) << "nothing is extracted of a damaged archive";
+    }
+  }
+}
+
+TEST(Zubpack, ExtractChecksEveryNameBeforeWritingAnything) {
+  TempDir dir;
+  for (const std::string bad : {"../evil", "..", "sub/x"}) {
+    dir.WriteArchive({Member("good.txt", "g"), Member(bad, "e")});
+    const Result r = Shell(kPack + " extract " + dir.File("zub.dat") + " -o " + dir.File("out"));
+    EXPECT_EQ(r.code, 1) << bad;
+    EXPECT_NE(r.output.find("refusing member name \"" + bad + "\""), std::string::npos) << r.output;
+    EXPECT_FALSE(dir.Exists("out")) << bad;
+    EXPECT_FALSE(dir.Exists("evil"));
+  }
+}
+
+TEST(Zubpack, EveryFailureToWriteSaysWhy) {
+  TempDir dir;
+  MakeFolder(dir, "game", {{"main.zub", "m"}});
+  dir.Write("file", std::string("x"));
+  Result r = Shell(kPack + " pack " + dir.File("game") + " -o " + dir.File("missing/zub.dat"));
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.output.find("missing/zub.dat: No such file or directory"), std::string::npos) << r.output;
+  ASSERT_EQ(Shell(kPack + " pack " + dir.File("game") + " -o " + dir.File("zub.dat")).code, 0);
+  r = Shell(kPack + " extract " + dir.File("zub.dat") + " -o " + dir.File("file/out"));
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.output.find("Not a directory"), std::string::npos) << r.output;
+  r = Shell(kPack + " pack " + dir.File("nothere") + " -o " + dir.File("zub.dat"));
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.output.find("No such file or directory"), std::string::npos) << r.output;
+}
+
+TEST(Programs, HelpGoesToStdoutAndVersionIsKnown) {
+  for (const std::string& program : {std::string(ZUB_PACK_PATH), std::string(ZUB_HEADLESS_PATH), std::string(ZUB_PLAYER_PATH)}) {
+    Result r = Shell(program + " --help 2>/dev/null");
+    EXPECT_EQ(r.code, 0) << program;
+    EXPECT_NE(r.output.find("usage"), std::string::npos) << program << ": help on stdout";
+    r = Shell(program + " --version 2>/dev/null");
+    EXPECT_EQ(r.code, 0) << program;
+    EXPECT_NE(r.output.find("ZUB 0.2462"), std::string::npos) << program << r.output;
+  }
+  EXPECT_EQ(Shell(kPack + " pack").code, 2);
+  EXPECT_EQ(Shell(kPack + " --bogus").code, 2);
+}
+
 TEST(Player, WithoutADisplayItSaysSoAndFails) {
   const Result r = Shell("env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 " + std::string(ZUB_PLAYER_PATH) + " /nonexistent");
   EXPECT_NE(r.code, 0);
   EXPECT_NE(r.output.find("Window creation failed"), std::string::npos) << r.output;
 }
 
-TEST(Readme, ApiTableListsTheRegistryInOrder) {
+// The script authors' reference: every registered function, in order, with
+// its arguments and its result.
+TEST(Readme, ApiTableListsTheRegistryInOrderWithArgumentsAndResults) {
   std::ifstream in(std::string(ZUB_SOURCE_DIR) + "/README.md");
   std::string line;
   bool inTable = false;
   std::vector<std::string> names;
   while (std::getline(in, line)) {
-    if (line.find("<!-- api:begin -->") != std::string::npos) inTable = true;
-    else if (line.find("<!-- api:end -->") != std::string::npos) inTable = false;
-    else if (inTable && line.rfind("| `", 0) == 0) names.push_back(line.substr(3, line.find('`', 3) - 3));
+    if (line.find("<!-- api:begin -->") != std::string::npos) {
+      inTable = true;
+    } else if (line.find("<!-- api:end -->") != std::string::npos) {
+      inTable = false;
+    } else if (inTable && line.rfind("| `", 0) == 0) {
+      const std::string form = line.substr(3, line.find('`', 3) - 3);
+      const size_t open = form.find('(');
+      names.push_back(form.substr(0, open));
+      EXPECT_TRUE(open != std::string::npos && form.back() == ')') << "arguments in parentheses: " << line;
+      const size_t result = line.find("` | ") + 4;
+      EXPECT_GT(line.find(" | ", result), result) << "a result: " << line;
+    }
   }
   std::vector<std::string> registered;
   for (const ScriptFunction& f : Registry()) registered.push_back(f.name);

@@ -4,6 +4,7 @@
 
 #include "base/log.h"
 #include "lib/registry.h"
+#include "platform/files.h"
 #include "platform/game_files.h"
 #include "shell/overlay.h"
 
@@ -13,35 +14,50 @@ App::App(Shell& shell, std::unique_ptr<AudioOutput> audio, AppOptions options)
     : Game(shell), governor_(shell.GetClock()), options_(std::move(options)) {
   title_ = kTitle;
   if (!options_.gameName.empty()) title_ += " - " + options_.gameName;
+  sound_.SetOutput(std::move(audio));
   if (!HasGame()) {
     // Nothing is read or written where there is no game: not in the game
     // directory, not in a saves folder.
     CurrentGameFiles().DisableWrites();
     status_ = kExitNoGame;
-    if (options_.overlay) {
-      std::vector<std::string> lines = {kTitle, "", "no game to play", "", "game: " + options_.game->shown,
-                                        options_.game->reason, ""};
-      lines.insert(lines.end(), options_.noGameHelp.begin(), options_.noGameHelp.end());
-      options_.overlay->ShowNoGame(std::move(lines));
-    }
+    ShowNoGame();
     return;
   }
-  sound_.SetOutput(std::move(audio));
-  std::unique_ptr<SettingsFile> startup = OpenStartupSettings();
-  settings_ = ReadStartupSettings(*startup);
+  ReadSettings();
   orientation_ = settings_.orientation;
-  windowPreferences_ = ReadWindowPreferences(*startup);
   shell.SetWindowPreferences(windowPreferences_);
-  sound_.Init(settings_.frequency, settings_.bits, settings_.stereo, settings_.musicChannels,
-              settings_.effectChannels);
-  startup->Close();  // zub.ini is written back at every start
-  startup.reset();
   firstFrame_ = true;
+}
+
+void App::ShowNoGame() {
+  if (!options_.overlay) return;
+  std::vector<std::string> lines;
+  if (!HasGame()) {
+    lines = {kTitle, "", "no game to play", "", "game: " + options_.game->shown, options_.game->reason, ""};
+    lines.insert(lines.end(), options_.noGameHelp.begin(), options_.noGameHelp.end());
+  }
+  options_.overlay->ShowNoGame(std::move(lines));
+}
+
+void App::ReadSettings() {
+  std::unique_ptr<SettingsFile> startup = OpenStartupSettings();
+  const StartupSettings before = settings_;
+  settings_ = ReadStartupSettings(*startup);
+  if (!settingsRead_) windowPreferences_ = ReadWindowPreferences(*startup);  // a reload keeps the window
+  const bool soundChanged = before.frequency != settings_.frequency || before.bits != settings_.bits ||
+                            before.stereo != settings_.stereo || before.musicChannels != settings_.musicChannels ||
+                            before.effectChannels != settings_.effectChannels;
+  if (settingsRead_ && soundChanged) sound_.Shutdown();
+  if (!sound_.Initialised())
+    sound_.Init(settings_.frequency, settings_.bits, settings_.stereo, settings_.musicChannels,
+                settings_.effectChannels);
+  startup->Close();  // zub.ini is written back at every start
+  settingsRead_ = true;
 }
 
 App::~App() {
   sound_.Shutdown();
-  if (!HasGame()) return;
+  if (!settingsRead_) return;
   // The window's zoom and full-screen state persist when the user changed
   // them; memory that ran out (this may run while that unwinds) loses them.
   try {
@@ -69,6 +85,7 @@ void App::CreateHost(Display& display) {
   inputs.clock = &GetClock();
   inputs.measuredRate = [this] { return governor_.MeasuredRate(); };
   inputs.memoryLimit = options_.memoryLimit;
+  inputs.outside = options_.session;
   inputs.watchdog.limitMs = options_.stepLimitMs;
   if (options_.askShell) {
     inputs.watchdog.overdue = [this](const std::string& position, uint64_t) { return Overdue(position); };
@@ -111,6 +128,7 @@ void App::OnFrame() {
     display->Clear(0);  // the no-game screen lies over black
     governor_.Wait();
     Present();
+    if (options_.session) options_.session->FrameShown();
     return;
   }
   // The host is made lazily, in the first frame rather than at start-up, as
@@ -135,6 +153,7 @@ void App::OnFrame() {
   }
   governor_.Wait();
   Present();
+  if (options_.session) options_.session->FrameShown();
   if (host_ && host_->QuitRequested()) Shutdown();
 }
 
@@ -142,6 +161,38 @@ void App::OnEnd() {
   if (!host_) return;
   host_->CallOnQuit();
   host_.reset();
+}
+
+void App::OnEventTaken(const ShellEvent& event) {
+  if (options_.session) options_.session->EventTaken(event);
+}
+
+// Ends the game as at a normal end and starts it again as at launch: the
+// archive (or the folder) and zub.ini are read again and the first frame is
+// cleared. The window and its zoom stay. A game that can no longer be read
+// shows the no-game screen, saying why, until the next reload.
+void App::OnReloadRequested() {
+  OnEnd();
+  sound_.StopAllEffects();
+  sound_.StopAllMusic();
+  if (options_.loader) options_.game = options_.loader->Load();
+  status_ = kExitFinished;
+  ShowNoGame();
+  if (!HasGame()) {
+    CurrentGameFiles().DisableWrites();
+    status_ = kExitNoGame;
+    Notice("reload failed: %s", options_.game->reason.c_str());
+    return;
+  }
+  const bool firstGame = !settingsRead_;
+  ReadSettings();
+  if (firstGame) windowPreferences_ = GetShell().GetWindowPreferences();  // the window is open already
+  if (settings_.orientation != orientation_) Notice("the orientation of zub.ini takes effect at the next start");
+  governor_.Setup(settings_.frameRate);
+  SystemLog("FIXING FPS: %d", settings_.frameRate);
+  firstFrame_ = true;
+  hostCreated_ = false;
+  Notice("reloaded %s", GameDirectory().c_str());
 }
 
 void App::OnFocusLost() {

@@ -8,16 +8,17 @@
 
 #include "app/exit_status.h"
 #include "app/frame_governor.h"
+#include "app/game_loader.h"
 #include "app/game_source.h"
+#include "app/session.h"
 #include "app/startup_settings.h"
 #include "audio/audio_output.h"
 #include "audio/sound_system.h"
+#include "base/version.h"
 #include "script/script_host.h"
 #include "shell/game.h"
 
 namespace zub {
-
-constexpr const char* kTitle = "ZUB 0.2462";
 
 class Overlay;
 
@@ -36,6 +37,11 @@ struct AppOptions {
   // asks for it through the shell.
   uint32_t stepLimitMs = 0;
   bool askShell = false;
+  // The game that a reload reads again (and whose probe then replaces
+  // `game`); without one, a reload reads zub.dat and zub.ini again.
+  GameLoader* loader = nullptr;
+  // Records or replays the session.
+  Session* session = nullptr;
   // The scripts' memory budget in bytes.
   size_t memoryLimit = MemoryBudget::kDefaultLimit;
 };
@@ -68,9 +74,16 @@ class App : public Game {
   void OnPenMove(int32_t x, int32_t y) override;
   void OnPenUp(int32_t x, int32_t y) override;
   void OnMuteToggled() override;
+  void OnReloadRequested() override;
+  void OnEventTaken(const ShellEvent& event) override;
 
  private:
   void CreateHost(Display& display);
+  // Reads zub.ini's startup settings, (re)starts the mixer with them and
+  // writes the file back, as every start does; the first time also the
+  // window's preferences.
+  void ReadSettings();
+  void ShowNoGame();
   bool HasGame() const { return !options_.game || options_.game->Playable(); }
   // After each script call: ends the run when the watchdog stopped it.
   void AfterScript();
@@ -83,6 +96,7 @@ class App : public Game {
   WindowPreferences windowPreferences_;
   bool firstFrame_ = true;
   bool hostCreated_ = false;
+  bool settingsRead_ = false;
   AppOptions options_;
   int status_ = kExitFinished;
   std::string stoppedAt_;

@@ -24,7 +24,8 @@ bool ParseMegabytes(const char* text, size_t& bytes) {
 
 void AnnounceSavesFolder() {
   const GameFiles& files = CurrentGameFiles();
-  if (!files.SavesFolderInUse()) return;
+  // A folder's saves folder is told where the folder's play is.
+  if (!files.SavesFolderInUse() || files.SavesFolderForced()) return;
   if (files.DirectoryWritable())
     Notice("saves go to %s", files.SavesFolder().c_str());
   else

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "platform/files.h"
+#include "storage/folder_pack.h"
 #include "storage/resource_pack.h"
 
 namespace zub {
@@ -49,15 +50,15 @@ GameSource ProbeGame(const std::string& path) {
   if (IsFile(dir)) return NoGame(source, dir + " is not a game directory (a game is a directory holding zub.dat)");
   if (!IsDirectory(dir)) return NoGame(source, dir + " does not exist");
   const std::string archive = source.directory + "zub.dat";
+  const bool folder = FolderHasMainScript(source.directory);
   if (!FileExists(archive)) {
-    if (IsFile(source.directory + "main.zub")) {
-      // Played directly once folders play; until then it says how to pack it.
+    if (folder) {
       source.kind = GameSource::kFolder;
-      source.reason = "no zub.dat in " + dir + " (pack its sources: zubpack pack " + dir + " -o " + dir + "/zub.dat)";
       return source;
     }
     return NoGame(source, "no zub.dat in " + dir);
   }
+  if (folder) source.note = dir + " holds both zub.dat and main.zub: playing zub.dat";
   ResourcePack pack;
   if (!pack.OpenPath(archive)) return NoGame(source, dir + "/zub.dat is not a game archive");
   PackEntry entry;

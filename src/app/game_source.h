@@ -8,15 +8,16 @@ namespace zub {
 struct GameSource {
   enum Kind {
     kArchive,     // DIR/zub.dat is an archive holding main.zub
-    kFolder,      // DIR holds main.zub and no zub.dat
+    kFolder,      // DIR holds main.zub and no zub.dat: played as it is
     kNone,        // nothing playable; `reason` says why
   };
   Kind kind = kArchive;
   std::string directory;  // the game directory, ending in '/'
   std::string shown;      // the path as the person gave it, for messages
   std::string reason;     // why it cannot be played
+  std::string note;       // a line for the person, when there is something to say
 
-  bool Playable() const { return kind == kArchive; }
+  bool Playable() const { return kind != kNone; }
 };
 
 // The game directory for a command-line argument: a directory, or the

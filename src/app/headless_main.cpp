@@ -1,31 +1,49 @@
 // zub-headless: plays a game with no window, on a virtual clock, for tests
 // and for game authors' own checks.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/app.h"
 #include "app/entry_support.h"
-#include "app/game_source.h"
+#include "app/exit_status.h"
+#include "app/expectations.h"
 #include "app/message_router.h"
+#include "app/play_setup.h"
 #include "app/program_text.h"
 #include "audio/wav_writer.h"
 #include "base/log.h"
 #include "graphics/png_writer.h"
 #include "platform/files.h"
+#include "shell/frame_dump.h"
 #include "shell/headless_shell.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: zub-headless [options] GAME_DIR\n"
-    "  --frames N           close the window after frame N is shown (default 300)\n"
-    "  --events FILE        timed input events, one 'FRAME NAME ARGS' a line\n"
+    "usage: zub-headless [options] GAME\n"
+    "GAME is the game's directory or its zub.dat; a directory with main.zub and no\n"
+    "zub.dat is played as it is, packed in memory as zubpack would pack it.\n"
+    "\n"
+    "  --frames N           close the window after frame N is shown (default 300;\n"
+    "                       for a recording, its last frame)\n"
+    "  --events FILE        timed input events, one 'FRAME NAME ARGS' a line, or a\n"
+    "                       recording made with zub --record, replayed exactly\n"
     "  --log FILE           write both logs to FILE ('-' for stderr)\n"
     "  --screenshot FILE    write the last shown frame as PNG\n"
     "  --dump-frames DIR    write every shown frame as DIR/frame-NNNNN.png\n"
+    "  --expect-frames DIR  compare each shown frame with DIR/frame-NNNNN.png where\n"
+    "                       there is one; stop at the first difference (exit 5)\n"
+    "  --expect-log FILE    compare the log (as --log writes it) with FILE, likewise\n"
+    "  --diff-dir DIR       where a difference is written (default: the working\n"
+    "                       directory, never the --expect-frames one)\n"
     "  --audio-out FILE     write the sound of the run as a WAV file\n"
     "  --size WxH           natural drawing size (default 240x320)\n"
     "  --real-time          use the real clock instead of the virtual one\n"
@@ -33,6 +51,8 @@ constexpr const char* kUsage =
     "                       time (default 10000; 0: never)\n"
     "  --strict             exit with 3 when a level-0 error was logged\n"
     "  --quiet              print no level-0 errors on stderr\n"
+    "  -h, --help           show this help\n"
+    "  -v, --version        show the version\n"
     "  --data-dir DIR       keep saves in DIR where the game directory cannot take them\n"
     "  --memory-limit MB    memory the game's scripts may use (default 1024)\n";
 
@@ -40,6 +60,8 @@ int Usage(const std::string& problem) {
   std::fprintf(stderr, "zub-headless: %s\n%s", problem.c_str(), kUsage);
   return zub::kExitUsage;
 }
+
+void Notice(const std::string& text) { std::fprintf(stderr, "zub-headless: %s\n", text.c_str()); }
 
 bool ParseUnsigned(const char* text, uint32_t& value) {
   char* end = nullptr;
@@ -85,7 +107,9 @@ struct OfflineSound {
 
 struct Arguments {
   zub::HeadlessShell::Options shell;
-  std::string gameDir, eventsFile, logFile, screenshot, dumpDir, audioOut;
+  bool framesGiven = false;
+  std::string game, eventsFile, logFile, screenshot, dumpDir, audioOut;
+  std::string expectFrames, expectLog, diffDir = ".";
   uint32_t stepLimitMs = zub::kDefaultStepLimitMs;
   std::string dataDir;
   size_t memoryLimit = zub::MemoryBudget::kDefaultLimit;
@@ -93,63 +117,87 @@ struct Arguments {
   bool quiet = false;
 };
 
-// Returns 0 when the arguments are good, else the exit code.
+// Returns 0 when the arguments are good, -1 when the program is done (help,
+// version), else the exit status.
 int ParseArguments(int argc, char** argv, Arguments& args) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    auto value = [&](const char*& out) {
+    auto value = [&](std::string& out) {
       if (i + 1 >= argc) return false;
       out = argv[++i];
       return true;
     };
-    const char* v = nullptr;
+    std::string v;
     if (arg == "--help" || arg == "-h") {
       std::printf("%s\n%s", kUsage, zub::kExitStatusHelp);
       return -1;
+    } else if (arg == "--version" || arg == "-v") {
+      std::printf("zub-headless (%s)\n", zub::kTitle);
+      return -1;
     } else if (arg == "--step-limit") {
-      if (!value(v) || !ParseUnsigned(v, args.stepLimitMs)) return Usage("--step-limit takes milliseconds");
+      if (!value(v) || !ParseUnsigned(v.c_str(), args.stepLimitMs)) return Usage("--step-limit takes milliseconds");
     } else if (arg == "--strict") {
       args.strict = true;
     } else if (arg == "--quiet") {
       args.quiet = true;
     } else if (arg == "--frames") {
-      if (!value(v) || !ParseUnsigned(v, args.shell.frames)) return Usage("--frames takes a number");
+      if (!value(v) || !ParseUnsigned(v.c_str(), args.shell.frames)) return Usage("--frames takes a number");
+      args.framesGiven = true;
     } else if (arg == "--events") {
-      if (!value(v)) return Usage("--events takes a file");
-      args.eventsFile = v;
+      if (!value(args.eventsFile)) return Usage("--events takes a file");
     } else if (arg == "--log") {
-      if (!value(v)) return Usage("--log takes a file");
-      args.logFile = v;
+      if (!value(args.logFile)) return Usage("--log takes a file");
     } else if (arg == "--screenshot") {
-      if (!value(v)) return Usage("--screenshot takes a file");
-      args.screenshot = v;
+      if (!value(args.screenshot)) return Usage("--screenshot takes a file");
     } else if (arg == "--dump-frames") {
-      if (!value(v)) return Usage("--dump-frames takes a directory");
-      args.dumpDir = v;
+      if (!value(args.dumpDir)) return Usage("--dump-frames takes a directory");
+    } else if (arg == "--expect-frames") {
+      if (!value(args.expectFrames)) return Usage("--expect-frames takes a directory");
+    } else if (arg == "--expect-log") {
+      if (!value(args.expectLog)) return Usage("--expect-log takes a file");
+    } else if (arg == "--diff-dir") {
+      if (!value(args.diffDir)) return Usage("--diff-dir takes a directory");
     } else if (arg == "--audio-out") {
-      if (!value(v)) return Usage("--audio-out takes a file");
-      args.audioOut = v;
+      if (!value(args.audioOut)) return Usage("--audio-out takes a file");
     } else if (arg == "--size") {
       if (!value(v) || !ParseSize(v, args.shell.width, args.shell.height))
         return Usage("--size takes WxH, for example 240x320");
     } else if (arg == "--data-dir") {
-      if (!value(v) || !*v) return Usage("--data-dir takes a directory");
-      args.dataDir = v;
+      if (!value(args.dataDir) || args.dataDir.empty()) return Usage("--data-dir takes a directory");
     } else if (arg == "--memory-limit") {
-      if (!value(v) || !zub::ParseMegabytes(v, args.memoryLimit)) return Usage("--memory-limit takes a number of megabytes");
+      if (!value(v) || !zub::ParseMegabytes(v.c_str(), args.memoryLimit))
+        return Usage("--memory-limit takes a number of megabytes");
     } else if (arg == "--real-time") {
       args.shell.realTime = true;
     } else if (!arg.empty() && arg[0] == '-') {
       return Usage("unknown option " + arg);
-    } else if (args.gameDir.empty()) {
-      args.gameDir = arg;
+    } else if (args.game.empty()) {
+      args.game = arg;
     } else {
-      return Usage("only one GAME_DIR may be given");
+      return Usage("only one GAME may be given");
     }
   }
-  if (args.gameDir.empty()) return Usage("GAME_DIR missing");
+  if (args.game.empty()) return Usage("GAME missing");
+  if (!args.expectFrames.empty()) {
+    struct stat st {};
+    if (stat(args.expectFrames.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+      return Usage("--expect-frames: " + args.expectFrames + " is not a directory");
+  }
   return 0;
 }
+
+// The first difference from what was expected, for every check of the run.
+struct Checks {
+  std::optional<zub::FrameExpectations> frames;
+  std::optional<zub::LogExpectations> log;
+  std::string firstDifference;
+  bool logDiffered = false;
+
+  bool Differed() const { return !firstDifference.empty(); }
+  void Found(const std::string& report) {
+    if (!Differed()) firstDifference = report;
+  }
+};
 
 }  // namespace
 
@@ -157,25 +205,58 @@ int main(int argc, char** argv) {
   Arguments args;
   if (const int code = ParseArguments(argc, argv, args); code != 0) return code < 0 ? 0 : code;
 
-  if (!args.eventsFile.empty()) {
-    const auto text = zub::ReadWholeFile(args.eventsFile);
-    if (!text) return Usage("cannot read " + args.eventsFile);
-    std::string error;
-    auto events = zub::ParseEvents(std::string(text->begin(), text->end()), &error);
-    if (!events) return Usage(args.eventsFile + ": " + error);
-    args.shell.events = std::move(*events);
+  Checks checks;
+  if (!args.expectFrames.empty() || !args.expectLog.empty()) {
+    if (!zub::MakeDirectories(args.diffDir)) return Usage("--diff-dir: cannot make " + args.diffDir);
+    if (!args.expectFrames.empty() && zub::SameDirectory(args.diffDir, args.expectFrames))
+      return Usage("--diff-dir must not be the --expect-frames directory");
+  }
+  if (!args.expectFrames.empty()) checks.frames.emplace(args.expectFrames, args.diffDir);
+  if (!args.expectLog.empty()) {
+    const auto text = zub::ReadWholeFile(args.expectLog);
+    if (!text) return Usage("cannot read " + args.expectLog);
+    checks.log.emplace(args.expectLog, std::string(text->begin(), text->end()), args.diffDir);
+  }
+  if (!args.dumpDir.empty() && !zub::MakeDirectories(args.dumpDir)) {
+    Notice("cannot make " + args.dumpDir);
+    return zub::kExitNoGame;
   }
 
+  zub::IgnoreFileSizeSignal();
+  zub::PlaySetup setup;
+  setup.gamePath = args.game;
+  setup.dataDirectory = args.dataDir;
+  setup.eventsFile = args.eventsFile;
+  setup.notice = Notice;
+  if (const int code = setup.Prepare(); code != 0) {
+    if (code == zub::kExitUsage) std::fputs(kUsage, stderr);
+    return code;
+  }
+  const zub::GameSource game = setup.game->Source();
+  args.shell.events = setup.script.events;
+  if (setup.script.hasSnapshot && !args.framesGiven) args.shell.frames = std::max<uint32_t>(1, setup.script.lastFrame);
+
+  zub::HeadlessShell* shellRef = nullptr;
   zub::MessageOptions messages;
   messages.program = "zub-headless";
   messages.logFile = args.logFile;
   messages.terminalErrors = !args.quiet;
+  if (checks.log)
+    messages.logLine = [&](const std::string& line) {
+      if (const auto report = checks.log->Line(line); report && !checks.Differed()) {
+        checks.Found(*report);
+        checks.logDiffered = true;
+        if (shellRef) shellRef->RequestClose();
+      }
+    };
   zub::MessageRouter router(messages);
   std::string problem;
   if (!router.Open(&problem)) return Usage(problem);
   router.Install();
+  if (game.Playable()) zub::AnnounceSavesFolder();
 
-  bool writeFailed = false;
+  std::unique_ptr<zub::FrameDumper> dumper;
+  if (!args.dumpDir.empty()) dumper = std::make_unique<zub::FrameDumper>(args.dumpDir);
   // The mixer runs offline: after every shown frame it renders the samples
   // of that frame's period, on this thread.
   zub::App* running = nullptr;
@@ -183,46 +264,74 @@ int main(int argc, char** argv) {
   sound.keep = !args.audioOut.empty();
   args.shell.onPresent = [&](const zub::Surface& frame, uint32_t number) {
     if (running) sound.RenderFrame(running->Sound(), running->FramePeriodMs());
-    if (args.dumpDir.empty()) return;
-    char name[32];
-    std::snprintf(name, sizeof name, "/frame-%05u.png", number);
-    if (!zub::WritePng(args.dumpDir + name, frame)) writeFailed = true;
+    if (dumper) dumper->Add(number, frame);
+    if (checks.frames && !checks.Differed()) {
+      if (const auto report = checks.frames->Compare(number, frame)) {
+        checks.Found(*report);
+        if (shellRef) shellRef->RequestClose();
+      }
+    }
   };
 
-  zub::IgnoreFileSizeSignal();
-  const zub::GameSource game = zub::ProbeGame(zub::GameDirectoryArgument(args.gameDir));
-  zub::SetGameDirectory(game.directory, args.dataDir);
-  if (game.Playable()) zub::AnnounceSavesFolder();
   zub::HeadlessShell shell(std::move(args.shell));
+  shellRef = &shell;
   zub::AudioFormat audioFormat;
-  int status = zub::PlayGuarded("zub-headless", [&] {
+  int code = zub::PlayGuarded("zub-headless", [&] {
     zub::AppOptions options;
     options.game = game;
     options.stepLimitMs = args.stepLimitMs;
+    options.loader = setup.game.get();
+    if (setup.usesSession) options.session = &setup.session;
     options.memoryLimit = args.memoryLimit;
     zub::App app(shell, std::make_unique<zub::OfflineAudioOutput>(), std::move(options));
     running = &app;
-    const int code = app.Main();
+    const int main = app.Main();
     audioFormat = app.Sound().Format();
     running = nullptr;
-    const int result = code < 0 ? zub::kExitNoGame : app.Status();
-    if (!game.Playable()) std::fprintf(stderr, "zub-headless: %s\n", game.reason.c_str());
+    const int result = main < 0 ? zub::kExitNoGame : app.Status();
+    if (!game.Playable()) Notice(game.reason);
     if (result == zub::kExitWatchdog)
-      std::fprintf(stderr, "zub-headless: the watchdog stopped the script at %s: a step ran longer than %u ms\n",
-                   app.StoppedAt().c_str(), args.stepLimitMs);
+      Notice("the watchdog stopped the script at " + app.StoppedAt() + ": a step ran longer than " +
+             std::to_string(args.stepLimitMs) + " ms");
     return result;
   });
   running = nullptr;
   router.Finish();
   zub::MessageRouter::Uninstall();
-  if (args.strict && router.ErrorCount() > 0) status = zub::CombineExitStatus(status, zub::kExitStrictErrors);
-  auto failed = [&status](const std::string& what) {
-    std::fprintf(stderr, "zub-headless: cannot write %s\n", what.c_str());
-    status = zub::CombineExitStatus(status, zub::kExitNoGame);
-  };
-  if (!args.audioOut.empty() && !zub::WriteWav(args.audioOut, audioFormat, sound.pcm)) failed(args.audioOut);
-  if (!args.screenshot.empty() && (!shell.LastFrame() || !zub::WritePng(args.screenshot, *shell.LastFrame())))
-    failed(args.screenshot);
-  if (writeFailed) failed("frames to " + args.dumpDir);
-  return status;
+  if (args.strict && router.ErrorCount() > 0) code = zub::CombineExitStatus(code, zub::kExitStrictErrors);
+
+  if (checks.frames && !checks.Differed())
+    if (const auto report = checks.frames->Unseen(shell.FramesShown())) checks.Found(*report);
+  if (checks.log && !checks.Differed())
+    if (const auto report = checks.log->Finish()) {
+      checks.Found(*report);
+      checks.logDiffered = true;
+    }
+  if (checks.Differed()) {
+    std::fprintf(stderr, "zub-headless: %s\n", checks.firstDifference.c_str());
+    if (checks.logDiffered) Notice(checks.log->WriteGot());
+    code = zub::CombineExitStatus(code, zub::kExitMismatch);
+  } else {
+    if (checks.frames) Notice(std::to_string(checks.frames->Compared()) + " expected frames matched");
+    if (checks.log) Notice("the log matched " + args.expectLog);
+  }
+  if (setup.script.hasSnapshot && setup.session.UnusedValues() > 0 && !checks.Differed())
+    Notice(std::to_string(setup.session.UnusedValues()) +
+           " recorded values were never asked for: the replay went another way than the recording");
+
+  if (!args.audioOut.empty() && !zub::WriteWav(args.audioOut, audioFormat, sound.pcm)) {
+    Notice("cannot write " + args.audioOut + ": " + std::strerror(errno));
+    code = zub::CombineExitStatus(code, zub::kExitNoGame);
+  }
+  if (!args.screenshot.empty()) {
+    if (!shell.LastFrame() || !zub::WritePng(args.screenshot, *shell.LastFrame())) {
+      Notice("cannot write " + args.screenshot);
+      code = zub::CombineExitStatus(code, zub::kExitNoGame);
+    }
+  }
+  if (dumper && !dumper->Finish()) {
+    Notice("cannot write frames to " + args.dumpDir);
+    code = zub::CombineExitStatus(code, zub::kExitNoGame);
+  }
+  return code;
 }

@@ -87,20 +87,22 @@ void MessageRouter::Terminal(const std::string& line) {
 // The log file is flushed at every line, so a run that is killed or crashes
 // loses none. The terminal shows both logs only with --verbose; --log - has
 // them already.
-void MessageRouter::System(const std::string& text) {
+void MessageRouter::LogLine(const std::string& line) {
   if (file_) {
-    std::fprintf(file_, "SYS %s\n", EscapeLogText(text).c_str());
+    std::fprintf(file_, "%s\n", line.c_str());
     std::fflush(file_);
   }
+  if (options_.logLine) options_.logLine(line);
+}
+
+void MessageRouter::System(const std::string& text) {
+  if (file_ || options_.logLine) LogLine("SYS " + EscapeLogText(text));
   if (options_.verbose) Terminal(text);
   if (overlay_) overlay_->AddConsoleLine(text, false);
 }
 
 void MessageRouter::Host(int level, const std::string& text) {
-  if (file_) {
-    std::fprintf(file_, "HOST %d %s\n", level, EscapeLogText(text).c_str());
-    std::fflush(file_);
-  }
+  if (file_ || options_.logLine) LogLine("HOST " + std::to_string(level) + " " + EscapeLogText(text));
   if (options_.verbose) Terminal("[host " + std::to_string(level) + "] " + text);
   if (overlay_) overlay_->AddConsoleLine("[host " + std::to_string(level) + "] " + text, level == 0);
   if (level != 0) return;

@@ -50,6 +50,8 @@ struct MessageOptions {
   bool verbose = false;         // both logs to the terminal, as they come
   bool terminalErrors = true;   // level-0 errors to the terminal
   std::string logFile;          // every message in the --log format; "-" is stderr
+  // Also takes every message in the --log format (--expect-log).
+  std::function<void(const std::string& line)> logLine;
 };
 
 class MessageRouter {
@@ -74,6 +76,7 @@ class MessageRouter {
   void System(const std::string& text);
   void Host(int level, const std::string& text);
   void Notice(const std::string& text, bool logged);
+  void LogLine(const std::string& line);
   // Prints the repeat counts that are due.
   void Tick();
   void Terminal(const std::string& line);

@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "base/case_folding.h"
+#include "graphics/image_member.h"
 
 namespace zub {
 
@@ -39,6 +40,15 @@ std::unique_ptr<Surface> DecodePicture(const uint8_t* data, size_t size, std::st
   stbi_image_free(rgb);
   if (!surface) return fail("out of memory");
   return surface;
+}
+
+bool ConvertPictureMember(std::string& member, std::vector<uint8_t>& bytes, std::string& error) {
+  if (!IsPictureFileName(member)) return true;
+  const auto picture = DecodePicture(bytes.data(), bytes.size(), &error);
+  if (!picture) return false;
+  bytes = EncodeImageMember(*picture);
+  member = member.substr(0, member.rfind('.')) + ".img";
+  return true;
 }
 
 }  // namespace zub

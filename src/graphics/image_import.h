@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "graphics/surface.h"
 
@@ -16,5 +17,10 @@ std::unique_ptr<Surface> DecodePicture(const uint8_t* data, size_t size, std::st
 
 // True for the file names the tool converts (.png, .jpg, .jpeg, .bmp, any case).
 bool IsPictureFileName(const std::string& name);
+
+// The game folder's rule for pictures: a picture file NAME.png (.jpg, .jpeg,
+// .bmp) becomes the image member NAME.img; other files stay as they are.
+// False, with the reason, for a picture that does not decode.
+bool ConvertPictureMember(std::string& member, std::vector<uint8_t>& bytes, std::string& error);
 
 }  // namespace zub

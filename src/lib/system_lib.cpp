@@ -16,16 +16,20 @@ int quit(lua_State* L) {
 
 int debug(lua_State* L) { return PushBool(L, true); }
 
+// The four readings of the machine go through the host's OutsideWorld when
+// it has one (a session being recorded or replayed).
 int clock(lua_State* L) {
-  Clock* shellClock = HostOf(L).clock;
-  return PushInt(L, shellClock ? shellClock->NowMs() : 0);
+  ScriptHost& host = HostOf(L);
+  const uint32_t now = host.clock ? host.clock->NowMs() : 0;
+  return PushInt(L, host.outside ? host.outside->Clock(now) : now);
 }
 
 int windowfocused(lua_State* L) { return PushBool(L, HostOf(L).focused); }
 
 int getfps(lua_State* L) {
-  const auto& meter = HostOf(L).measuredRate;
-  return PushInt(L, meter ? meter() : 0);
+  ScriptHost& host = HostOf(L);
+  const uint32_t rate = host.measuredRate ? host.measuredRate() : 0;
+  return PushInt(L, host.outside ? host.outside->FramesPerSecond(rate) : rate);
 }
 
 // A format that is not text reads as the empty format. The format ends at a
@@ -33,7 +37,9 @@ int getfps(lua_State* L) {
 int getdate(lua_State* L) {
   const LocalDateTime now = ReadLocalDateTime();
   const std::string format = ArgText(L, 1).value_or("");
-  return PushText(L, FormatDate(std::string_view(format).substr(0, format.find('\0')), now));
+  std::string text = FormatDate(std::string_view(format).substr(0, format.find('\0')), now);
+  OutsideWorld* outside = HostOf(L).outside;
+  return PushText(L, outside ? outside->Date(std::move(text)) : text);
 }
 
 int getmemorystatus(lua_State* L) {
@@ -41,7 +47,9 @@ int getmemorystatus(lua_State* L) {
   const MemoryStatus m = ReadMemoryStatus();
   const uint32_t values[] = {m.totalPhysical,     m.availablePhysical, m.totalPageFile, m.availablePageFile,
                              m.totalVirtual,      m.availableVirtual,  m.load};
-  return PushInt(L, index >= 0 && index < 7 ? values[index] : 0);
+  const uint32_t value = index >= 0 && index < 7 ? values[index] : 0;
+  OutsideWorld* outside = HostOf(L).outside;
+  return PushInt(L, outside ? outside->Memory(index, value) : value);
 }
 
 int screenwidth(lua_State* L) { return PushInt(L, HostOf(L).width); }

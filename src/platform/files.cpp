@@ -200,7 +200,16 @@ bool WriteFileReplacing(const std::string& path, const void* data, size_t size, 
   const UniqueFd dirfd(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   const int result = !dirfd ? errno : leaf.empty() ? EISDIR : ReplaceFileAt(dirfd.Get(), leaf, data, size);
   if (error) *error = result;
+  errno = result;
   return result == 0;
+}
+
+bool MakeDirectories(const std::string& path) {
+  for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+    mkdir(path.substr(0, slash).c_str(), 0755);
+  mkdir(path.c_str(), 0755);
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 }  // namespace zub

@@ -44,7 +44,10 @@ int ReplaceFileAt(int dirfd, const std::string& leaf, const void* data, size_t s
 // where no temporary file can be made.
 int RewriteFile(int fd, const void* data, size_t size);
 
-// ReplaceFileAt for a path.
+// ReplaceFileAt for a path. On failure errno (and *error) says why.
 bool WriteFileReplacing(const std::string& path, const void* data, size_t size, int* error = nullptr);
+
+// Makes the directory and its missing parents; true when it exists afterwards.
+bool MakeDirectories(const std::string& path);
 
 }  // namespace zub

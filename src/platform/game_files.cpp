@@ -39,8 +39,8 @@ std::string DataHome() {
   return home && home[0] == '/' ? WithSlash(home) + ".local/share/" : std::string();
 }
 
-// mkdir -p; 0 or the error number.
-int MakeDirectories(const std::string& path) {
+// mkdir -p, private to the user; 0 or the error number.
+int MakePrivateDirectories(const std::string& path) {
   for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
     const std::string prefix = path.substr(0, slash);
     if (mkdir(prefix.c_str(), kSavesMode) != 0 && errno != EEXIST) return errno;
@@ -97,6 +97,19 @@ bool GameFiles::HoldsGame() const {
   return game_.IsOpen() && fstatat(game_.Fd(), kArchiveName, &st, 0) == 0 && S_ISREG(st.st_mode);
 }
 
+static bool Newer(const struct stat& a, const struct stat& b) {
+  return a.st_mtim.tv_sec != b.st_mtim.tv_sec ? a.st_mtim.tv_sec > b.st_mtim.tv_sec
+                                              : a.st_mtim.tv_nsec > b.st_mtim.tv_nsec;
+}
+
+bool GameFiles::ReadsFromSaves(const std::string& name) const {
+  if (!SavesOpen()) return false;
+  struct stat saved {}, own {};
+  const int error = saves_.Stat(name, saved);
+  if (error != 0) return error != ENOENT;  // a copy that cannot be read is not passed over
+  return !forced_ || game_.Stat(name, own) != 0 || !Newer(own, saved);
+}
+
 bool GameFiles::SavesOpen() const {
   if (!saves_.IsOpen() && !savesPath_.empty()) saves_.Open(savesPath_);
   return saves_.IsOpen();
@@ -105,7 +118,7 @@ bool GameFiles::SavesOpen() const {
 int GameFiles::OpenSaves() {
   if (SavesOpen()) return 0;
   if (savesPath_.empty()) return ENOENT;
-  if (const int error = MakeDirectories(savesPath_)) return error;
+  if (const int error = MakePrivateDirectories(savesPath_)) return error;
   return saves_.Open(savesPath_);
 }
 
@@ -124,6 +137,7 @@ int GameFiles::DecideWrite(const std::string& name, Route& route) const {
     ParentDirectory inSaves;
     if (saves_.OpenTarget(name, inSaves) == 0 && fstatat(inSaves.fd, inSaves.leaf.c_str(), &st, 0) == 0) {
       route.place = Place::kSaves;
+      route.copyFirst = !ReadsFromSaves(name);  // the game directory's is newer
       return 0;
     }
   }
@@ -171,10 +185,14 @@ int GameFiles::CopyToSaves(const std::string& name, const ParentDirectory& targe
   return ReplaceFileAt(target.fd, target.leaf, bytes->data(), bytes->size());
 }
 
+std::string GameFiles::ReadPath(const std::string& name) const {
+  return (ReadsFromSaves(name) ? savesPath_ : directory_) + name;
+}
+
 OpenedFile GameFiles::OpenForReading(const std::string& name) const {
   OpenedFile file;
   int error = ENOENT;
-  if (SavesOpen()) {
+  if (ReadsFromSaves(name)) {
     file.outcome.path = savesPath_ + name;
     file.fd = saves_.OpenBeneath(name, O_RDONLY, 0, &error);
   }
@@ -200,7 +218,7 @@ std::optional<std::vector<uint8_t>> GameFiles::Read(const std::string& name, Fil
 }
 
 int GameFiles::Stat(const std::string& name, struct stat& st) const {
-  if (SavesOpen()) {
+  if (ReadsFromSaves(name)) {
     const int error = saves_.Stat(name, st);
     if (error != ENOENT) return error;
   }
@@ -258,7 +276,9 @@ FileOutcome GameFiles::Delete(const std::string& name) {
   };
   if (SavesOpen()) {
     const FileOutcome outcome = remove(saves_, savesPath_ + name);
-    if (outcome.error != ENOENT) return outcome;
+    if (outcome.error != ENOENT || forced_) return outcome;
+  } else if (forced_) {
+    return Failure(ENOENT, savesPath_ + name);
   }
   if (!game_.IsOpen()) return Failure(gameError_, directory_ + name);
   return remove(game_, directory_ + name);

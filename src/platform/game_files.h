@@ -11,7 +11,10 @@
 // step. In one that cannot, an existing file that can be written is
 // rewritten in place, and anything else goes to the saves folder (an
 // existing file is copied there first, so an append continues it). Reads
-// look in the saves folder first, then in the game directory. The saves
+// look in the saves folder first, then in the game directory; for a game
+// whose writes are forced into the saves folder (a source folder), a file of
+// the game directory that is newer than its copy there (its author edited it
+// since) is read instead, and an append continues it in a new copy. The saves
 // folder is made by the first write that needs it, and only for a real game
 // (a directory holding zub.dat, or one whose writes are forced there).
 #include <sys/stat.h>
@@ -53,6 +56,7 @@ class GameFiles {
   // where the game directory could be written: for a game played from its
   // source folder, which is the author's tree.
   void ForceSavesFolder() { forced_ = true; }
+  bool SavesFolderForced() const { return forced_; }
   // Nothing is written anywhere from now on: there is no game.
   void DisableWrites() { writesEnabled_ = false; }
   bool WritesEnabled() const { return writesEnabled_; }
@@ -64,6 +68,8 @@ class GameFiles {
 
   // The saves folder's file, else the game directory's.
   OpenedFile OpenForReading(const std::string& name) const;
+  // The full path `name` is read from (whether or not it exists).
+  std::string ReadPath(const std::string& name) const;
   std::optional<std::vector<uint8_t>> Read(const std::string& name, FileOutcome& outcome) const;
   // 0 and the file's status (links followed), or the error number; ENOENT
   // when neither folder has it.
@@ -75,7 +81,8 @@ class GameFiles {
   FileOutcome CreateIfMissing(const std::string& name);
   // Replaces the file's bytes (see the routing above).
   FileOutcome Replace(const std::string& name, const void* data, size_t size);
-  // Deletes the file the saves folder holds, else the game directory's.
+  // Deletes the file the saves folder holds, else the game directory's
+  // (never the game directory's when writes are forced into the saves folder).
   FileOutcome Delete(const std::string& name);
   // The directory new files of the player (screenshots) go into, made when
   // needed; nothing, with *error set, when there is none.
@@ -90,6 +97,7 @@ class GameFiles {
   };
 
   bool HoldsGame() const;
+  bool ReadsFromSaves(const std::string& name) const;
   bool SavesOpen() const;  // opens an existing saves folder
   int OpenSaves();         // makes it when missing
   int DecideWrite(const std::string& name, Route& route) const;

@@ -45,6 +45,7 @@ ScriptHost::ScriptHost(const HostInputs& inputs) {
   ignoredIncludes = inputs.ignoredIncludes;
   clock = inputs.clock;
   measuredRate = inputs.measuredRate;
+  outside = inputs.outside;
   if (display) {
     width = display->BackBuffer().Width();
     height = display->BackBuffer().Height();

@@ -21,6 +21,7 @@
 #include "plugins/library_table.h"
 #include "script/lua_api.h"
 #include "script/memory_budget.h"
+#include "script/outside_world.h"
 #include "script/protected_call.h"
 #include "script/watchdog.h"
 #include "script/script_function.h"
@@ -40,6 +41,8 @@ struct HostInputs {
   Clock* clock = nullptr;
   // The frame governor's rate meter (getfps).
   std::function<uint16_t()> measuredRate;
+  // Records or replays what the system functions read; null for neither.
+  OutsideWorld* outside = nullptr;
   // Off unless a limit is given.
   WatchdogOptions watchdog;
   // The functions scripts may call, registered in this order.
@@ -98,6 +101,7 @@ class ScriptHost {
   SoundSystem* sound = nullptr;
   Clock* clock = nullptr;
   std::function<uint16_t()> measuredRate;
+  OutsideWorld* outside = nullptr;
   const std::string* ignoredIncludes = nullptr;
 
   // Callback state.

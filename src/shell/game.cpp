@@ -62,46 +62,49 @@ void Game::Present() {
   if (display_) shell_.Present(display_->BackBuffer());
 }
 
-void Game::Dispatch(const ShellEvent& event) {
+void Game::Dispatch(const ShellEvent& incoming) {
+  if (incoming.kind == ShellEvent::kToggleMute) {
+    OnMuteToggled();  // the player's own: the game never sees it
+    return;
+  }
+  ShellEvent event = incoming;
   // Stylus coordinates travel as two unsigned 16-bit halves of one word.
-  const int32_t x = event.x & 0xFFFF, y = event.y & 0xFFFF;
+  event.x &= 0xFFFF;
+  event.y &= 0xFFFF;
+  const bool taken = [&] {
+    switch (event.kind) {
+      case ShellEvent::kActivate: return !active_;
+      case ShellEvent::kDeactivate: return active_;
+      case ShellEvent::kKeyDown: return active_ && !event.repeat;
+      case ShellEvent::kKeyUp:
+      case ShellEvent::kPenDown:
+      case ShellEvent::kPenMove:
+      case ShellEvent::kPenUp: return active_;
+      case ShellEvent::kClose:
+      case ShellEvent::kReload: return true;
+      case ShellEvent::kToggleMute: return false;
+    }
+    return false;
+  }();
+  if (!taken) return;
+  OnEventTaken(event);
   switch (event.kind) {
     case ShellEvent::kActivate:
-      if (!active_) {
-        active_ = true;
-        OnFocusGained();
-      }
+      active_ = true;
+      OnFocusGained();
       break;
     case ShellEvent::kDeactivate:
-      if (active_) {
-        active_ = false;
-        OnFocusLost();
-      }
+      active_ = false;
+      OnFocusLost();
       break;
-    case ShellEvent::kKeyDown:
-      if (active_ && !event.repeat) OnKeyPressed(event.code);
-      break;
-    case ShellEvent::kKeyUp:
-      if (active_) OnKeyReleased(event.code);
-      break;
-    case ShellEvent::kPenDown:
-      if (active_) OnPenDown(x, y);
-      break;
-    case ShellEvent::kPenMove:
-      if (active_) OnPenMove(x, y);
-      break;
-    case ShellEvent::kPenUp:
-      if (active_) OnPenUp(x, y);
-      break;
-    case ShellEvent::kClose:
-      Shutdown();
-      break;
-    case ShellEvent::kReload:
-      OnReloadRequested();
-      break;
-    case ShellEvent::kToggleMute:
-      OnMuteToggled();
-      break;
+    case ShellEvent::kKeyDown: OnKeyPressed(event.code); break;
+    case ShellEvent::kKeyUp: OnKeyReleased(event.code); break;
+    case ShellEvent::kPenDown: OnPenDown(event.x, event.y); break;
+    case ShellEvent::kPenMove: OnPenMove(event.x, event.y); break;
+    case ShellEvent::kPenUp: OnPenUp(event.x, event.y); break;
+    case ShellEvent::kClose: Shutdown(); break;
+    case ShellEvent::kReload: OnReloadRequested(); break;
+    case ShellEvent::kToggleMute: break;  // handled above
   }
 }
 

@@ -43,6 +43,10 @@ class Game {
   // The player's own keys.
   virtual void OnReloadRequested() {}
   virtual void OnMuteToggled() {}
+  // Every event that reaches the game, just before it is handled (a reload
+  // among them): auto-repeats, input while inactive and the player's other
+  // keys never reach it.
+  virtual void OnEventTaken(const ShellEvent&) {}
 
   Shell& GetShell() { return shell_; }
   // Shows the back buffer.

@@ -5,24 +5,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
+#include "shell/session_file.h"
 #include "shell/shell.h"
+#include "shell/timed_events.h"
 
 namespace zub {
-
-// One line of an events file: FRAME NAME ARGS.
-struct TimedEvent {
-  uint32_t frame = 0;
-  ShellEvent event;
-};
-
-// Parses an events file. Blank lines and lines starting with '#' are skipped.
-// On a bad line, returns nothing and says why.
-std::optional<std::vector<TimedEvent>> ParseEvents(const std::string& text, std::string* error);
 
 class HeadlessShell : public Shell {
  public:
@@ -48,16 +38,17 @@ class HeadlessShell : public Shell {
   Clock& GetClock() override { return *clock_; }
 
   uint32_t FramesShown() const { return shown_; }
+  // Closes the window at the next poll.
+  void RequestClose() { closeRequested_ = true; }
   // The last shown frame, or null before the first.
   const Surface* LastFrame() const { return last_.get(); }
 
  private:
   Options options_;
   std::unique_ptr<Clock> clock_;
-  size_t next_ = 0;
+  TimedEventQueue queue_;
   uint32_t shown_ = 0;
-  bool active_ = true;
-  std::set<int32_t> keysDown_;
+  bool closeRequested_ = false;
   std::unique_ptr<Surface> last_;
 };
 

@@ -21,6 +21,8 @@ bool OwnFileExists(const std::string& name) {
   return relative && CurrentGameFiles().Stat(*relative, st) == 0 && S_ISREG(st.st_mode);
 }
 
+// Deletes only what the game wrote itself: with a saves directory, a file of
+// the game directory stays.
 bool DeleteOwnFile(const std::string& name) {
   const auto relative = OwnFileName(name);
   if (!relative) return false;

@@ -52,21 +52,39 @@ std::optional<std::vector<uint8_t>> BuildArchive(const std::vector<PackMember>& 
   return out;
 }
 
-std::optional<std::vector<PackListing>> ListArchive(const std::vector<uint8_t>& archive) {
-  if (archive.size() < kPackHeaderSize || ReadLe32(archive.data()) != kPackMagic) return std::nullopt;
-  const uint64_t end = std::min<uint64_t>(ReadLe32(archive.data() + 8), archive.size());
+std::optional<std::vector<PackListing>> ListArchive(const std::vector<uint8_t>& archive, std::string* error) {
+  auto fail = [error](const std::string& why) {
+    if (error) *error = why;
+    return std::nullopt;
+  };
+  if (archive.size() < kPackHeaderSize || ReadLe32(archive.data()) != kPackMagic)
+    return fail("not a game archive");
+  // The records are walked as the reader walks them: up to the header's end
+  // offset. Any record or data that the file does not hold in full is an error.
+  const uint64_t size = archive.size();
+  const uint64_t end = ReadLe32(archive.data() + 8);
   std::vector<PackListing> listing;
   uint64_t offset = kPackHeaderSize;
-  while (offset + kPackRecordSize <= end) {
+  for (size_t number = 1; offset < end; ++number) {
+    const std::string where = "record " + std::to_string(number) + " (at byte " + std::to_string(offset) + ")";
+    if (offset >= size)
+      return fail("the archive ends at byte " + std::to_string(size) + ", before record " + std::to_string(number) +
+                  "; its header says it runs to byte " + std::to_string(end));
+    if (offset + kPackRecordSize > size)
+      return fail(where + " is cut short: the archive ends at byte " + std::to_string(size));
     const uint8_t* record = archive.data() + offset;
     PackListing item;
     item.name.assign(reinterpret_cast<const char*>(record), strnlen(reinterpret_cast<const char*>(record), kPackNameSize));
     item.packedSize = ReadLe32(record + 32);
     item.unpackedSize = ReadLe32(record + 36);
     item.packed = record[44] != 0;
+    const uint64_t length = item.packed ? item.packedSize : item.unpackedSize;
+    if (offset + kPackRecordSize + length > size)
+      return fail(where + ", member \"" + item.name + "\", is cut short: its " + std::to_string(length) +
+                  " bytes of data run past the end of the archive at byte " + std::to_string(size));
     listing.push_back(item);
     const uint32_t step = ReadLe32(record + 40);
-    if (step == 0) break;
+    if (step == 0) break;  // the reader stops there too
     offset += step;
   }
   return listing;

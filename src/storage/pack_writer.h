@@ -28,6 +28,9 @@ struct PackListing {
   uint32_t unpackedSize = 0;
   bool packed = false;
 };
-std::optional<std::vector<PackListing>> ListArchive(const std::vector<uint8_t>& archive);
+// Fails, saying why, on bytes that are not an archive and on an archive that
+// ends inside a record or a member's data (naming the record, from 1).
+std::optional<std::vector<PackListing>> ListArchive(const std::vector<uint8_t>& archive,
+                                                    std::string* error = nullptr);
 
 }  // namespace zub

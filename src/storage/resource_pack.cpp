@@ -29,6 +29,11 @@ bool Allocate(std::optional<std::vector<uint8_t>>& buffer, size_t size) {
   return true;
 }
 
+std::shared_ptr<const std::vector<uint8_t>>& InstalledArchive() {
+  static std::shared_ptr<const std::vector<uint8_t>> archive;
+  return archive;
+}
+
 }  // namespace
 
 bool PackEntry::Unpack() {
@@ -69,16 +74,35 @@ void PackEntry::Release() {
   unpackedSize_ = 0;
 }
 
-bool ResourcePack::Open(const std::string& fileName) { return OpenPath(GamePath(fileName)); }
+
+void InstallGameArchive(std::shared_ptr<const std::vector<uint8_t>> archive) {
+  InstalledArchive() = std::move(archive);
+}
+
+bool ResourcePack::Open(const std::string& fileName) {
+  if (fileName == "zub.dat" && InstalledArchive()) {
+    std::shared_ptr<const std::vector<uint8_t>> archive = InstalledArchive();
+    if (!OpenMemory(*archive)) return false;
+    memory_ = std::move(archive);
+    return true;
+  }
+  return OpenPath(GamePath(fileName));
+}
 
 bool ResourcePack::OpenPath(const std::string& path) {
   Close();
-  FILE* file = std::fopen(path.c_str(), "rb");
-  return file && OpenStream(file);
+  return OpenStream(std::fopen(path.c_str(), "rb"));
+}
+
+bool ResourcePack::OpenMemory(const std::vector<uint8_t>& bytes) {
+  Close();
+  if (bytes.empty()) return false;
+  // A read-only stream over the bytes: the reader works on it as on a file.
+  return OpenStream(fmemopen(const_cast<uint8_t*>(bytes.data()), bytes.size(), "rb"));
 }
 
 bool ResourcePack::OpenStream(FILE* file) {
-  Close();
+  if (!file) return false;
   uint8_t header[kPackHeaderSize];
   if (std::fread(header, 1, sizeof header, file) != sizeof header || ReadLe32(header) != kPackMagic) {
     std::fclose(file);
@@ -96,6 +120,7 @@ bool ResourcePack::OpenStream(FILE* file) {
 void ResourcePack::Close() {
   if (file_) std::fclose(file_);
   file_ = nullptr;
+  memory_.reset();
 }
 
 bool ResourcePack::Extract(const std::string& member, PackEntry& entry) {

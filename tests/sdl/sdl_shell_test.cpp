@@ -74,6 +74,15 @@ TEST_F(SdlShellTest, KeysArriveAsVirtualKeyCodes) {
   EXPECT_EQ(events[2].code, 32);
 }
 
+TEST_F(SdlShellTest, F5AsksForAReloadAndNeverReachesTheGame) {
+  PushKey(SDLK_F5, true);
+  PushKey(SDLK_F5, true, KMOD_NONE, true);
+  PushKey(SDLK_F5, false);
+  const auto events = Drain();
+  ASSERT_EQ(events.size(), 1u) << "one reload per press; no key event for the game";
+  EXPECT_EQ(events[0].kind, ShellEvent::kReload);
+}
+
 TEST_F(SdlShellTest, FullScreenTogglesAreThePlayersOwn) {
   EXPECT_FALSE(shell->GetWindowPreferences().fullscreen);
   PushKey(SDLK_F11, true);

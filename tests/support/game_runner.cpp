@@ -1,5 +1,6 @@
 #include "support/game_runner.h"
 
+#include <stb_image.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -73,13 +74,27 @@ std::string GameRun::Joined() const {
   return all;
 }
 
+std::vector<Color565> ReadPng(const std::string& path, int& w, int& h) {
+  int channels = 0;
+  stbi_uc* rgb = stbi_load(path.c_str(), &w, &h, &channels, 3);
+  std::vector<Color565> pixels;
+  if (!rgb) return pixels;
+  for (int i = 0; i < w * h; ++i) pixels.push_back(PackColor(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]));
+  stbi_image_free(rgb);
+  return pixels;
+}
+
 GameRun RunGame(const std::string& dir, HeadlessShell::Options options, AppOptions appOptions) {
   GameRun run;
   SetLogSink({[&run](const std::string& text) { run.log.push_back("SYS " + EscapeLogText(text)); },
               [&run](int level, const std::string& text) {
                 run.log.push_back("HOST " + std::to_string(level) + " " + EscapeLogText(text));
               }});
-  SetGameDirectory(dir);
+  SetNoticeSink([&run](const std::string& text, bool) { run.notices.push_back(text); });
+  // The loader also resets what an earlier run installed (a folder's archive).
+  GameLoader loader(dir);
+  loader.Load();
+  if (!appOptions.loader) appOptions.loader = &loader;
   HeadlessShell shell(std::move(options));
   {
     App app(shell, nullptr, std::move(appOptions));
@@ -88,6 +103,7 @@ GameRun RunGame(const std::string& dir, HeadlessShell::Options options, AppOptio
     run.stoppedAt = app.StoppedAt();
   }
   SetLogSink({});
+  SetNoticeSink({});
   run.framesShown = shell.FramesShown();
   if (const Surface* last = shell.LastFrame()) {
     run.lastFrame = Surface::Create(last->Width(), last->Height());

@@ -39,6 +39,8 @@ struct GameRun {
   std::unique_ptr<Surface> lastFrame;
   uint32_t framesShown = 0;
   int exitCode = 0;
+  // What the player told the user (a folder that does not pack, a reload).
+  std::vector<std::string> notices;
   int status = 0;  // App::Status
   std::string stoppedAt;
 
@@ -51,8 +53,11 @@ struct GameRun {
   std::string Joined() const;
 };
 
-// Plays the game of `dir` with the options (frames, events, size), and the
-// App's options.
+// A PNG file's pixels as 565 colours, row by row; empty when it does not read.
+std::vector<Color565> ReadPng(const std::string& path, int& w, int& h);
+
+// Plays the game of `dir` (an archive or a source folder) with the options
+// (frames, events, size), and the App's options.
 GameRun RunGame(const std::string& dir, HeadlessShell::Options options = {}, AppOptions app = {});
 
 // Writes an archive with main.zub = `mainScript` plus `extra` members into

@@ -98,6 +98,10 @@ ProcessResult RunCommand(const std::string& command) {
   return process.Wait(60000);
 }
 
+std::string DesktopEnvironment(const std::string& runtimeDirectory) {
+  return "env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=" + ShellQuote(runtimeDirectory) + " ";
+}
+
 std::optional<std::string> OrdinaryUserPrefix() {
   if (geteuid() != 0) return std::string();
   if (RunCommand("setpriv --version").code != 0) return std::nullopt;

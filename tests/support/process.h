@@ -13,6 +13,7 @@ struct ProcessResult {
   int signal = 0;   // the signal that ended it
   std::string out;  // standard output
   std::string err;  // standard error
+  std::string Output() const { return out + err; }
 };
 
 // Runs `command` through /bin/sh and waits for it.
@@ -39,6 +40,10 @@ class Background {
 // 'text' quoted for /bin/sh.
 std::string ShellQuote(const std::string& text);
 
+// The environment the desktop player runs in under test: SDL's dummy video
+// and sound, and its own runtime directory (where the single-instance locks
+// live), so that players of parallel tests do not meet.
+std::string DesktopEnvironment(const std::string& runtimeDirectory);
 // The command prefix that runs a program as a user whom file permissions
 // bind: nobody (65534) through setpriv when the suite runs as root, nothing
 // otherwise; no prefix at all when root has no setpriv.

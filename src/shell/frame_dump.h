@@ -1,0 +1,44 @@
+#pragma once
+// Shown frames as files: DIR/frame-00001.png for the first frame shown, and
+// so on, as both programs' --dump-frames write them.
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "graphics/surface.h"
+
+namespace zub {
+
+std::string FrameFileName(uint32_t number);
+
+// Writes frames on a thread of its own, so that writing (several
+// milliseconds a frame) does not slow the game down. The frames are copied;
+// no more than a few seconds of them wait at a time.
+class FrameDumper {
+ public:
+  explicit FrameDumper(std::string directory);
+  ~FrameDumper();
+  FrameDumper(const FrameDumper&) = delete;
+  FrameDumper& operator=(const FrameDumper&) = delete;
+
+  void Add(uint32_t number, const Surface& frame);
+  // Waits until every frame is written; false when one could not be.
+  bool Finish();
+
+ private:
+  void Run();
+
+  std::string directory_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::pair<uint32_t, std::unique_ptr<Surface>>> waiting_;
+  bool done_ = false;
+  bool failed_ = false;
+  std::thread writer_;
+};
+
+}  // namespace zub

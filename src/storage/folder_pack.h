@@ -1,0 +1,43 @@
+#pragma once
+// A game's folder turned into its archive. zubpack and the player (when it
+// plays a folder directly) both go through PackFolder, so what runs from a
+// folder is exactly what would ship.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zub {
+
+// Turns the bytes of a file into the member they are stored as: may rename
+// the member and replace the bytes (pictures become image members). False,
+// with a reason, when the file cannot be converted.
+using MemberConverter = std::function<bool(std::string& member, std::vector<uint8_t>& bytes, std::string& error)>;
+
+struct FolderPackOptions {
+  bool requireMain = true;    // refuse a folder without main.zub
+  MemberConverter convert;    // null: every file is stored as it is
+};
+
+struct FolderPack {
+  std::vector<std::string> files;    // the files packed, as named in the folder, in member order
+  std::vector<std::string> members;  // their member names, sorted
+  std::vector<std::string> skipped;  // one line for each entry left out, saying why
+  std::vector<uint8_t> archive;
+};
+
+// Packs the regular files of `dir` (not its subdirectories, nor entries
+// whose name starts with '.') in the order of their member names, so the same
+// folder always gives the same bytes. Fails with a reason.
+std::optional<FolderPack> PackFolder(const std::string& dir, const FolderPackOptions& options, std::string* error);
+
+// Why an entry of a game folder is left out of its archive, or nothing when
+// it is packed: the files the player writes itself (zub.dat, zub.ini,
+// *.zubff, screenshot-*.png), plug-ins (arm_*.so) and subdirectories.
+std::optional<std::string> SkipReason(const std::string& name, bool directory);
+
+// Whether a folder holds a main script (a file whose member name is main.zub).
+bool FolderHasMainScript(const std::string& dir);
+
+}  // namespace zub
