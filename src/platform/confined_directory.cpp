@@ -29,7 +29,12 @@ constexpr int kWalkDirectoryFlags = kLookupFlags | O_DIRECTORY | O_NOFOLLOW | O_
 std::atomic<bool> gComponentWalk{false};
 std::atomic<bool> gNoOpenat2{false};  // the kernel said ENOSYS once
 
-std::deque<std::string> Components(std::string_view path) {
+// The components of a path, "." and empty ones left out. `directory` tells
+// whether the path ends in "/" or "/." (or is "."), which the kernel reads
+// as: the last component must be a directory.
+std::deque<std::string> Components(std::string_view path, bool* directory) {
+  *directory = !path.empty() && (path.back() == '/' || path == "." ||
+                                 (path.size() >= 2 && path.substr(path.size() - 2) == "/."));
   std::deque<std::string> parts;
   size_t start = 0;
   while (start <= path.size()) {
@@ -65,8 +70,9 @@ bool IsLink(int dirfd, const std::string& name) {
 int WalkBeneath(int root, std::string_view name, int flags, mode_t mode, UniqueFd& out) {
   if (name.empty()) return ENOENT;
   if (name[0] == '/') return EXDEV;
-  if (name.back() == '/') flags |= O_DIRECTORY;  // as the kernel reads a trailing slash
-  std::deque<std::string> parts = Components(name);
+  bool directory = false;
+  std::deque<std::string> parts = Components(name, &directory);
+  if (directory) flags |= O_DIRECTORY;
   std::vector<UniqueFd> walked;  // the directories below `root`, in order
   auto current = [&] { return walked.empty() ? root : walked.back().Get(); };
   const bool exclusive = (flags & O_CREAT) && (flags & O_EXCL);
@@ -93,7 +99,8 @@ int WalkBeneath(int root, std::string_view name, int flags, mode_t mode, UniqueF
       if (++links > kMaxLinks) return ELOOP;
       std::string target;
       if (const int e = ReadLink(current(), part, target)) return e;
-      std::deque<std::string> more = Components(target);
+      std::deque<std::string> more = Components(target, &directory);
+      if (directory && parts.empty()) flags |= O_DIRECTORY;  // the link ends the name
       parts.insert(parts.begin(), more.begin(), more.end());
       continue;
     }
