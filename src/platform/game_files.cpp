@@ -48,6 +48,11 @@ int MakePrivateDirectories(const std::string& path) {
   return 0;
 }
 
+bool Newer(const struct stat& a, const struct stat& b) {
+  return a.st_mtim.tv_sec != b.st_mtim.tv_sec ? a.st_mtim.tv_sec > b.st_mtim.tv_sec
+                                              : a.st_mtim.tv_nsec > b.st_mtim.tv_nsec;
+}
+
 uint32_t PathHash(const std::string& text) {
   uint32_t hash = 2166136261u;  // FNV-1a
   for (unsigned char c : text) hash = (hash ^ c) * 16777619u;
@@ -95,11 +100,6 @@ bool GameFiles::HoldsGame() const {
   if (forced_) return true;
   struct stat st {};
   return game_.IsOpen() && fstatat(game_.Fd(), kArchiveName, &st, 0) == 0 && S_ISREG(st.st_mode);
-}
-
-static bool Newer(const struct stat& a, const struct stat& b) {
-  return a.st_mtim.tv_sec != b.st_mtim.tv_sec ? a.st_mtim.tv_sec > b.st_mtim.tv_sec
-                                              : a.st_mtim.tv_nsec > b.st_mtim.tv_nsec;
 }
 
 bool GameFiles::ReadsFromSaves(const std::string& name) const {
