@@ -27,7 +27,6 @@ constexpr int kLookupFlags = O_RDONLY;
 constexpr int kWalkDirectoryFlags = kLookupFlags | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 std::atomic<bool> gComponentWalk{false};
-std::atomic<bool> gNoOpenat2{false};  // the kernel said ENOSYS once
 
 // The components of a path, "." and empty ones left out. `directory` tells
 // whether the path ends in "/" or "/." (or is "."), which the kernel reads
@@ -130,6 +129,19 @@ int OpenAt2(int dirfd, const std::string& name, int flags, mode_t mode) {
   }
   return static_cast<int>(fd);
 }
+
+// Whether the call is there: asked once, of the directory itself, which
+// cannot fail but where the kernel lacks the call (ENOSYS) or a sandbox
+// refuses calls it does not know (EPERM).
+bool Openat2Works(int dirfd) {
+  static const bool works = [dirfd] {
+    const int fd = OpenAt2(dirfd, ".", O_RDONLY | O_DIRECTORY, 0);
+    if (fd < 0) return false;
+    close(fd);
+    return true;
+  }();
+  return works;
+}
 #endif
 
 }  // namespace
@@ -153,14 +165,10 @@ UniqueFd ConfinedDirectory::OpenBeneath(std::string_view name, int flags, mode_t
     return {};
   }
 #ifdef ZUB_HAVE_OPENAT2
-  if (!gComponentWalk && !gNoOpenat2) {
+  if (!gComponentWalk && Openat2Works(fd_.Get())) {
     const int fd = OpenAt2(fd_.Get(), text, flags, mode);
-    if (fd >= 0) return UniqueFd(fd);
-    if (errno != ENOSYS) {
-      *error = errno;
-      return {};
-    }
-    gNoOpenat2 = true;
+    if (fd < 0) *error = errno;
+    return UniqueFd(fd);
   }
 #endif
   UniqueFd out;
