@@ -1,28 +1,16 @@
-// Feeds arbitrary bytes to the archive reader as zub.dat: open, look up a few
-// names, unpack whatever is found.
-#include <unistd.h>
-
+// Feeds arbitrary bytes to the archive reader as zub.dat, from memory: open,
+// look up a few names, unpack whatever is found.
 #include <cstdint>
 #include <cstdio>
-#include <string>
 
-#include "platform/files.h"
 #include "storage/resource_pack.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string dir = [] {
-    char pattern[] = "/tmp/zub-fuzz-XXXXXX";
-    return std::string(mkdtemp(pattern));
-  }();
-  const std::string path = dir + "/zub.dat";
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return 0;
-  std::fwrite(data, 1, size, file);
-  std::fclose(file);
-
+  if (size == 0) return 0;  // fmemopen refuses an empty buffer
   for (const char* name : {"main.zub", "a", "level1.zub"}) {
+    FILE* file = fmemopen(const_cast<uint8_t*>(data), size, "rb");
     zub::ResourcePack pack;
-    if (!pack.OpenPath(path)) return 0;
+    if (!file || !pack.OpenStream(file)) return 0;
     zub::PackEntry entry;
     if (pack.Extract(name, entry) && entry.Unpack() && entry.Size() > 0) {
       volatile uint8_t last = entry.Data()[entry.Size() - 1];

@@ -2,6 +2,7 @@
 // two output formats.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 #include "audio/sound_sample.h"
 
@@ -10,8 +11,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     zub::SoundSample sample(format);
     if (sample.LoadFromMemory(data, size, true) == 0) {
       const auto& frames = sample.Frames();
-      volatile int16_t last = frames->samples.back();
-      (void)last;
+      if (frames->samples.size() != frames->frames * frames->channels) std::abort();
+      if (!frames->samples.empty()) {
+        volatile int16_t last = frames->samples.back();
+        (void)last;
+      }
     }
   }
   return 0;

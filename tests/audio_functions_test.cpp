@@ -112,6 +112,22 @@ TEST_F(AudioFunctions, FailedLoadsLeaveTheSlotFree) {
   EXPECT_EQ(Eval("loadsound()"), "false");
 }
 
+TEST_F(AudioFunctions, ASoundWithoutAudioDataLoadsAndPlaysOnNoChannel) {
+  dir.WriteArchive({{"boom.wav", SineWave(22050, 16, 1, 1000, 0.5)}, {"silent.wav", WaveFile(WaveHeader{}, {})}});
+  ASSERT_EQ(Number("loadsound('boom')"), 0);
+  Run("silent = loadsound('silent')");
+  EXPECT_EQ(Number("silent"), 1);
+  EXPECT_TRUE(Logged("SYS LOADED SOUND 1 - silent.wav"));
+  EXPECT_EQ(Eval("playsound(silent)"), "true");
+  EXPECT_TRUE(Logged("SYS PLAY SOUND: 1"));
+  EXPECT_EQ(SoundChannel(1), nullptr);
+  EXPECT_EQ(Number("soundvolume(silent)"), 0);
+  EXPECT_EQ(Eval("stopsound(silent)"), "true");
+  // A refused load would have left false, which playsound reads as slot 0.
+  EXPECT_EQ(SoundChannel(0), nullptr);
+  EXPECT_LT(Heard(), 1e-4);
+}
+
 TEST_F(AudioFunctions, PlayLoopsOnlyForExactlyATrueSecondArgument) {
   Archive({"boom.wav"});
   ASSERT_EQ(Number("loadsound('boom')"), 0);

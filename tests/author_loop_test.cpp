@@ -12,6 +12,7 @@
 #include "app/game_source.h"
 #include "graphics/image_import.h"
 #include "platform/files.h"
+#include "platform/game_files.h"
 #include "base/log.h"
 #include "graphics/png_writer.h"
 #include "storage/folder_pack.h"
@@ -36,14 +37,15 @@ std::string PictureFile(const TempDir& dir, Color565 color) {
   return std::string(bytes->begin(), bytes->end());
 }
 
-// Every file below `dir` but the saves folder, with its contents.
+std::string ReadText(const std::string& path) {
+  const auto bytes = ReadWholeFile(path);
+  return bytes ? std::string(bytes->begin(), bytes->end()) : std::string("(unreadable)");
+}
+
+// Every file below `dir`, with its contents.
 std::map<std::string, std::string> Tree(const std::string& dir) {
   std::map<std::string, std::string> files;
   for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator(); ++it) {
-    if (it->path().filename() == kFolderSavesName) {
-      it.disable_recursion_pending();
-      continue;
-    }
     if (!it->is_regular_file()) continue;
     const auto bytes = ReadWholeFile(it->path().string());
     files[fs::relative(it->path(), dir).string()] = std::string(bytes->begin(), bytes->end());
@@ -151,11 +153,11 @@ function onmainloop() quit() end
   const auto before = Tree(folder.Path());
   const Played played = Play(folder.Path(), 5, "");
   EXPECT_EQ(Tree(folder.Path()), before) << "nothing of the author's folder changed";
-  const std::string saves = std::string(kFolderSavesName) + "/";
-  EXPECT_NE(folder.Read(saves + "save.zubff").find("n=5"), std::string::npos);
-  EXPECT_EQ(folder.Read(saves + "data.zubff"), "x");
-  EXPECT_TRUE(folder.Exists(saves + "empty.zubff"));
-  EXPECT_NE(folder.Read(saves + "zub.ini").find("fps=60"), std::string::npos) << "zub.ini written back there";
+  const std::string saves = DefaultSavesFolder(folder.Path());
+  EXPECT_NE(ReadText(saves + "save.zubff").find("n=5"), std::string::npos);
+  EXPECT_EQ(ReadText(saves + "data.zubff"), "x");
+  EXPECT_TRUE(fs::exists(saves + "empty.zubff"));
+  EXPECT_NE(ReadText(saves + "zub.ini").find("fps=60"), std::string::npos) << "zub.ini written back there";
   EXPECT_EQ(played.notices, std::vector<std::string>{});
 }
 
@@ -170,21 +172,21 @@ writefile(fd, "d")
 closefile(fd)
 function onmainloop() quit() end
 )"));
-  const std::string saves = std::string(kFolderSavesName) + "/";
-  ASSERT_TRUE(MakeDirectories(folder.File(kFolderSavesName)));
+  const std::string saves = DefaultSavesFolder(folder.Path());
+  ASSERT_TRUE(MakeDirectories(saves));
   folder.Write("save.zubff", std::string("[s]\nk=folder\n"));
-  folder.Write(saves + "save.zubff", std::string("[s]\nk=saves\n"));
+  WriteFileReplacing(saves + "save.zubff", "[s]\nk=saves\n", 12);
   folder.Write("log.zubff", std::string("abc"));
   // The saves folder's copy is the newer one.
-  const auto old = fs::last_write_time(folder.File(saves + "save.zubff")) - std::chrono::seconds(10);
+  const auto old = fs::last_write_time(saves + "save.zubff") - std::chrono::seconds(10);
   fs::last_write_time(folder.File("save.zubff"), old);
   EXPECT_EQ(Count(Play(folder.Path(), 3, "").log, "SYS READ saves"), 1);
-  EXPECT_EQ(folder.Read(saves + "log.zubff"), "abcd") << "an append continues the folder's file, in a copy";
+  EXPECT_EQ(ReadText(saves + "log.zubff"), "abcd") << "an append continues the folder's file, in a copy";
   EXPECT_EQ(folder.Read("log.zubff"), "abc");
 
   // The author edits the folder's file: it is newer, so it is read.
   folder.Write("save.zubff", std::string("[s]\nk=edited\n"));
-  fs::last_write_time(folder.File("save.zubff"), fs::last_write_time(folder.File(saves + "save.zubff")) +
+  fs::last_write_time(folder.File("save.zubff"), fs::last_write_time(saves + "save.zubff") +
                                                      std::chrono::seconds(10));
   EXPECT_EQ(Count(Play(folder.Path(), 3, "").log, "SYS READ edited"), 1);
 }

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "platform/files.h"
+#include "platform/game_files.h"
 #include "storage/pack_writer.h"
 #include "support/game_runner.h"
 

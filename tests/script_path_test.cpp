@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/files.h"
+#include "platform/game_files.h"
 
 namespace zub {
 namespace {
 
-TEST(ScriptFilePath, KeepsNamesInsideTheGameDirectory) {
+TEST(ScriptFileName, KeepsNamesInsideTheGameDirectory) {
   SetGameDirectory("/games/g");
   struct Case {
     std::string name;
@@ -19,18 +19,18 @@ TEST(ScriptFilePath, KeepsNamesInsideTheGameDirectory) {
       {"", false},                 {std::string("a\0b", 3), false},
   };
   for (const Case& c : cases) {
-    const auto path = ScriptFilePath(c.name, 511);
+    const auto path = ScriptFileName(c.name, 511);
     EXPECT_EQ(path.has_value(), c.accepted) << c.name;
     if (path) {
-      EXPECT_EQ(*path, "/games/g/" + c.name);
+      EXPECT_EQ(*path, c.name);
     }
   }
 }
 
-TEST(ScriptFilePath, RefusesPathsOverTheLimit) {
+TEST(ScriptFileName, RefusesPathsOverTheLimit) {
   SetGameDirectory("/g");  // "/g/" is 3 characters
-  EXPECT_TRUE(ScriptFilePath(std::string(252, 'a'), 255));
-  EXPECT_FALSE(ScriptFilePath(std::string(253, 'a'), 255));
+  EXPECT_TRUE(ScriptFileName(std::string(252, 'a'), 255));
+  EXPECT_FALSE(ScriptFileName(std::string(253, 'a'), 255));
 }
 
 }  // namespace

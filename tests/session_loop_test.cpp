@@ -11,6 +11,7 @@
 #include <set>
 
 #include "platform/files.h"
+#include "platform/game_files.h"
 #include "support/process.h"
 #include "support/game_runner.h"
 
@@ -260,7 +261,9 @@ TEST(SessionLoop, TheDemoFromItsFolderAndFromItsArchiveBehaveTheSame) {
   EXPECT_EQ(Files(dir.File("archive-frames")), Files(dir.File("folder-frames")));
   EXPECT_EQ(Files(dir.File("archive-frames")).size(), 300u) << "the runner's 300 frames, a reload among them";
   EXPECT_EQ(Files(dir.File("folder")), Files(kDemoSource)) << "playing the folder wrote nothing into it";
-  EXPECT_EQ(dir.Read("archive/demostate.zubff"), dir.Read("folder/.zub/demostate.zubff"));
+  const auto saved = ReadWholeFile(DefaultSavesFolder(dir.File("folder")) + "demostate.zubff");
+  ASSERT_TRUE(saved) << "the folder's saves are in its saves folder";
+  EXPECT_EQ(dir.Read("archive/demostate.zubff"), std::string(saved->begin(), saved->end()));
 }
 
 TEST(SessionLoop, TheHeadlessRunnerTakesTheArchiveItself) {

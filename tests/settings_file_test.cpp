@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "base/log.h"
-#include "platform/files.h"
+#include "platform/game_files.h"
 #include "support/game_runner.h"
 
 namespace zub {

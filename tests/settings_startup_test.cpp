@@ -2,7 +2,7 @@
 
 #include "app/app.h"
 #include "app/startup_settings.h"
-#include "platform/files.h"
+#include "platform/game_files.h"
 #include "shell/headless_shell.h"
 #include "support/game_runner.h"
 

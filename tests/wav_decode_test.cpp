@@ -107,7 +107,6 @@ TEST(WavDecode, RejectsBrokenAndLyingFiles) {
       {"sample rate 16 MHz", WithByte(pcm, 27, 1)},
       {"24-bit PCM", WaveFile(stereo24, std::vector<uint8_t>(30, 0))},
       {"float samples", WaveFile(float32, std::vector<uint8_t>(40, 0))},
-      {"empty data chunk", WaveFile(WaveHeader{}, {})},
       {"ADPCM block size 0", WithByte(WithByte(adpcm, 32, 0), 33, 0)},
       {"ADPCM block smaller than its header", WithByte(WithByte(adpcm, 32, 6), 33, 0)},
       {"ADPCM more samples per block than fit", WithByte(adpcm, 39, 0x7F)},
@@ -120,6 +119,15 @@ TEST(WavDecode, RejectsBrokenAndLyingFiles) {
     EXPECT_LT(sample.LoadFromMemory(c.file.data(), c.file.size(), true), 0) << c.name;
     EXPECT_FALSE(sample.Frames()) << c.name;
   }
+}
+
+TEST(WavDecode, AnEmptyDataChunkIsASoundWithoutAudioData) {
+  SoundSample sample(AudioFormat{44100, 16, 2});
+  const auto file = WaveFile(WaveHeader{}, {});
+  ASSERT_EQ(sample.LoadFromMemory(file.data(), file.size(), true), 0);
+  ASSERT_TRUE(sample.Frames());
+  EXPECT_EQ(sample.Frames()->frames, 0u);
+  EXPECT_TRUE(sample.Frames()->samples.empty());
 }
 
 }  // namespace

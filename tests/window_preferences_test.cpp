@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app.h"
-#include "platform/files.h"
+#include "platform/game_files.h"
 #include "support/game_runner.h"
 
 namespace zub {

@@ -1,8 +1,11 @@
 #include "app/app.h"
 
+#include <new>
+
 #include "base/log.h"
 #include "lib/registry.h"
 #include "platform/files.h"
+#include "platform/game_files.h"
 #include "shell/overlay.h"
 
 namespace zub {
@@ -13,7 +16,9 @@ App::App(Shell& shell, std::unique_ptr<AudioOutput> audio, AppOptions options)
   if (!options_.gameName.empty()) title_ += " - " + options_.gameName;
   sound_.SetOutput(std::move(audio));
   if (!HasGame()) {
-    // Nothing is read or written where there is no game.
+    // Nothing is read or written where there is no game: not in the game
+    // directory, not in a saves folder.
+    CurrentGameFiles().DisableWrites();
     status_ = kExitNoGame;
     ShowNoGame();
     return;
@@ -53,10 +58,14 @@ void App::ReadSettings() {
 App::~App() {
   sound_.Shutdown();
   if (!settingsRead_) return;
-  // The window's zoom and full-screen state persist when the user changed them.
-  const WindowPreferences now = GetShell().GetWindowPreferences();
-  if (now.scale != windowPreferences_.scale || now.fullscreen != windowPreferences_.fullscreen)
-    SaveWindowPreferences(now);
+  // The window's zoom and full-screen state persist when the user changed
+  // them; memory that ran out (this may run while that unwinds) loses them.
+  try {
+    const WindowPreferences now = GetShell().GetWindowPreferences();
+    if (now.scale != windowPreferences_.scale || now.fullscreen != windowPreferences_.fullscreen)
+      SaveWindowPreferences(now);
+  } catch (const std::bad_alloc&) {
+  }
 }
 
 bool App::OnInit() {
@@ -75,6 +84,7 @@ void App::CreateHost(Display& display) {
   inputs.functions = Registry();
   inputs.clock = &GetClock();
   inputs.measuredRate = [this] { return governor_.MeasuredRate(); };
+  inputs.memoryLimit = options_.memoryLimit;
   inputs.outside = options_.session;
   inputs.watchdog.limitMs = options_.stepLimitMs;
   if (options_.askShell) {
@@ -169,6 +179,7 @@ void App::OnReloadRequested() {
   status_ = kExitFinished;
   ShowNoGame();
   if (!HasGame()) {
+    CurrentGameFiles().DisableWrites();
     status_ = kExitNoGame;
     Notice("reload failed: %s", options_.game->reason.c_str());
     return;

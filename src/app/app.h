@@ -42,6 +42,8 @@ struct AppOptions {
   GameLoader* loader = nullptr;
   // Records or replays the session.
   Session* session = nullptr;
+  // The scripts' memory budget in bytes.
+  size_t memoryLimit = MemoryBudget::kDefaultLimit;
 };
 
 class App : public Game {

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "graphics/image_import.h"
-#include "platform/files.h"
+#include "platform/game_files.h"
 #include "storage/folder_pack.h"
 #include "storage/resource_pack.h"
 
@@ -12,9 +12,8 @@ namespace zub {
 const GameSource& GameLoader::Load() {
   source_ = ProbeGame(path_);
   packedFiles_.clear();
-  SetGameDirectory(source_.directory);
+  SetGameDirectory(source_.directory, savesFolder_);
   InstallGameArchive(nullptr);
-  SetSavesDirectory("");
   if (source_.kind != GameSource::kFolder) return source_;
 
   FolderPackOptions options;
@@ -28,7 +27,7 @@ const GameSource& GameLoader::Load() {
   }
   packedFiles_ = std::move(pack->files);
   InstallGameArchive(std::make_shared<const std::vector<uint8_t>>(std::move(pack->archive)));
-  SetSavesDirectory(source_.directory + kFolderSavesName);
+  CurrentGameFiles().ForceSavesFolder();
   return source_;
 }
 

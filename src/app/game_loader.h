@@ -10,17 +10,16 @@
 
 namespace zub {
 
-// The folder inside a source folder that receives everything the player and
-// the scripts write.
-constexpr const char* kFolderSavesName = ".zub";
-
 class GameLoader {
  public:
-  // `path` as the person gave it: a directory, or its zub.dat.
-  explicit GameLoader(std::string path) : path_(std::move(path)) {}
+  // `path` as the person gave it: a directory, or its zub.dat;
+  // `savesFolder` the saves folder chosen for it (empty: the default one).
+  explicit GameLoader(std::string path, std::string savesFolder = "")
+      : path_(std::move(path)), savesFolder_(std::move(savesFolder)) {}
 
-  // Probes the path and makes its game the player's game directory. A folder
-  // that does not pack is no game, with the packer's reason.
+  // Probes the path and makes its game the player's game (GameFiles). A
+  // folder that does not pack is no game, with the packer's reason; one that
+  // does has every write forced into its saves folder.
   const GameSource& Load();
   const GameSource& Source() const { return source_; }
   // For a folder: the files that went into its archive.
@@ -28,6 +27,7 @@ class GameLoader {
 
  private:
   std::string path_;
+  std::string savesFolder_;
   GameSource source_;
   std::vector<std::string> packedFiles_;
 };

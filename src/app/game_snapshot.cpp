@@ -11,6 +11,7 @@
 
 #include "base/case_folding.h"
 #include "platform/files.h"
+#include "platform/game_files.h"
 #include "storage/resource_pack.h"
 
 namespace zub {
@@ -74,11 +75,12 @@ std::vector<SnapshotFile> CollectWritableFiles(const GameLoader& game, const std
   const std::string dir = game.Source().directory;
   std::set<std::string> names;
   ListFiles(dir, names);
-  if (!SavesDirectory().empty()) ListFiles(SavesDirectory(), names);
+  const GameFiles& gameFiles = CurrentGameFiles();
+  if (!gameFiles.SavesFolder().empty()) ListFiles(gameFiles.SavesFolder(), names);
   std::vector<SnapshotFile> files;
   for (const std::string& name : names) {
     if (PartOfTheGame(name, game)) continue;
-    const std::string path = ReadablePath(dir + name);
+    const std::string path = gameFiles.ReadPath(name);
     if (std::any_of(leaveOut.begin(), leaveOut.end(), [&](const std::string& p) { return !p.empty() && Below(path, p); }))
       continue;
     struct stat st {};

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/entry_support.h"
 #include "app/exit_status.h"
 #include "app/expectations.h"
 #include "app/message_router.h"
@@ -51,7 +52,9 @@ constexpr const char* kUsage =
     "  --strict             exit with 3 when a level-0 error was logged\n"
     "  --quiet              print no level-0 errors on stderr\n"
     "  -h, --help           show this help\n"
-    "  -v, --version        show the version\n";
+    "  -v, --version        show the version\n"
+    "  --data-dir DIR       keep saves in DIR where the game directory cannot take them\n"
+    "  --memory-limit MB    memory the game's scripts may use (default 1024)\n";
 
 int Usage(const std::string& problem) {
   std::fprintf(stderr, "zub-headless: %s\n%s", problem.c_str(), kUsage);
@@ -108,6 +111,8 @@ struct Arguments {
   std::string game, eventsFile, logFile, screenshot, dumpDir, audioOut;
   std::string expectFrames, expectLog, diffDir = ".";
   uint32_t stepLimitMs = zub::kDefaultStepLimitMs;
+  std::string dataDir;
+  size_t memoryLimit = zub::MemoryBudget::kDefaultLimit;
   bool strict = false;
   bool quiet = false;
 };
@@ -157,6 +162,11 @@ int ParseArguments(int argc, char** argv, Arguments& args) {
     } else if (arg == "--size") {
       if (!value(v) || !ParseSize(v, args.shell.width, args.shell.height))
         return Usage("--size takes WxH, for example 240x320");
+    } else if (arg == "--data-dir") {
+      if (!value(args.dataDir) || args.dataDir.empty()) return Usage("--data-dir takes a directory");
+    } else if (arg == "--memory-limit") {
+      if (!value(v) || !zub::ParseMegabytes(v.c_str(), args.memoryLimit))
+        return Usage("--memory-limit takes a number of megabytes");
     } else if (arg == "--real-time") {
       args.shell.realTime = true;
     } else if (!arg.empty() && arg[0] == '-') {
@@ -212,8 +222,10 @@ int main(int argc, char** argv) {
     return zub::kExitNoGame;
   }
 
+  zub::IgnoreFileSizeSignal();
   zub::PlaySetup setup;
   setup.gamePath = args.game;
+  setup.dataDirectory = args.dataDir;
   setup.eventsFile = args.eventsFile;
   setup.notice = Notice;
   if (const int code = setup.Prepare(); code != 0) {
@@ -241,6 +253,7 @@ int main(int argc, char** argv) {
   std::string problem;
   if (!router.Open(&problem)) return Usage(problem);
   router.Install();
+  if (game.Playable()) zub::AnnounceSavesFolder();
 
   std::unique_ptr<zub::FrameDumper> dumper;
   if (!args.dumpDir.empty()) dumper = std::make_unique<zub::FrameDumper>(args.dumpDir);
@@ -262,25 +275,27 @@ int main(int argc, char** argv) {
 
   zub::HeadlessShell shell(std::move(args.shell));
   shellRef = &shell;
-  int code = zub::kExitFinished;
   zub::AudioFormat audioFormat;
-  {
+  int code = zub::PlayGuarded("zub-headless", [&] {
     zub::AppOptions options;
     options.game = game;
     options.stepLimitMs = args.stepLimitMs;
     options.loader = setup.game.get();
     if (setup.usesSession) options.session = &setup.session;
+    options.memoryLimit = args.memoryLimit;
     zub::App app(shell, std::make_unique<zub::OfflineAudioOutput>(), std::move(options));
     running = &app;
     const int main = app.Main();
     audioFormat = app.Sound().Format();
     running = nullptr;
-    code = main < 0 ? zub::kExitNoGame : app.Status();
+    const int result = main < 0 ? zub::kExitNoGame : app.Status();
     if (!game.Playable()) Notice(game.reason);
-    if (code == zub::kExitWatchdog)
+    if (result == zub::kExitWatchdog)
       Notice("the watchdog stopped the script at " + app.StoppedAt() + ": a step ran longer than " +
              std::to_string(args.stepLimitMs) + " ms");
-  }
+    return result;
+  });
+  running = nullptr;
   router.Finish();
   zub::MessageRouter::Uninstall();
   if (args.strict && router.ErrorCount() > 0) code = zub::CombineExitStatus(code, zub::kExitStrictErrors);

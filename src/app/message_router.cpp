@@ -84,9 +84,14 @@ void MessageRouter::Terminal(const std::string& line) {
   std::fflush(terminal_);
 }
 
-// The terminal shows both logs only with --verbose; --log - has them already.
+// The log file is flushed at every line, so a run that is killed or crashes
+// loses none. The terminal shows both logs only with --verbose; --log - has
+// them already.
 void MessageRouter::LogLine(const std::string& line) {
-  if (file_) std::fprintf(file_, "%s\n", line.c_str());
+  if (file_) {
+    std::fprintf(file_, "%s\n", line.c_str());
+    std::fflush(file_);
+  }
   if (options_.logLine) options_.logLine(line);
 }
 

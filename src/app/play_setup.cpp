@@ -3,6 +3,7 @@
 #include "app/exit_status.h"
 #include "base/version.h"
 #include "platform/files.h"
+#include "platform/game_files.h"
 
 namespace zub {
 
@@ -25,7 +26,7 @@ int PlaySetup::Prepare() {
     script = std::move(*parsed);
   }
 
-  game = std::make_unique<GameLoader>(GameDirectoryArgument(gamePath));
+  game = std::make_unique<GameLoader>(GameDirectoryArgument(gamePath), dataDirectory);
   original_ = game->Load();
   if (script.hasSnapshot && original_.Playable()) {
     // A recording replays on a copy of the game that holds the files as they
@@ -36,14 +37,15 @@ int PlaySetup::Prepare() {
       say(why);
       return kExitNoGame;
     }
-    game = std::make_unique<GameLoader>(scratch->Directory());
+    // Its saves stay in the copy, and go with it.
+    game = std::make_unique<GameLoader>(scratch->Directory(), scratch->Directory() + ".saves/");
     game->Load();
   }
   const GameSource& source = game->Source();
   if (!source.note.empty()) say(source.note);
   if (source.kind == GameSource::kFolder && !scratch)
     say("playing the folder " + source.shown + " as zubpack would pack it; what it writes goes to " +
-        SavesDirectory());
+        CurrentGameFiles().SavesFolder());
   if (!script.values.empty()) session.Replay(script.values);
   usesSession = !script.values.empty();
   return kExitFinished;
@@ -68,11 +70,11 @@ int PlaySetup::StartRecording() {
 }
 
 std::string PlaySetup::OwnFilesDirectory() const {
-  if (!scratch) return WritablePath(GameDirectory(), false);
-  if (original_.kind != GameSource::kFolder) return original_.directory;
-  const std::string saves = original_.directory + kFolderSavesName + "/";
-  MakeDirectories(saves);
-  return saves;
+  if (!scratch) return std::string();
+  GameFiles original(original_.directory, dataDirectory);
+  if (original_.kind == GameSource::kFolder) original.ForceSavesFolder();
+  int error = 0;
+  return original.DirectoryForNewFiles(&error).value_or(std::string());
 }
 
 }  // namespace zub

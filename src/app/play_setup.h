@@ -18,6 +18,7 @@ struct PlaySetup {
   std::string eventsFile;  // --events / --play: an events file or a recording
   std::string recordFile;  // --record
   std::string dumpDirectory;  // --dump-frames: never part of a recording
+  std::string dataDirectory;  // --data-dir: the saves folder, when given
   // Where the setup tells the person what it does or why it cannot.
   std::function<void(const std::string&)> notice;
 
@@ -35,8 +36,9 @@ struct PlaySetup {
   // Starts the recording, when one is asked for: 0, or 1 having said why.
   int StartRecording();
 
-  // Where the player's own files (screenshots) go: where the game writes,
-  // and for a replay in a scratch copy, where the game itself would.
+  // Where the player's own files (screenshots) go: empty for where the
+  // game's new files go (decided at each screenshot), and for a replay in a
+  // scratch copy, where the game itself would put them.
   std::string OwnFilesDirectory() const;
 
  private:

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "app/entry_support.h"
 #include "app/game_source.h"
 #include "app/message_router.h"
 #include "app/play_setup.h"
@@ -38,19 +39,23 @@ constexpr const char* kHelp =
     "  --play FILE        play an events file or a recording; your input is ignored\n"
     "                     until its last event\n"
     "  --dump-frames DIR  write every shown frame as DIR/frame-NNNNN.png\n"
+    "  --data-dir DIR     keep saves in DIR where the game directory cannot take\n"
+    "                     them (default ~/.local/share/zub/NAME-HASH)\n"
+    "  --memory-limit MB  memory the game's scripts may use (default 1024)\n"
     "\n"
     "Keys: arrows, Space, Ctrl, Shift and Return are the device's buttons; the\n"
     "mouse is the stylus. Game controllers work as the buttons. The player's own\n"
     "keys never reach the game: F1 shows the log, F5 reloads the game, F8 mutes\n"
     "the sound, F11 or Alt+Enter toggles full screen, F12 saves a screenshot into\n"
-    "the game's directory, Pause pauses. Over an error, Esc or a click hides it\n"
+    "the game's directory (or its saves folder), Pause pauses. Over an error, Esc or a click hides it\n"
     "and Ctrl+C copies it. While the game does not respond, closing the window,\n"
     "holding Esc for a second, Ctrl+C in the terminal or SIGTERM stops it.\n";
 
 struct Arguments {
   zub::MessageOptions messages;
-  std::string game, recordFile, playFile, dumpDirectory;
+  std::string game, recordFile, playFile, dumpDirectory, dataDir;
   bool gameGiven = false;
+  size_t memoryLimit = zub::MemoryBudget::kDefaultLimit;
 };
 
 // Returns -1 when the arguments are good, else the exit code.
@@ -82,6 +87,11 @@ int ParseArguments(int argc, char** argv, Arguments& args) {
       if (!value(args.playFile)) return bad("--play takes a file");
     } else if (arg == "--dump-frames") {
       if (!value(args.dumpDirectory)) return bad("--dump-frames takes a directory");
+    } else if (arg == "--data-dir") {
+      if (!value(args.dataDir) || args.dataDir.empty()) return bad("--data-dir takes a directory");
+    } else if (arg == "--memory-limit") {
+      if (i + 1 >= argc || !zub::ParseMegabytes(argv[++i], args.memoryLimit))
+        return bad("--memory-limit takes a number of megabytes");
     } else if (!arg.empty() && arg[0] == '-') {
       return bad("unknown option " + arg);
     } else if (args.gameGiven) {
@@ -106,8 +116,10 @@ int main(int argc, char** argv) {
     return zub::kExitNoGame;
   }
 
+  zub::IgnoreFileSizeSignal();
   zub::PlaySetup setup;
   setup.gamePath = args.gameGiven ? args.game : zub::ExecutableDirectory();
+  setup.dataDirectory = args.dataDir;
   setup.eventsFile = args.playFile;
   setup.recordFile = args.recordFile;
   setup.dumpDirectory = args.dumpDirectory;
@@ -134,6 +146,7 @@ int main(int argc, char** argv) {
   }
   router.Install();
   zub::InstallStopSignals();
+  if (game.Playable()) zub::AnnounceSavesFolder();
 
   zub::Overlay overlay;
   zub::SdlShell desktop;
@@ -153,8 +166,8 @@ int main(int argc, char** argv) {
   options.askShell = true;
   options.loader = setup.game.get();
   if (setup.usesSession) options.session = &setup.session;
-  int status = zub::kExitFinished;
-  {
+  options.memoryLimit = args.memoryLimit;
+  int status = zub::PlayGuarded("zub", [&] {
     zub::App app(useScripted ? static_cast<zub::Shell&>(scripted) : desktop,
                  std::make_unique<zub::SdlAudioOutput>(!args.messages.verbose), std::move(options));
     router.SetOverlay(&overlay, [&app] {
@@ -162,8 +175,9 @@ int main(int argc, char** argv) {
     });
     const int code = app.Main();
     router.SetOverlay(nullptr, nullptr);
-    status = code < 0 ? zub::kExitNoGame : app.Status();
-  }
+    return code < 0 ? zub::kExitNoGame : app.Status();
+  });
+  router.SetOverlay(nullptr, nullptr);
   router.Finish();
   zub::MessageRouter::Uninstall();
   if (!setup.session.Finish()) {

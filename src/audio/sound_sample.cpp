@@ -152,7 +152,6 @@ bool DecodeWave(const uint8_t* data, size_t size, WaveContent& out) {
         out.samples.clear();
         return false;
       }
-      if (out.samples.empty()) return false;
       out.rate = format.rate;
       out.channels = format.channels;
       return true;
@@ -203,7 +202,9 @@ int SoundSample::LoadFromMemory(const uint8_t* data, size_t size, bool) {
   WaveContent wave;
   if (!DecodeWave(data, size, wave)) return -1;
   auto frames = ConvertFrames(wave, format_);
-  if (frames->frames == 0) return -2;
+  // Frames that came to nothing are refused, but a file without any is a
+  // sound without audio data, which never gets a channel.
+  if (frames->frames == 0 && !wave.samples.empty()) return -2;
   frames_ = std::move(frames);
   return 0;
 }

@@ -27,8 +27,9 @@ struct WaveContent {
   std::vector<int16_t> samples;  // interleaved
 };
 
-// Decodes a RIFF WAVE file. Empty when the file is malformed, announces more
-// data than it holds, or uses a format other than those above.
+// Decodes a RIFF WAVE file. False when the file is malformed, announces more
+// data than it holds, or uses a format other than those above. A data chunk
+// without a whole frame (an empty one) decodes to no samples.
 bool DecodeWave(const uint8_t* data, size_t size, WaveContent& out);
 
 // Converts decoded content to `format`'s rate and channel count (linear
@@ -43,8 +44,10 @@ class SoundSample {
   SoundSample(const SoundSample&) = delete;
   SoundSample& operator=(const SoundSample&) = delete;
 
-  // 0, or negative for data that is not a playable WAVE file. The sample
-  // always keeps decoded frames of its own, so `copy` changes nothing.
+  // 0, or negative for data that is not a WAVE file of the formats above.
+  // A file whose data chunk holds no frame loads as a sound without audio
+  // data, whose start gives no channel. The sample always keeps decoded
+  // frames of its own, so `copy` changes nothing.
   int LoadFromMemory(const uint8_t* data, size_t size, bool copy);
 
   void SetLoop(bool loop) { loop_ = loop; }

@@ -1,6 +1,9 @@
 #include "base/log.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 #include <vector>
 
 namespace zub {
@@ -16,18 +19,44 @@ NoticeSink& Notices() {
   return sink;
 }
 
-void EmitSystem(const std::string& text) {
-  if (Sink().system) Sink().system(text);
+// A sink that fails (or memory that runs out) loses the message, not the game.
+void EmitSystem(const std::string& text) noexcept {
+  try {
+    if (Sink().system) Sink().system(text);
+  } catch (...) {
+  }
 }
 
-void EmitHost(int level, const std::string& text) {
-  if (Sink().host) Sink().host(level, text);
+void EmitHost(int level, const std::string& text) noexcept {
+  try {
+    if (Sink().host) Sink().host(level, text);
+  } catch (...) {
+  }
+}
+
+void EmitNotice(const std::string& text, bool logged) noexcept {
+  try {
+    if (Notices()) Notices()(text, logged);
+  } catch (...) {
+  }
 }
 
 // The same text to the system log and, with its prefix, to the host log.
-void EmitBoth(int level, const char* prefix, const std::string& text) {
+void EmitBoth(int level, const char* prefix, const std::string& text) noexcept {
   EmitSystem(text);
-  EmitHost(level, prefix + text);
+  try {
+    EmitHost(level, prefix + text);
+  } catch (...) {
+  }
+}
+
+// The formatted text; nothing when memory ran out making it.
+std::optional<std::string> Formatted(const char* format, va_list args) noexcept {
+  try {
+    return FormatTextV(format, args);
+  } catch (...) {
+    return std::nullopt;
+  }
 }
 
 }  // namespace
@@ -72,60 +101,73 @@ std::string FormatText(const char* format, ...) {
 void SystemLog(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  EmitSystem(FormatTextV(format, args));
+  if (const auto text = Formatted(format, args)) EmitSystem(*text);
   va_end(args);
 }
 
 void HostLog(int level, const char* format, ...) {
   va_list args;
   va_start(args, format);
-  EmitHost(level, FormatTextV(format, args));
+  if (const auto text = Formatted(format, args)) EmitHost(level, *text);
   va_end(args);
 }
 
 void Logged(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  EmitSystem(FormatTextV(format, args));
+  if (const auto text = Formatted(format, args)) EmitSystem(*text);
   va_end(args);
 }
 
 void Reported(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  EmitBoth(0, "ERR||", FormatTextV(format, args));
+  if (const auto text = Formatted(format, args)) EmitBoth(0, "ERR||", *text);
   va_end(args);
 }
 
 void ReportedSingleBar(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  EmitBoth(0, "ERR|", FormatTextV(format, args));
+  if (const auto text = Formatted(format, args)) EmitBoth(0, "ERR|", *text);
   va_end(args);
 }
 
 void Announced(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  EmitBoth(3, "INF||", FormatTextV(format, args));
+  if (const auto text = Formatted(format, args)) EmitBoth(3, "INF||", *text);
   va_end(args);
 }
 
 void Notice(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  const std::string text = FormatTextV(format, args);
+  const auto text = Formatted(format, args);
   va_end(args);
-  if (Notices()) Notices()(text, false);
+  if (text) EmitNotice(*text, false);
 }
 
 void LoggedNotice(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  const std::string text = FormatTextV(format, args);
+  const auto text = Formatted(format, args);
   va_end(args);
-  EmitSystem(text);
-  if (Notices()) Notices()(text, true);
+  if (!text) return;
+  EmitSystem(*text);
+  EmitNotice(*text, true);
+}
+
+std::string FileErrorText(int error) {
+  if (error == EXDEV) return "the name leads outside the game directory";
+  return std::strerror(error);
+}
+
+void ReportedFileError(const std::string& path, int error) {
+  try {
+    Reported("%s: %s", path.c_str(), FileErrorText(error).c_str());
+  } catch (...) {
+  }
 }
 
 }  // namespace zub

@@ -2,6 +2,8 @@
 // The two logs of the player. The system log takes a text; the host log takes
 // a level (0 errors, 2 and 3 information) and a text. Where they go is decided
 // by the program: the player writes to stderr, the headless runner to a file.
+// Logging never throws: a message that cannot be made or written (memory ran
+// out, the sink failed) is dropped.
 #include <cstdarg>
 #include <functional>
 #include <string>
@@ -48,5 +50,13 @@ void Announced(const char* format, ...) ZUB_PRINTF(1, 2);
 void Notice(const char* format, ...) ZUB_PRINTF(1, 2);
 // A system-log message that is also the player's notice.
 void LoggedNotice(const char* format, ...) ZUB_PRINTF(1, 2);
+
+// The cause of a failed file operation, reported as a message of its own
+// after the failure's own message: "<path>: <the system's error text>".
+// EXDEV, which the confinement of script file names gives, reads "the name
+// leads outside the game directory".
+void ReportedFileError(const std::string& path, int error);
+// The system's error text, and the one above for EXDEV.
+std::string FileErrorText(int error);
 
 }  // namespace zub

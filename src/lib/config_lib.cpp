@@ -34,7 +34,7 @@ int OpenConfig(lua_State* L, const char* function, bool exactName) {
     Reported("%s: CANNOT OPEN SETTINGS FILE %s", function, name->c_str());
     return PushBool(L, false);
   }
-  config.file = std::make_unique<SettingsFile>(*path, false);
+  config.file = std::make_unique<SettingsFile>(*path, true);
   if (!startupFile && ArgCount(L) == 2) config.file->SetScrambleKey(ScrambleKeyArg(L, 2));
   config.file->Open();
   return PushBool(L, true);
@@ -65,9 +65,9 @@ std::optional<SectionKey> SectionAndKey(lua_State* L, const char* function) {
 
 std::optional<std::string> ConfigPath(const std::string& name, bool exactName, bool* startupFile) {
   *startupFile = false;
-  if (exactName) return ScriptFilePath(name, SettingsFile::kMaxPathLength);
+  if (exactName) return ScriptFileName(name, SettingsFile::kMaxPathLength);
   *startupFile = AsciiLowered(name) == kStartupFile;
-  return ScriptFilePath(*startupFile ? std::string(kStartupFile) : name + ".zubff", SettingsFile::kMaxPathLength);
+  return ScriptFileName(*startupFile ? std::string(kStartupFile) : name + ".zubff", SettingsFile::kMaxPathLength);
 }
 
 }  // namespace zub
@@ -77,10 +77,9 @@ namespace zub::script_fn {
 int openconfig(lua_State* L) { return OpenConfig(L, "OPENCONFIG", false); }
 int openconfigext(lua_State* L) { return OpenConfig(L, "OPENCONFIGEXT", true); }
 
-int closeconfig(lua_State* L) {
-  HostOf(L).config.Close();
-  return PushBool(L, true);
-}
+// True, or false when the file was not written: a lost save must not read as
+// a success.
+int closeconfig(lua_State* L) { return PushBool(L, HostOf(L).config.Close()); }
 
 int writeconfignumber(lua_State* L) {
   SettingsFile* file = OpenFile(L, "WRITECONFIGNUMBER");

@@ -7,9 +7,10 @@
 
 namespace zub {
 
-// The full path of a script settings file: `zub.ini` (any letter case) is the
-// player's own file; other names get ".zubff" unless `exactName`. Nothing for
-// a name that leaves the game directory or whose path is too long.
+// The name of a script settings file among the game's files: `zub.ini` (any
+// letter case) is the player's own file; other names get ".zubff" unless
+// `exactName`. Nothing for a name that leaves the game directory or whose
+// path is too long.
 std::optional<std::string> ConfigPath(const std::string& name, bool exactName, bool* startupFile);
 
 }  // namespace zub

@@ -24,12 +24,14 @@ int openfile(lua_State* L) {
   const auto name = ArgText(L, 1);
   const auto mode = ArgText(L, 2);
   const bool external = ArgCount(L) == 3 && lua_toboolean(L, 3);
+  FileOutcome failure;
   const int descriptor =
       name && mode ? Files(L).Open(*name, IsWriteMode(*mode) ? FileTable::Access::kAppend : FileTable::Access::kRead,
-                                  external)
+                                   external, &failure)
                    : -1;
   if (descriptor < 0) {
     Reported("OPENFILE - UNABLE TO OPEN FILE %s", name ? name->c_str() : "");
+    if (failure.error != 0) ReportedFileError(failure.path, failure.error);
     return PushBool(L, false);
   }
   return PushInt(L, descriptor);

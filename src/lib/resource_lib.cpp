@@ -1,7 +1,9 @@
 #include "lib/resource_lib.h"
 
+#include <cerrno>
+
 #include "base/log.h"
-#include "platform/files.h"
+#include "platform/game_files.h"
 #include "script/lua_args.h"
 #include "script/script_host.h"
 #include "storage/file_table.h"
@@ -32,8 +34,12 @@ int openres(lua_State* L) {
 int openresext(lua_State* L) {
   Text(L).Drop();
   const auto name = ArgText(L, 1);
-  const auto path = name ? ExternalFilePath(*name) : std::nullopt;
-  auto bytes = path ? ReadWholeFile(ReadablePath(*path)) : std::nullopt;
+  const auto relative = name ? ExternalFileName(*name) : std::nullopt;
+  FileOutcome outcome;
+  auto bytes = relative ? CurrentGameFiles().Read(*relative, outcome) : std::nullopt;
+  // A missing file or a directory is the script's own mistake; anything else is told.
+  if (relative && outcome.error != 0 && outcome.error != ENOENT && outcome.error != EISDIR)
+    ReportedFileError(outcome.path, outcome.error);
   if (!bytes || bytes->empty() || bytes->size() > UINT32_MAX) return PushBool(L, false);
   Text(L).Set(std::move(*bytes), WantsLines(L));
   return PushInt(L, Text(L).Length());

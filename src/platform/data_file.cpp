@@ -1,73 +1,57 @@
 #include "platform/data_file.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+
+#include "platform/files.h"
 
 namespace zub {
-namespace {
 
-bool IsDirectory(FILE* file) {
-  struct stat st {};
-  return fstat(fileno(file), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-}  // namespace
-
-std::unique_ptr<DataFile> DataFile::Open(const std::string& path, Mode mode) {
-  FILE* file = std::fopen(path.c_str(), mode == Mode::kAppend ? "ab" : "rb");
-  if (!file) return nullptr;
-  if (IsDirectory(file)) {
-    std::fclose(file);
-    return nullptr;
-  }
-  return std::make_unique<DataFile>(file);
-}
-
-DataFile::~DataFile() { std::fclose(file_); }
+DataFile::DataFile(UniqueFd fd, Mode mode, std::string path) : fd_(std::move(fd)), mode_(mode), path_(std::move(path)) {}
 
 size_t DataFile::Remaining() const {
   struct stat st {};
-  const long position = std::ftell(file_);
-  if (position < 0 || fstat(fileno(file_), &st) != 0 || st.st_size <= position) return 0;
+  const off_t position = lseek(fd_.Get(), 0, SEEK_CUR);
+  if (position < 0 || fstat(fd_.Get(), &st) != 0 || st.st_size <= position) return 0;
   return static_cast<size_t>(st.st_size - position);
 }
 
 std::string DataFile::Read(size_t count) {
-  // The end-of-file flag would otherwise keep bytes appended since from being read.
-  std::clearerr(file_);
   std::string bytes;
+  if (mode_ != Mode::kRead) return bytes;
   bytes.reserve(std::min(count, Remaining()));
   char chunk[65536];
   while (bytes.size() < count) {
     const size_t wanted = std::min(sizeof chunk, count - bytes.size());
-    const size_t got = std::fread(chunk, 1, wanted, file_);
-    bytes.append(chunk, got);
-    if (got < wanted) break;
+    const ssize_t got = read(fd_.Get(), chunk, wanted);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    bytes.append(chunk, static_cast<size_t>(got));
   }
   return bytes;
 }
 
-bool DataFile::Write(const char* data, size_t size) {
-  std::clearerr(file_);
-  if (size == 0) return true;
-  if (std::fwrite(data, 1, size, file_) != size) return false;
-  // Flushing at once makes a full disk show in the result and lets other
-  // descriptors of the same file read what was written.
-  return std::fflush(file_) == 0;
+int DataFile::Write(const char* data, size_t size) {
+  if (mode_ != Mode::kAppend) return EBADF;
+  if (size == 0) return 0;
+  struct stat before {};
+  if (fstat(fd_.Get(), &before) != 0) return errno;
+  const int error = WriteAll(fd_.Get(), data, size);
+  if (error != 0) ftruncate(fd_.Get(), before.st_size);
+  return error;
 }
 
-long DataFile::Tell() const { return std::ftell(file_); }
+long DataFile::Tell() const {
+  return static_cast<long>(lseek(fd_.Get(), 0, mode_ == Mode::kAppend ? SEEK_END : SEEK_CUR));
+}
 
 int DataFile::Seek(long offset, Origin origin) {
   const int whence = origin == Origin::kStart ? SEEK_SET : origin == Origin::kEnd ? SEEK_END : SEEK_CUR;
-  return std::fseek(file_, offset, whence);
-}
-
-bool CanOpenForReading(const std::string& path) { return DataFile::Open(path, DataFile::Mode::kRead) != nullptr; }
-
-bool CreateFileIfMissing(const std::string& path) {
-  return DataFile::Open(path, DataFile::Mode::kAppend) != nullptr;
+  if (mode_ == Mode::kAppend && whence == SEEK_CUR) lseek(fd_.Get(), 0, SEEK_END);  // where Tell says it is
+  return lseek(fd_.Get(), offset, whence) < 0 ? -1 : 0;
 }
 
 }  // namespace zub

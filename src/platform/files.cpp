@@ -1,85 +1,92 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/unique_fd.h"
+
 namespace zub {
 namespace {
 
-std::string& Directory() {
-  static std::string directory = ExecutableDirectory();
-  return directory;
-}
+constexpr size_t kMaxNameLength = 255;
+constexpr int kTakeAttempts = 64;
 
-std::string& Saves() {
-  static std::string saves;
-  return saves;
-}
+// flock that says whether the file system knows locks at all.
+enum class Lock { kTaken, kBusy, kUnsupported };
 
-// The part of a game path below the game directory, or nothing for a path
-// elsewhere (or when no saves directory is set).
-std::optional<std::string> BelowGameDirectory(const std::string& path) {
-  if (Saves().empty() || path.compare(0, Directory().size(), Directory()) != 0) return std::nullopt;
-  return path.substr(Directory().size());
-}
-
-bool Newer(const struct stat& a, const struct stat& b) {
-  return a.st_mtim.tv_sec != b.st_mtim.tv_sec ? a.st_mtim.tv_sec > b.st_mtim.tv_sec
-                                              : a.st_mtim.tv_nsec > b.st_mtim.tv_nsec;
-}
-
-bool WriteAll(int fd, const uint8_t* data, size_t size) {
-  while (size > 0) {
-    const ssize_t n = write(fd, data, size);
-    if (n < 0) return false;
-    data += n;
-    size -= static_cast<size_t>(n);
+Lock TryLock(int fd, bool wait) {
+  for (;;) {
+    if (flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB)) == 0) return Lock::kTaken;
+    if (errno == EINTR) continue;
+    return errno == EWOULDBLOCK ? Lock::kBusy : Lock::kUnsupported;
   }
-  return true;
+}
+
+// Holds the directory's lock while a temporary name is taken, so no process
+// sees another's new temporary file before its owner has locked it.
+class DirectoryLock {
+ public:
+  explicit DirectoryLock(int dirfd) : fd_(dirfd), held_(TryLock(dirfd, true) == Lock::kTaken) {}
+  ~DirectoryLock() { Unlock(); }
+  DirectoryLock(const DirectoryLock&) = delete;
+  DirectoryLock& operator=(const DirectoryLock&) = delete;
+  void Unlock() {
+    if (held_) flock(fd_, LOCK_UN);
+    held_ = false;
+  }
+  bool Held() const { return held_; }
+
+ private:
+  int fd_;
+  bool held_;
+};
+
+// Creates the temporary file exclusively and locks it. An existing one that
+// no process holds is a killed run's leftover: it is removed and the name
+// taken again. One that is held belongs to a writer still at work: its
+// end is waited for.
+UniqueFd TakeTemporary(int dirfd, const std::string& temp, int* error) {
+  for (int attempt = 0; attempt < kTakeAttempts; ++attempt) {
+    DirectoryLock directory(dirfd);
+    UniqueFd fd(openat(dirfd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (fd) {
+      TryLock(fd.Get(), false);
+      *error = 0;
+      return fd;
+    }
+    if (errno != EEXIST) {
+      *error = errno;
+      return {};
+    }
+    UniqueFd old(openat(dirfd, temp.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    const Lock lock = old ? TryLock(old.Get(), false) : Lock::kUnsupported;
+    if (lock == Lock::kBusy) {
+      directory.Unlock();
+      TryLock(old.Get(), true);  // until that writer has renamed or removed it
+      continue;
+    }
+    // Nobody holds it (or locks are not known here, or it is no plain file).
+    if (unlinkat(dirfd, temp.c_str(), 0) != 0 && errno != ENOENT) {
+      *error = errno;
+      return {};
+    }
+  }
+  *error = EBUSY;
+  return {};
+}
+
+uint32_t NameHash(const std::string& text) {
+  uint32_t hash = 2166136261u;
+  for (unsigned char c : text) hash = (hash ^ c) * 16777619u;
+  return hash;
 }
 
 }  // namespace
-
-void SetGameDirectory(const std::string& directory) {
-  Directory() = directory;
-  if (Directory().empty() || Directory().back() != '/') Directory() += '/';
-}
-
-const std::string& GameDirectory() { return Directory(); }
-
-void SetSavesDirectory(const std::string& directory) {
-  Saves() = directory;
-  if (!Saves().empty() && Saves().back() != '/') Saves() += '/';
-}
-
-const std::string& SavesDirectory() { return Saves(); }
-
-std::string ReadablePath(const std::string& gamePath) {
-  const auto below = BelowGameDirectory(gamePath);
-  if (!below) return gamePath;
-  const std::string saved = Saves() + *below;
-  struct stat savedStat {}, ownStat {};
-  if (stat(saved.c_str(), &savedStat) != 0) return gamePath;
-  if (stat(gamePath.c_str(), &ownStat) == 0 && Newer(ownStat, savedStat)) return gamePath;
-  return saved;
-}
-
-std::string WritablePath(const std::string& gamePath, bool keepContents) {
-  const auto below = BelowGameDirectory(gamePath);
-  if (!below) return gamePath;
-  const std::string saved = Saves() + *below;
-  MakeDirectories(saved.substr(0, saved.rfind('/')));
-  if (keepContents && ReadablePath(gamePath) == gamePath) {
-    if (const auto bytes = ReadWholeFile(gamePath)) WriteFileReplacing(saved, bytes->data(), bytes->size());
-  }
-  return saved;
-}
-
-std::string GamePath(const std::string& name) { return Directory() + name; }
 
 std::string ExecutableDirectory() {
   std::vector<char> buffer(4096);
@@ -90,35 +97,32 @@ std::string ExecutableDirectory() {
   return slash == std::string::npos ? "./" : path.substr(0, slash + 1);
 }
 
-std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path) {
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return std::nullopt;
+std::optional<std::vector<uint8_t>> ReadAll(int fd, int* error) {
   std::vector<uint8_t> bytes;
+  struct stat st {};
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) bytes.reserve(static_cast<size_t>(st.st_size));
   uint8_t chunk[65536];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
-  const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (failed) return std::nullopt;
+  for (;;) {
+    const ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (error) *error = errno;
+      return std::nullopt;
+    }
+    bytes.insert(bytes.end(), chunk, chunk + n);
+  }
+  if (error) *error = 0;
   return bytes;
 }
 
-bool WriteFileReplacing(const std::string& path, const void* data, size_t size) {
-  std::string temp = path + ".XXXXXX";
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) return false;
-  // Keep the old file's permissions where there is one.
-  struct stat old {};
-  fchmod(fd, stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
-  bool ok = WriteAll(fd, static_cast<const uint8_t*>(data), size) && fsync(fd) == 0;
-  ok = (close(fd) == 0) && ok;
-  if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) {
-    const int cause = errno;  // the caller reports why
-    unlink(temp.c_str());
-    errno = cause;
+std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path, int* error) {
+  const UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) {
+    if (error) *error = errno;
+    return std::nullopt;
   }
-  return ok;
+  return ReadAll(fd.Get(), error);
 }
 
 bool FileExists(const std::string& path) {
@@ -126,7 +130,79 @@ bool FileExists(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool DeleteFile(const std::string& path) { return unlink(path.c_str()) == 0; }
+int WriteAll(int fd, const void* data, size_t size) {
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  while (size > 0) {
+    const ssize_t n = write(fd, bytes, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    bytes += n;
+    size -= static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+std::string TemporaryName(const std::string& leaf) {
+  std::string name = "." + leaf + ".zubtmp";
+  if (name.size() <= kMaxNameLength) return name;
+  char hash[16];
+  std::snprintf(hash, sizeof hash, "-%08x", NameHash(leaf));
+  return "." + leaf.substr(0, kMaxNameLength - 17) + hash + ".zubtmp";
+}
+
+int ReplaceFileAt(int dirfd, const std::string& leaf, const void* data, size_t size, mode_t mode) {
+  const std::string temp = TemporaryName(leaf);
+  int error = 0;
+  UniqueFd fd = TakeTemporary(dirfd, temp, &error);
+  if (!fd) return error;
+  struct stat old {};
+  if (fstatat(dirfd, leaf.c_str(), &old, 0) == 0) mode = old.st_mode & 07777;
+  fchmod(fd.Get(), mode);
+  error = WriteAll(fd.Get(), data, size);
+  if (error == 0 && fsync(fd.Get()) != 0) error = errno;
+  if (error == 0 && renameat(dirfd, temp.c_str(), dirfd, leaf.c_str()) != 0) error = errno;
+  if (error != 0) {
+    unlinkat(dirfd, temp.c_str(), 0);  // still ours: the lock is held until fd closes
+    return error;
+  }
+  fsync(dirfd);  // the rename itself reaches the disk
+  return 0;
+}
+
+int RewriteFile(int fd, const void* data, size_t size) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return errno;
+  if (size > static_cast<size_t>(st.st_size)) {
+    if (const int error = posix_fallocate(fd, 0, static_cast<off_t>(size))) {
+      ftruncate(fd, st.st_size);  // an emulated reservation may have grown it
+      return error;
+    }
+  }
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  for (size_t done = 0; done < size;) {
+    const ssize_t n = pwrite(fd, bytes + done, size - done, static_cast<off_t>(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (ftruncate(fd, static_cast<off_t>(size)) != 0) return errno;
+  return fsync(fd) == 0 ? 0 : errno;
+}
+
+bool WriteFileReplacing(const std::string& path, const void* data, size_t size, int* error) {
+  const size_t slash = path.rfind('/');
+  const std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  const std::string leaf = slash == std::string::npos ? path : path.substr(slash + 1);
+  const UniqueFd dirfd(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const int result = !dirfd ? errno : leaf.empty() ? EISDIR : ReplaceFileAt(dirfd.Get(), leaf, data, size);
+  if (error) *error = result;
+  errno = result;
+  return result == 0;
+}
 
 bool MakeDirectories(const std::string& path) {
   for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))

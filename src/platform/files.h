@@ -1,6 +1,9 @@
 #pragma once
-// File services: the game directory that every file name is relative to,
-// whole-file reads, writes that never lose the old file, and deletion.
+// File services: whole-file reads, writes that never lose the old file, and
+// the location of the running executable. Errors are error numbers (errno
+// values); 0 is success.
+#include <sys/types.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -8,40 +11,43 @@
 
 namespace zub {
 
-// The directory every file of the game is opened in, ending in '/'. Defaults
-// to the executable's directory.
-void SetGameDirectory(const std::string& directory);
-const std::string& GameDirectory();
-std::string GamePath(const std::string& name);
-
-// Where the game's own writes go when they must not go into the game
-// directory: while a source folder plays, its saves directory. Empty (the
-// default): every file is read and written in the game directory.
-void SetSavesDirectory(const std::string& directory);
-const std::string& SavesDirectory();
-// The path to read a file of the game directory from: its copy in the saves
-// directory when there is one, unless the game directory's own file is newer
-// (its author changed it since); else the path as it is.
-std::string ReadablePath(const std::string& gamePath);
-// The path to write a file of the game directory to: in the saves directory
-// when one is set (its directories made as needed). With `keepContents`, a
-// file that is read from the game directory is first copied there, so an
-// append continues it.
-std::string WritablePath(const std::string& gamePath, bool keepContents);
-
 // The directory part of the running executable's path, with the final '/'.
 std::string ExecutableDirectory();
 
-std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path);
+// Every byte of a file; nothing, with *error set, when it cannot be read.
+std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path, int* error = nullptr);
+std::optional<std::vector<uint8_t>> ReadAll(int fd, int* error);
 
-// Writes the bytes to a temporary file beside `path` and renames it over
-// `path`, so a failure leaves either the old file or the new one. On failure
-// errno says why.
-bool WriteFileReplacing(const std::string& path, const void* data, size_t size);
-
+// True when `path` names a regular file (stat, so no descriptor is needed).
 bool FileExists(const std::string& path);
+
+// Writes every byte at the current position (or the end, for O_APPEND).
+int WriteAll(int fd, const void* data, size_t size);
+
+// The temporary file a replacement of `leaf` is written to: one fixed name
+// per target, so a run that is killed leaves at most one, and the next
+// replacement of that target clears it.
+std::string TemporaryName(const std::string& leaf);
+
+// Replaces `leaf` of the directory `dirfd` (opened for reading) as one step:
+// the bytes go to the temporary file, which is flushed to the disk and
+// renamed over `leaf`, and the directory is flushed after it. A failure
+// leaves the old file as it was, a power loss the old file or the new one.
+// A new file gets `mode`, an existing one keeps its permissions. Writers in
+// other processes wait for each other; a temporary file that nobody holds
+// (left by a killed run) is removed and taken again.
+int ReplaceFileAt(int dirfd, const std::string& leaf, const void* data, size_t size, mode_t mode = 0644);
+
+// Rewrites an open file (opened for writing) with the bytes, in place, and
+// flushes it to the disk. The space is reserved first, so a full disk leaves
+// the file as it was; this is for files whose directory cannot be written,
+// where no temporary file can be made.
+int RewriteFile(int fd, const void* data, size_t size);
+
+// ReplaceFileAt for a path. On failure errno (and *error) says why.
+bool WriteFileReplacing(const std::string& path, const void* data, size_t size, int* error = nullptr);
+
 // Makes the directory and its missing parents; true when it exists afterwards.
 bool MakeDirectories(const std::string& path);
-bool DeleteFile(const std::string& path);
 
 }  // namespace zub

@@ -1,5 +1,10 @@
 #include "platform/system_info.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <string>
 
@@ -73,6 +78,30 @@ MemoryStatus ReadMemoryStatus() {
   const auto bytes = ReadWholeFile("/proc/meminfo");
   if (!bytes) return {};
   return ParseMemoryInfo(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+}
+
+std::optional<size_t> AllocatableUnderLimits() {
+  // /proc/self/statm: the address space and the data segment, in pages.
+  unsigned long long pages[6] = {};
+  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%llu %llu %llu %llu %llu %llu", &pages[0], &pages[1], &pages[2], &pages[3], &pages[4],
+                    &pages[5]) != 6)
+      pages[0] = pages[5] = 0;
+    std::fclose(statm);
+  }
+  const unsigned long long page = static_cast<unsigned long long>(sysconf(_SC_PAGESIZE));
+  std::optional<size_t> left;
+  const struct {
+    int resource;
+    unsigned long long used;
+  } limits[] = {{RLIMIT_AS, pages[0] * page}, {RLIMIT_DATA, pages[5] * page}};
+  for (const auto& limit : limits) {
+    rlimit value{};
+    if (getrlimit(limit.resource, &value) != 0 || value.rlim_cur == RLIM_INFINITY) continue;
+    const unsigned long long room = value.rlim_cur > limit.used ? value.rlim_cur - limit.used : 0;
+    left = std::min<size_t>(left.value_or(SIZE_MAX), static_cast<size_t>(std::min<unsigned long long>(room, SIZE_MAX)));
+  }
+  return left;
 }
 
 }  // namespace zub

@@ -1,6 +1,8 @@
 #pragma once
 // The machine's local date and time and its memory accounting.
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace zub {
@@ -34,5 +36,9 @@ struct MemoryStatus {
 // From the text of /proc/meminfo; values that are missing count as 0.
 MemoryStatus ParseMemoryInfo(std::string_view meminfo);
 MemoryStatus ReadMemoryStatus();
+
+// The bytes this process may still allocate under its limits on address
+// space and data size (ulimit -v, ulimit -d); nothing when neither is set.
+std::optional<size_t> AllocatableUnderLimits();
 
 }  // namespace zub

@@ -5,6 +5,7 @@
 
 #include "base/log.h"
 #include "base/slot_load.h"
+#include "platform/game_files.h"
 #include "storage/script_path.h"
 
 namespace zub {
@@ -18,7 +19,8 @@ constexpr size_t kMaxPathLength = 511;
 // no room for a ".." component.
 std::optional<std::string> LibraryPath(const std::string& name) {
   if (name.find_first_of("/\\") != std::string::npos) return std::nullopt;
-  return ScriptFilePath("arm_" + name, kMaxPathLength);
+  const auto file = ScriptFileName("arm_" + name, kMaxPathLength);
+  return file ? std::optional<std::string>(GamePath(*file)) : std::nullopt;
 }
 
 template <size_t>

@@ -46,4 +46,9 @@ std::string ErrorText(lua_State* L) {
   return message;
 }
 
+int RaiseOutOfMemory(lua_State* L) {
+  lua_pushliteral(L, "not enough memory");
+  return lua_error(L);
+}
+
 }  // namespace zub

@@ -49,4 +49,8 @@ int PushNil(lua_State* L);
 // The error text on top of the stack after a failed call or compile.
 std::string ErrorText(lua_State* L);
 
+// Raises the interpreter's own error for memory that ran out, "not enough
+// memory" (its text is made when the state is, so raising it takes none).
+int RaiseOutOfMemory(lua_State* L);
+
 }  // namespace zub

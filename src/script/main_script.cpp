@@ -83,6 +83,7 @@ void ScriptHost::LoadMainScript() {
   SystemLog("MAIN SCRIPT EXTRACTED!");
   if (luaL_loadbuffer(L, reinterpret_cast<const char*>(script->data()), script->size(), "MAIN.ZUB") != 0) {
     const std::string error = ErrorText(L);
+    NoteScriptError(error);
     SystemLog("MAIN SCRIPT NOT LOADED! %s", error.c_str());
     mainFailed = true;
     HostLog(0, "ERR||MAIN SCRIPT NOT LOADED: %s", error.c_str());
@@ -112,6 +113,7 @@ void ScriptHost::Step(Display& frameDisplay) {
     StepScope step(watchdog.get());
     if (TracedPcall(L, 0, 0, trace) != 0) {
       const std::string error = ErrorText(L);
+      NoteScriptError(error);
       mainFailed = !WatchdogStopped();  // a stopped script has its own status
       SystemLog("MAIN SCRIPT NOT EXECUTED! %s", error.c_str());
       HostLog(0, "ERR||MAIN SCRIPT NOT EXECUTED: %s", error.c_str());
@@ -126,13 +128,35 @@ void ScriptHost::Step(Display& frameDisplay) {
     StepScope step(watchdog.get());
     if (CallGlobalProtected(L, trace, "onmainloop") != 0) {
       const std::string error = ErrorText(L);
+      NoteScriptError(error);
       SystemLog("ONGAMELOOP ERROR %s", error.c_str());
       HostLog(0, "ERR||%s", error.c_str());
     }
   }
   currentDisplay = nullptr;
+  CollectAfterMemoryError();
   input.Advance();
   ++iterations;
+}
+
+// The interpreter's own memory error, or a script function's (which the
+// guard gives the calling line: "MAIN.ZUB:3: not enough memory").
+void ScriptHost::NoteScriptError(const std::string& error) {
+  constexpr std::string_view kMemoryError = "not enough memory";
+  if (error.size() >= kMemoryError.size() && error.compare(error.size() - kMemoryError.size(), kMemoryError.size(), kMemoryError) == 0)
+    memoryError_ = true;
+}
+
+// The interpreter collects garbage only as it allocates, and not at all when
+// an allocation fails: after a memory error what the scripts dropped could
+// stay and fail every frame that follows. So the host collects in full after
+// a step with a memory error, and after the next one (which may have dropped
+// what held the memory).
+void ScriptHost::CollectAfterMemoryError() {
+  if (!memoryError_ && !collectAfterStep_) return;
+  lua_gc(L, LUA_GCCOLLECT, 0);
+  collectAfterStep_ = memoryError_;
+  memoryError_ = false;
 }
 
 void ScriptHost::CallEvent(Callback callback, const char* errorFormat, int argc, const int32_t* args) {
@@ -140,6 +164,7 @@ void ScriptHost::CallEvent(Callback callback, const char* errorFormat, int argc,
   StepScope step(watchdog.get());
   if (CallGlobalProtected(L, trace, kCallbackNames[callback], argc, args) != 0) {
     const std::string error = ErrorText(L);
+    NoteScriptError(error);
     SystemLog(errorFormat, error.c_str());
     HostLog(0, "ERR||%s", error.c_str());
   }

@@ -1,7 +1,13 @@
 #include "script/script_host.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "base/log.h"
 #include "graphics/image_table.h"
+#include "platform/system_info.h"
+
+#include "script/lua_args.h"
 
 namespace zub {
 namespace {
@@ -19,6 +25,13 @@ void OpenAsGlobal(lua_State* L, lua_CFunction opener, const char* global) {
   lua_pushcfunction(L, opener);
   lua_call(L, 0, 1);
   lua_setglobal(L, global);
+}
+
+// An error outside any protected call: the interpreter ends the process
+// after this returns, as with the standard state.
+int Panic(lua_State* L) {
+  std::fprintf(stderr, "PANIC: unprotected error in call to Lua API (%s)\n", lua_tostring(L, -1));
+  return 0;
 }
 
 }  // namespace
@@ -39,11 +52,30 @@ ScriptHost::ScriptHost(const HostInputs& inputs) {
     display->SetBlending(graphics.blending);
   }
 
-  L = luaL_newstate();
+  // Within what the process may still allocate, with a quarter of it kept
+  // for everything else: a runaway script meets its budget, not the
+  // system's limit, so the player itself can go on (and log).
+  const std::optional<size_t> allocatable = AllocatableUnderLimits();
+  memory.SetLimit(allocatable ? std::min(inputs.memoryLimit, *allocatable / 4 * 3) : inputs.memoryLimit);
+  L = lua_newstate(&MemoryBudget::Allocate, &memory);
   if (!L) return;
-  OpenLibraries();
-  RegisterFunctions(inputs.functions);
+  lua_atpanic(L, &Panic);
+  // Protected: with a small budget even the libraries may not fit.
+  SetUp setUp{this, inputs.functions};
+  if (lua_cpcall(L, &ScriptHost::SetUpState, &setUp) != 0) {
+    Reported("SCRIPT STATE NOT CREATED: %s", ErrorText(L).c_str());
+    lua_close(L);
+    L = nullptr;
+    return;
+  }
   watchdog = std::make_unique<Watchdog>(L, inputs.watchdog);
+}
+
+int ScriptHost::SetUpState(lua_State* L) {
+  const auto* setUp = static_cast<const SetUp*>(lua_touserdata(L, 1));
+  setUp->host->OpenLibraries();
+  setUp->host->RegisterFunctions(setUp->functions);
+  return 0;
 }
 
 std::vector<std::string> ScriptHost::TakeTraceback() {

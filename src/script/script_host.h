@@ -20,6 +20,7 @@
 #include "platform/clock.h"
 #include "plugins/library_table.h"
 #include "script/lua_api.h"
+#include "script/memory_budget.h"
 #include "script/outside_world.h"
 #include "script/protected_call.h"
 #include "script/watchdog.h"
@@ -46,6 +47,9 @@ struct HostInputs {
   WatchdogOptions watchdog;
   // The functions scripts may call, registered in this order.
   std::span<const ScriptFunction> functions;
+  // The interpreter's memory budget in bytes; less where the process's own
+  // limits leave less (three quarters of what they leave).
+  size_t memoryLimit = MemoryBudget::kDefaultLimit;
 };
 
 class ScriptHost {
@@ -55,7 +59,8 @@ class ScriptHost {
   ScriptHost(const ScriptHost&) = delete;
   ScriptHost& operator=(const ScriptHost&) = delete;
 
-  // False when the interpreter state could not be made.
+  // False when the interpreter state could not be made (or its libraries
+  // did not fit the memory budget).
   bool Ready() const { return L != nullptr; }
 
   // Main script and callbacks.
@@ -82,7 +87,8 @@ class ScriptHost {
   // step there is none, and "<FUNCTION>: SCREEN IS NOT SET!" is reported.
   Display* FrameDisplay(const char* function);
 
-  // Interpreter.
+  // Interpreter; every block it allocates counts against `memory`.
+  MemoryBudget memory;
   lua_State* L = nullptr;
   int registeredCount = 0;
 
@@ -128,10 +134,21 @@ class ScriptHost {
   uint32_t iterations = 0;
 
  private:
+  // The state's libraries and functions, set up inside a protected call.
+  struct SetUp {
+    ScriptHost* host;
+    std::span<const ScriptFunction> functions;
+  };
+  static int SetUpState(lua_State* L);
   void OpenLibraries();
   void RegisterFunctions(std::span<const ScriptFunction> functions);
   void FindCallbacks();
   void CallEvent(Callback callback, const char* errorFormat, int argc, const int32_t* args);
+  void NoteScriptError(const std::string& error);
+  void CollectAfterMemoryError();
+
+  bool memoryError_ = false;
+  bool collectAfterStep_ = false;
 };
 
 // The host of a registered function, from the function's upvalue: each host

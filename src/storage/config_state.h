@@ -10,11 +10,12 @@ namespace zub {
 struct ConfigState {
   std::unique_ptr<SettingsFile> file;
 
-  // Writes the open file (if any) and forgets it.
-  void Close() {
-    if (!file) return;
-    file->Close();
+  // Writes the open file (if any) and forgets it; false when it was not written.
+  bool Close() {
+    if (!file) return true;
+    const bool written = file->Close();
     file.reset();
+    return written;
   }
 };
 

@@ -1,59 +1,69 @@
 #include "storage/file_table.h"
 
+#include <cerrno>
+
 #include "base/log.h"
-#include "platform/files.h"
 #include "storage/script_path.h"
 
 namespace zub {
 
-std::optional<std::string> OwnFilePath(const std::string& name) {
-  return ScriptFilePath(name + ".zubff", kMaxScriptPath);
+std::optional<std::string> OwnFileName(const std::string& name) {
+  return ScriptFileName(name + ".zubff", kMaxScriptPath);
 }
 
-std::optional<std::string> ExternalFilePath(const std::string& name) {
-  return ScriptFilePath(name, kMaxScriptPath);
+std::optional<std::string> ExternalFileName(const std::string& name) {
+  return ScriptFileName(name, kMaxScriptPath);
 }
 
 bool OwnFileExists(const std::string& name) {
-  const auto path = OwnFilePath(name);
-  return path && CanOpenForReading(ReadablePath(*path));
+  const auto relative = OwnFileName(name);
+  struct stat st {};
+  return relative && CurrentGameFiles().Stat(*relative, st) == 0 && S_ISREG(st.st_mode);
 }
 
 // Deletes only what the game wrote itself: with a saves directory, a file of
 // the game directory stays.
 bool DeleteOwnFile(const std::string& name) {
-  const auto path = OwnFilePath(name);
-  return path && DeleteFile(WritablePath(*path, false));
+  const auto relative = OwnFileName(name);
+  if (!relative) return false;
+  const FileOutcome outcome = CurrentGameFiles().Delete(*relative);
+  if (outcome.error != 0 && outcome.error != ENOENT) ReportedFileError(outcome.path, outcome.error);
+  return outcome.error == 0;
 }
 
-int FileTable::Open(const std::string& name, Access access, bool external) {
+int FileTable::Open(const std::string& name, Access access, bool external, FileOutcome* failure) {
+  *failure = {};
   const int descriptor = files_.FirstFree();
   if (descriptor < 0) return -1;
-  const auto path = external ? ExternalFilePath(name) : OwnFilePath(name);
-  if (!path) return -1;
+  const auto relative = external ? ExternalFileName(name) : OwnFileName(name);
+  if (!relative) return -1;
   files_.Reserve(descriptor);
 
-  const std::string readable = ReadablePath(*path);
-  if (external && !CanOpenForReading(readable)) {
-    Logged("CANNOT OPEN EXTERNAL RES FILE (IT MUST EXISTS)");
-    return -1;
+  GameFiles& game = CurrentGameFiles();
+  if (external) {
+    const OpenedFile trial = game.OpenForReading(*relative);
+    if (!trial.fd) {
+      Logged("CANNOT OPEN EXTERNAL RES FILE (IT MUST EXISTS)");
+      if (trial.outcome.error != ENOENT) *failure = trial.outcome;
+      return -1;
+    }
   }
-  std::unique_ptr<DataFile> file;
+  OpenedFile opened;
   if (access == Access::kAppend) {
-    file = DataFile::Open(WritablePath(*path, true), DataFile::Mode::kAppend);
-  } else if (external || CanOpenForReading(readable)) {
-    file = DataFile::Open(readable, DataFile::Mode::kRead);
+    opened = game.OpenForAppending(*relative);
   } else {
     // Creating only what is missing: a file that exists but cannot be read
     // keeps its bytes.
-    const std::string created = WritablePath(*path, false);
-    if (CanOpenForReading(created) || CreateFileIfMissing(created)) file = DataFile::Open(created, DataFile::Mode::kRead);
+    if (!external) opened.outcome = game.CreateIfMissing(*relative);
+    if (opened.outcome.error == 0) opened = game.OpenForReading(*relative);
   }
-  if (!file) {
+  if (!opened.fd) {
     Logged("UNABLE TO OPEN FILE DESCRIPTOR: %d", descriptor);
+    *failure = opened.outcome;
     return -1;
   }
-  files_.Put(descriptor, std::move(file));
+  const auto mode = access == Access::kAppend ? DataFile::Mode::kAppend : DataFile::Mode::kRead;
+  files_.Put(descriptor, std::make_unique<DataFile>(std::move(opened.fd), mode, opened.outcome.path));
   Logged("OPENED FILE DESCRIPTOR: %d", descriptor);
   return descriptor;
 }
@@ -78,7 +88,10 @@ bool FileTable::Write(int descriptor, std::string_view text) {
   DataFile* file = files_.Get(descriptor);
   if (!file) return false;
   text = text.substr(0, text.find('\0'));
-  return file->Write(text.data(), text.size());
+  const int error = file->Write(text.data(), text.size());
+  // A descriptor opened for reading takes no bytes: the script's own doing.
+  if (error != 0 && error != EBADF) ReportedFileError(file->Path(), error);
+  return error == 0;
 }
 
 long FileTable::Tell(int descriptor) const {

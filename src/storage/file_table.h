@@ -9,18 +9,21 @@
 
 #include "base/slot_table.h"
 #include "platform/data_file.h"
+#include "platform/game_files.h"
 
 namespace zub {
 
 constexpr size_t kMaxScriptPath = 511;
 
-// Full paths in the game directory; nothing for a name that would leave it
-// or a path over kMaxScriptPath characters.
-std::optional<std::string> OwnFilePath(const std::string& name);
-std::optional<std::string> ExternalFilePath(const std::string& name);
+// Names relative to the game directory; nothing for a name that would leave
+// it or a path over kMaxScriptPath characters.
+std::optional<std::string> OwnFileName(const std::string& name);
+std::optional<std::string> ExternalFileName(const std::string& name);
 
+// Asks the file system (stat), so no descriptor is needed.
 bool OwnFileExists(const std::string& name);
-// Open descriptors are not consulted.
+// Open descriptors are not consulted. A failure other than a missing file
+// is reported with its cause.
 bool DeleteOwnFile(const std::string& name);
 
 class FileTable {
@@ -28,17 +31,20 @@ class FileTable {
   static constexpr int kCapacity = 10;
   enum class Access { kRead, kAppend };
 
-  // Opens in the lowest free descriptor and returns it; -1 on failure. Reading
-  // a script's own file that does not exist yet creates it empty; an external
-  // file must exist.
-  int Open(const std::string& name, Access access, bool external);
+  // Opens in the lowest free descriptor and returns it; -1 on failure, with
+  // the cause in *failure when the file system refused (error 0 otherwise).
+  // Reading a script's own file that does not exist yet creates it empty;
+  // an external file must exist.
+  int Open(const std::string& name, Access access, bool external, FileOutcome* failure);
   bool Close(int descriptor);
   void CloseAll();
 
   // Exactly `count` bytes, or nothing (not open, negative count, end of file
   // first; the bytes read stay consumed).
   std::optional<std::string> Read(int descriptor, int32_t count);
-  // Writes the text up to its first zero byte; true when all of it was written.
+  // Writes the text up to its first zero byte, all of it or nothing; true
+  // when all of it was written. A failure of the file system is reported
+  // with its cause.
   bool Write(int descriptor, std::string_view text);
   // The position, or -1 when the descriptor is not open.
   long Tell(int descriptor) const;

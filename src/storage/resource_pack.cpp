@@ -8,7 +8,7 @@
 
 #include "base/byte_order.h"
 #include "base/case_folding.h"
-#include "platform/files.h"
+#include "platform/game_files.h"
 
 namespace zub {
 

@@ -51,6 +51,9 @@ class ResourcePack {
   bool OpenPath(const std::string& path);
   // Opens archive bytes held in memory; they must outlive the open pack.
   bool OpenMemory(const std::vector<uint8_t>& bytes);
+  // Takes over an open stream (closed on failure too); a stream over memory
+  // (fmemopen) reads an archive that is no file.
+  bool OpenStream(FILE* file);
   // Finds the first record named `member` (A-Z lowered) and reads its data.
   bool Extract(const std::string& member, PackEntry& entry);
   void Close();
@@ -60,7 +63,6 @@ class ResourcePack {
   uint32_t EndOffset() const { return endOffset_; }
 
  private:
-  bool OpenStream(FILE* file);
 
   FILE* file_ = nullptr;
   std::shared_ptr<const std::vector<uint8_t>> memory_;  // keeps an installed archive alive while open

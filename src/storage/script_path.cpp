@@ -1,6 +1,6 @@
 #include "storage/script_path.h"
 
-#include "platform/files.h"
+#include "platform/game_files.h"
 
 namespace zub {
 namespace {
@@ -19,12 +19,11 @@ bool HasParentComponent(const std::string& name) {
 
 }  // namespace
 
-std::optional<std::string> ScriptFilePath(const std::string& name, size_t maxLength) {
+std::optional<std::string> ScriptFileName(const std::string& name, size_t maxLength) {
   if (name.empty() || name[0] == '/' || name.find('\0') != std::string::npos || HasParentComponent(name))
     return std::nullopt;
-  std::string path = GamePath(name);
-  if (path.size() > maxLength) return std::nullopt;
-  return path;
+  if (GamePath(name).size() > maxLength) return std::nullopt;
+  return name;
 }
 
 }  // namespace zub

@@ -1,9 +1,12 @@
 #include "storage/settings_file.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <new>
 
 #include "base/log.h"
 #include "platform/files.h"
+#include "platform/game_files.h"
 
 namespace zub {
 namespace {
@@ -168,7 +171,9 @@ std::string SettingsDocument::Serialize(uint8_t scrambleKey) const {
 // --- SettingsFile ---
 
 SettingsFile::SettingsFile(const std::string& path, bool inGameDirectory)
-    : path_(inGameDirectory ? GamePath(path) : path) {
+    : name_(inGameDirectory ? path : std::string()),
+      path_(inGameDirectory ? GamePath(path) : path),
+      inGameDirectory_(inGameDirectory) {
   pathAccepted_ = path_.size() <= kMaxPathLength && path_.find('\0') == std::string::npos;
 }
 
@@ -178,20 +183,37 @@ SettingsFile::~SettingsFile() {
 
 void SettingsFile::Load() {
   if (!document_.Empty() || !pathAccepted_) return;
-  const auto bytes = ReadWholeFile(ReadablePath(path_));
+  FileOutcome outcome{0, path_};
+  const auto bytes = inGameDirectory_ ? CurrentGameFiles().Read(name_, outcome) : ReadWholeFile(path_, &outcome.error);
+  unwritable_ = !bytes && outcome.error != ENOENT;
+  if (unwritable_) ReportedFileError(outcome.path, outcome.error);
   if (!bytes) return;
   document_.Parse(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), scrambleKey_);
 }
 
 // The document replaces the file in one step: a failed write leaves the old
-// file as it was, and is logged so that lost settings do not go unnoticed.
-void SettingsFile::Save() {
-  if (!pathAccepted_) {
+// file as it was, and is logged with its cause so that lost settings do not
+// go unnoticed. Never throws: it runs in destructors too.
+bool SettingsFile::Save() {
+  try {
+    if (!pathAccepted_ || unwritable_) {
+      Logged("CANNOT WRITE SETTINGS FILE %s", path_.c_str());
+      return false;
+    }
+    const std::string text = document_.Serialize(scrambleKey_);
+    FileOutcome outcome{0, path_};
+    if (inGameDirectory_)
+      outcome = CurrentGameFiles().Replace(name_, text.data(), text.size());
+    else
+      WriteFileReplacing(path_, text.data(), text.size(), &outcome.error);
+    if (outcome.error == 0) return true;
     Logged("CANNOT WRITE SETTINGS FILE %s", path_.c_str());
-    return;
+    ReportedFileError(outcome.path, outcome.error);
+  } catch (const std::bad_alloc&) {
+    Logged("CANNOT WRITE SETTINGS FILE %s", path_.c_str());
+    Reported("out of memory");
   }
-  const std::string text = document_.Serialize(scrambleKey_);
-  if (!WriteFileReplacing(WritablePath(path_, false), text.data(), text.size())) Logged("CANNOT WRITE SETTINGS FILE %s", path_.c_str());
+  return false;
 }
 
 void SettingsFile::Open() {
@@ -199,10 +221,11 @@ void SettingsFile::Open() {
   Load();
 }
 
-void SettingsFile::Close() {
+bool SettingsFile::Close() {
   held_ = false;
-  Save();
+  const bool written = Save();
   document_.Clear();
+  return written;
 }
 
 std::string SettingsFile::Read(std::string_view section, std::string_view key, std::string_view fallback,

@@ -67,9 +67,15 @@ class SettingsFile {
   static constexpr size_t kNumberCapacity = 30;
   static constexpr size_t kBoolCapacity = 4;
 
-  // With `inGameDirectory` the path is taken relative to the game directory.
-  // A path longer than kMaxPathLength is refused: the file is never read or
-  // written and the document stays in memory only.
+  // With `inGameDirectory` the path is a name of the game's files
+  // (GameFiles: the game directory, or the saves folder); otherwise it is
+  // used as given. A path longer than kMaxPathLength is refused: the file is
+  // never read or written and the document stays in memory only.
+  //
+  // Only a missing file reads as an empty document. A file that exists but
+  // cannot be read (permissions, no free descriptor, an I/O error) is
+  // reported with its cause and left alone: it reads as empty, but is
+  // marked unwritable, so it is never replaced by what the document holds.
   SettingsFile(const std::string& path, bool inGameDirectory);
   virtual ~SettingsFile();
   SettingsFile(const SettingsFile&) = delete;
@@ -77,8 +83,9 @@ class SettingsFile {
 
   void SetScrambleKey(uint32_t key) { scrambleKey_ = static_cast<uint8_t>(key); }
   void Open();
-  // Writes the whole document to the file and frees it.
-  void Close();
+  // Writes the whole document to the file and frees it; true when the file
+  // was written.
+  bool Close();
 
   std::string ReadString(std::string_view section, std::string_view key,
                          std::optional<std::string_view> fallback);
@@ -89,17 +96,21 @@ class SettingsFile {
 
   bool Held() const { return held_; }
   bool PathAccepted() const { return pathAccepted_; }
+  bool Unwritable() const { return unwritable_; }
   const std::string& Path() const { return path_; }
   uint8_t ScrambleKey() const { return scrambleKey_; }
 
  private:
   void Load();
-  void Save();
+  bool Save();
   std::string Read(std::string_view section, std::string_view key, std::string_view fallback,
                    size_t capacity);
 
-  std::string path_;
+  std::string name_;  // in the game's files, when inGameDirectory
+  std::string path_;  // the full path, for messages
+  bool inGameDirectory_ = false;
   bool pathAccepted_ = false;
+  bool unwritable_ = false;
   bool held_ = false;
   uint8_t scrambleKey_ = 0;
   SettingsDocument document_;

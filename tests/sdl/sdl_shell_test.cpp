@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdio>
 #include <filesystem>
+
+#include "platform/game_files.h"
 
 namespace zub {
 namespace {
@@ -120,6 +123,21 @@ TEST_F(SdlShellTest, F12SavesTheNextShownFrame) {
   Drain();
   shell->Present(*frame);
   EXPECT_TRUE(std::filesystem::exists(dir + "/screenshot-0002.png"));
+}
+
+TEST_F(SdlShellTest, ScreenshotsGoWhereTheGamesNewFilesGo) {
+  std::filesystem::create_directory(dir + "/game");
+  std::fclose(std::fopen((dir + "/game/zub.dat").c_str(), "w"));
+  SetGameDirectory(dir + "/game", dir + "/saves");
+  CurrentGameFiles().ForceSavesFolder();  // as for a game played from its source folder
+  shell->screenshotDirectory.clear();
+  auto frame = Surface::Create(240, 320);
+  PushKey(SDLK_F12, true);
+  Drain();
+  shell->Present(*frame);
+  SetGameDirectory(dir);
+  EXPECT_TRUE(std::filesystem::exists(dir + "/saves/screenshot-0001.png"));
+  EXPECT_FALSE(std::filesystem::exists(dir + "/game/screenshot-0001.png"));
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 
 #include "app/app.h"
 #include "base/log.h"
-#include "platform/files.h"
+#include "platform/game_files.h"
 
 namespace zub::testing {
 

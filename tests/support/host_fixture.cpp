@@ -2,7 +2,7 @@
 
 #include "base/log.h"
 #include "lib/registry.h"
-#include "platform/files.h"
+#include "platform/game_files.h"
 #include "script/lua_args.h"
 
 namespace zub::testing {
@@ -23,6 +23,7 @@ void HostFixture::SetUp() {
   inputs.functions = Registry();
   inputs.clock = &clock;
   inputs.measuredRate = [] { return uint16_t{0}; };
+  inputs.memoryLimit = memoryLimit;
   host = std::make_unique<ScriptHost>(inputs);
   ASSERT_TRUE(host->Ready());
 }

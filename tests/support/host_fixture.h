@@ -42,6 +42,7 @@ class HostFixture : public ::testing::Test {
   std::unique_ptr<Display> display;
   std::unique_ptr<ScriptHost> host;
   Color565 transparentColor = 0xF81F;
+  size_t memoryLimit = MemoryBudget::kDefaultLimit;  // set before SetUp
 
  private:
   void Execute(const std::string& lua, bool inFrame);

@@ -102,4 +102,14 @@ std::string DesktopEnvironment(const std::string& runtimeDirectory) {
   return "env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=" + ShellQuote(runtimeDirectory) + " ";
 }
 
+std::optional<std::string> OrdinaryUserPrefix() {
+  if (geteuid() != 0) return std::string();
+  if (RunCommand("setpriv --version").code != 0) return std::nullopt;
+  return std::string("setpriv --reuid=65534 --regid=65534 --clear-groups -- ");
+}
+
+void HandOverToOrdinaryUser(const std::string& path) {
+  if (geteuid() == 0) RunCommand("chown -R 65534:65534 " + ShellQuote(path));
+}
+
 }  // namespace zub::testing

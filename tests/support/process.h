@@ -3,6 +3,7 @@
 // error kept apart, and in the background for the desktop player.
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
 
 namespace zub::testing {
@@ -43,5 +44,11 @@ std::string ShellQuote(const std::string& text);
 // and sound, and its own runtime directory (where the single-instance locks
 // live), so that players of parallel tests do not meet.
 std::string DesktopEnvironment(const std::string& runtimeDirectory);
+// The command prefix that runs a program as a user whom file permissions
+// bind: nobody (65534) through setpriv when the suite runs as root, nothing
+// otherwise; no prefix at all when root has no setpriv.
+std::optional<std::string> OrdinaryUserPrefix();
+// Gives the tree to that user (when the suite runs as root).
+void HandOverToOrdinaryUser(const std::string& path);
 
 }  // namespace zub::testing

@@ -33,6 +33,7 @@ bool SdlAudioOutput::Open(const AudioFormat& format, Source source) {
   }
   source_ = std::move(source);
   frameBytes_ = format.BytesPerFrame();
+  silence_ = format.bits == 8 ? 0x80 : 0;
   SDL_AudioSpec wanted{};
   wanted.freq = static_cast<int>(format.frequency);
   wanted.format = format.bits == 8 ? AUDIO_U8 : AUDIO_S16SYS;
@@ -69,7 +70,12 @@ void SdlAudioOutput::SetPaused(bool paused) {
 
 void SdlAudioOutput::Callback(void* self, uint8_t* stream, int length) {
   auto* output = static_cast<SdlAudioOutput*>(self);
-  output->source_(stream, static_cast<size_t>(length) / output->frameBytes_);
+  // Nothing may leave the audio thread: a failure there is a moment of silence.
+  try {
+    output->source_(stream, static_cast<size_t>(length) / output->frameBytes_);
+  } catch (...) {
+    SDL_memset(stream, output->silence_, static_cast<size_t>(length));
+  }
 }
 
 }  // namespace zub

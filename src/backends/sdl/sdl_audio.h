@@ -23,6 +23,7 @@ class SdlAudioOutput : public AudioOutput {
   bool quiet_;
   uint32_t device_ = 0;
   size_t frameBytes_ = 0;
+  uint8_t silence_ = 0;
   Source source_;
 };
 

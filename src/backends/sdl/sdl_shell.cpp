@@ -11,6 +11,7 @@
 #include "backends/sdl/screenshot.h"
 #include "base/log.h"
 #include "graphics/display.h"
+#include "platform/game_files.h"
 #include "platform/stop_signals.h"
 #include "shell/overlay.h"
 #include "shell/window_icon.h"
@@ -363,12 +364,18 @@ void SdlShell::Present(const Surface& backBuffer) {
   if (!window_) return;
   if (screenshotRequested_) {
     screenshotRequested_ = false;
-    if (screenshotDirectory.empty()) {
-      // No game, no directory of its own: nothing is written.
-    } else if (const auto path = SaveNumberedScreenshot(backBuffer, screenshotDirectory)) {
+    // Where the game's new files go (the game directory, or its saves
+    // folder), unless a directory was given; without a game, nowhere.
+    int error = 0;
+    const std::optional<std::string> directory =
+        screenshotDirectory.empty() ? CurrentGameFiles().DirectoryForNewFiles(&error) : screenshotDirectory;
+    if (!directory) {
+      if (CurrentGameFiles().WritesEnabled())
+        LoggedNotice("CANNOT SAVE SCREENSHOT IN %s", CurrentGameFiles().Directory().c_str());
+    } else if (const auto path = SaveNumberedScreenshot(backBuffer, *directory)) {
       LoggedNotice("SCREENSHOT SAVED TO %s", path->c_str());
     } else {
-      LoggedNotice("CANNOT SAVE SCREENSHOT IN %s", screenshotDirectory.c_str());
+      LoggedNotice("CANNOT SAVE SCREENSHOT IN %s", directory->c_str());
     }
   }
   SDL_UpdateTexture(window_->texture, nullptr, backBuffer.Pixels(), backBuffer.PitchBytes());

@@ -36,7 +36,8 @@ class SdlShell : public Shell {
 
   // Asked at every poll; true raises and restores the window.
   std::function<bool()> raiseRequested;
-  // Where F12 screenshots go; none are taken without one.
+  // Where F12 screenshots go; empty: where the game's new files go (the
+  // game directory, or its saves folder), and none without a game.
   std::string screenshotDirectory;
 
   // Where the game picture lies in a window's drawing area of the given size.

@@ -1,0 +1,29 @@
+#pragma once
+// What both program entries share: their common options, the one line that
+// says where saves go, and the run that memory running out ends cleanly.
+#include <cstddef>
+#include <functional>
+#include <string>
+
+namespace zub {
+
+// A whole number of megabytes (1 or more) as bytes; false for anything else.
+bool ParseMegabytes(const char* text, size_t& bytes);
+
+// The player's notice "GAME cannot be written; new saves go to DIR" (or, where
+// the game directory could be written, "saves go to DIR") when this run
+// keeps its saves in the saves folder; nothing otherwise.
+void AnnounceSavesFolder();
+
+// Ignores SIGXFSZ, so a file-size limit fails a write (EFBIG, reported with
+// its cause) instead of ending the player.
+void IgnoreFileSizeSignal();
+
+// Runs `play` (which makes the App and runs it). Memory that runs out
+// outside the scripts (the frame loop, the mixer, the shell) ends the run:
+// the App is torn down (every write it makes is atomic, so nothing is left
+// half-written), "out of memory" is reported and written to stderr, and the
+// result is kExitOutOfMemory.
+int PlayGuarded(const char* program, const std::function<int()>& play);
+
+}  // namespace zub
