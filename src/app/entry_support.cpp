@@ -14,14 +14,6 @@
 
 namespace zub {
 
-bool ParseMegabytes(const char* text, size_t& bytes) {
-  char* end = nullptr;
-  const unsigned long long n = std::strtoull(text, &end, 10);
-  if (!*text || *end || text[0] == '-' || n == 0 || n > (SIZE_MAX >> 20)) return false;
-  bytes = static_cast<size_t>(n) << 20;
-  return true;
-}
-
 void AnnounceSavesFolder() {
   const GameFiles& files = CurrentGameFiles();
   // A folder's saves folder is told where the folder's play is.

@@ -1,14 +1,11 @@
 #pragma once
-// What both program entries share: their common options, the one line that
-// says where saves go, and the run that memory running out ends cleanly.
-#include <cstddef>
+// What both program entries share: the one line that says where saves go,
+// and the run that memory running out ends cleanly. Their options are read
+// by command_line.h.
 #include <functional>
 #include <string>
 
 namespace zub {
-
-// A whole number of megabytes (1 or more) as bytes; false for anything else.
-bool ParseMegabytes(const char* text, size_t& bytes);
 
 // The player's notice "GAME cannot be written; new saves go to DIR" (or, where
 // the game directory could be written, "saves go to DIR") when this run

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/command_line.h"
 #include "app/entry_support.h"
 #include "app/exit_status.h"
 #include "app/expectations.h"
@@ -56,26 +57,15 @@ constexpr const char* kUsage =
     "  --data-dir DIR       keep saves in DIR where the game directory cannot take them\n"
     "  --memory-limit MB    memory the game's scripts may use (default 1024)\n";
 
-int Usage(const std::string& problem) {
-  std::fprintf(stderr, "zub-headless: %s\n%s", problem.c_str(), kUsage);
-  return zub::kExitUsage;
-}
+int Usage(const std::string& problem) { return zub::UsageError("zub-headless", problem, kUsage); }
 
 void Notice(const std::string& text) { std::fprintf(stderr, "zub-headless: %s\n", text.c_str()); }
-
-bool ParseUnsigned(const char* text, uint32_t& value) {
-  char* end = nullptr;
-  const unsigned long long n = std::strtoull(text, &end, 10);
-  if (!*text || *end || text[0] == '-' || n > UINT32_MAX) return false;
-  value = static_cast<uint32_t>(n);
-  return true;
-}
 
 bool ParseSize(const std::string& text, int32_t& width, int32_t& height) {
   const size_t x = text.find('x');
   if (x == std::string::npos) return false;
   uint32_t w = 0, h = 0;
-  if (!ParseUnsigned(text.substr(0, x).c_str(), w) || !ParseUnsigned(text.substr(x + 1).c_str(), h))
+  if (!zub::ParseUnsigned(text.substr(0, x).c_str(), w) || !zub::ParseUnsigned(text.substr(x + 1).c_str(), h))
     return false;
   if (w == 0 || h == 0 || w > 8192 || h > 8192) return false;
   width = static_cast<int32_t>(w);
@@ -106,84 +96,58 @@ struct OfflineSound {
 };
 
 struct Arguments {
+  zub::SharedArguments shared;
   zub::HeadlessShell::Options shell;
   bool framesGiven = false;
-  std::string game, eventsFile, logFile, screenshot, dumpDir, audioOut;
+  std::string game, eventsFile, screenshot, audioOut;
   std::string expectFrames, expectLog, diffDir = ".";
   uint32_t stepLimitMs = zub::kDefaultStepLimitMs;
-  std::string dataDir;
-  size_t memoryLimit = zub::MemoryBudget::kDefaultLimit;
   bool strict = false;
   bool quiet = false;
 };
 
-// Returns 0 when the arguments are good, -1 when the program is done (help,
-// version), else the exit status.
-int ParseArguments(int argc, char** argv, Arguments& args) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    auto value = [&](std::string& out) {
-      if (i + 1 >= argc) return false;
-      out = argv[++i];
-      return true;
-    };
-    std::string v;
-    if (arg == "--help" || arg == "-h") {
-      std::printf("%s\n%s", kUsage, zub::kExitStatusHelp);
-      return -1;
-    } else if (arg == "--version" || arg == "-v") {
-      std::printf("zub-headless (%s)\n", zub::kTitle);
-      return -1;
-    } else if (arg == "--step-limit") {
-      if (!value(v) || !ParseUnsigned(v.c_str(), args.stepLimitMs)) return Usage("--step-limit takes milliseconds");
-    } else if (arg == "--strict") {
-      args.strict = true;
-    } else if (arg == "--quiet") {
-      args.quiet = true;
-    } else if (arg == "--frames") {
-      if (!value(v) || !ParseUnsigned(v.c_str(), args.shell.frames)) return Usage("--frames takes a number");
-      args.framesGiven = true;
-    } else if (arg == "--events") {
-      if (!value(args.eventsFile)) return Usage("--events takes a file");
-    } else if (arg == "--log") {
-      if (!value(args.logFile)) return Usage("--log takes a file");
-    } else if (arg == "--screenshot") {
-      if (!value(args.screenshot)) return Usage("--screenshot takes a file");
-    } else if (arg == "--dump-frames") {
-      if (!value(args.dumpDir)) return Usage("--dump-frames takes a directory");
-    } else if (arg == "--expect-frames") {
-      if (!value(args.expectFrames)) return Usage("--expect-frames takes a directory");
-    } else if (arg == "--expect-log") {
-      if (!value(args.expectLog)) return Usage("--expect-log takes a file");
-    } else if (arg == "--diff-dir") {
-      if (!value(args.diffDir)) return Usage("--diff-dir takes a directory");
-    } else if (arg == "--audio-out") {
-      if (!value(args.audioOut)) return Usage("--audio-out takes a file");
-    } else if (arg == "--size") {
-      if (!value(v) || !ParseSize(v, args.shell.width, args.shell.height))
-        return Usage("--size takes WxH, for example 240x320");
-    } else if (arg == "--data-dir") {
-      if (!value(args.dataDir) || args.dataDir.empty()) return Usage("--data-dir takes a directory");
-    } else if (arg == "--memory-limit") {
-      if (!value(v) || !zub::ParseMegabytes(v.c_str(), args.memoryLimit))
-        return Usage("--memory-limit takes a number of megabytes");
-    } else if (arg == "--real-time") {
-      args.shell.realTime = true;
-    } else if (!arg.empty() && arg[0] == '-') {
-      return Usage("unknown option " + arg);
-    } else if (args.game.empty()) {
-      args.game = arg;
-    } else {
-      return Usage("only one GAME may be given");
-    }
-  }
+zub::CommandLine HeadlessCommandLine(Arguments& args) {
+  zub::CommandLine line{"zub-headless", kUsage, std::string("zub-headless (") + zub::kTitle + ")", kUsage,
+                        zub::SharedOptions(args.shared), nullptr};
+  auto frames = [&args](const char* text) {
+    if (!zub::ParseUnsigned(text, args.shell.frames)) return false;
+    args.framesGiven = true;
+    return true;
+  };
+  auto size = [&args](const char* text) { return ParseSize(text, args.shell.width, args.shell.height); };
+  line.options.insert(line.options.end(), {
+      {"--step-limit", zub::Unsigned(args.stepLimitMs), "--step-limit takes milliseconds"},
+      {"--strict", zub::Flag(args.strict)},
+      {"--quiet", zub::Flag(args.quiet)},
+      {"--frames", zub::Parsed(frames), "--frames takes a number"},
+      {"--events", zub::Text(args.eventsFile), "--events takes a file"},
+      {"--screenshot", zub::Text(args.screenshot), "--screenshot takes a file"},
+      {"--expect-frames", zub::Text(args.expectFrames), "--expect-frames takes a directory"},
+      {"--expect-log", zub::Text(args.expectLog), "--expect-log takes a file"},
+      {"--diff-dir", zub::Text(args.diffDir), "--diff-dir takes a directory"},
+      {"--audio-out", zub::Text(args.audioOut), "--audio-out takes a file"},
+      {"--size", zub::Parsed(size), "--size takes WxH, for example 240x320"},
+      {"--real-time", zub::Flag(args.shell.realTime)},
+  });
+  // An empty GAME counts as none given, so a later one may still be given.
+  line.positional = [&args](const std::string& arg) -> std::optional<std::string> {
+    if (!args.game.empty()) return "only one GAME may be given";
+    args.game = arg;
+    return std::nullopt;
+  };
+  return line;
+}
+
+// Returns the exit status when the program ends before it plays.
+std::optional<int> ReadArguments(int argc, char** argv, Arguments& args) {
+  if (const auto code = HeadlessCommandLine(args).Read(argc, argv)) return code;
   if (args.game.empty()) return Usage("GAME missing");
   if (!args.expectFrames.empty()) {
     struct stat st {};
     if (stat(args.expectFrames.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
       return Usage("--expect-frames: " + args.expectFrames + " is not a directory");
   }
-  return 0;
+  return std::nullopt;
 }
 
 // The first difference from what was expected, for every check of the run.
@@ -203,7 +167,7 @@ struct Checks {
 
 int main(int argc, char** argv) {
   Arguments args;
-  if (const int code = ParseArguments(argc, argv, args); code != 0) return code < 0 ? 0 : code;
+  if (const auto code = ReadArguments(argc, argv, args)) return *code;
 
   Checks checks;
   if (!args.expectFrames.empty() || !args.expectLog.empty()) {
@@ -217,15 +181,15 @@ int main(int argc, char** argv) {
     if (!text) return Usage("cannot read " + args.expectLog);
     checks.log.emplace(args.expectLog, std::string(text->begin(), text->end()), args.diffDir);
   }
-  if (!args.dumpDir.empty() && !zub::MakeDirectories(args.dumpDir)) {
-    Notice("cannot make " + args.dumpDir);
+  if (!args.shared.dumpDirectory.empty() && !zub::MakeDirectories(args.shared.dumpDirectory)) {
+    Notice("cannot make " + args.shared.dumpDirectory);
     return zub::kExitNoGame;
   }
 
   zub::IgnoreFileSizeSignal();
   zub::PlaySetup setup;
   setup.gamePath = args.game;
-  setup.dataDirectory = args.dataDir;
+  setup.dataDirectory = args.shared.dataDir;
   setup.eventsFile = args.eventsFile;
   setup.notice = Notice;
   if (const int code = setup.Prepare(); code != 0) {
@@ -239,7 +203,7 @@ int main(int argc, char** argv) {
   zub::HeadlessShell* shellRef = nullptr;
   zub::MessageOptions messages;
   messages.program = "zub-headless";
-  messages.logFile = args.logFile;
+  messages.logFile = args.shared.logFile;
   messages.terminalErrors = !args.quiet;
   if (checks.log)
     messages.logLine = [&](const std::string& line) {
@@ -256,7 +220,7 @@ int main(int argc, char** argv) {
   if (game.Playable()) zub::AnnounceSavesFolder();
 
   std::unique_ptr<zub::FrameDumper> dumper;
-  if (!args.dumpDir.empty()) dumper = std::make_unique<zub::FrameDumper>(args.dumpDir);
+  if (!args.shared.dumpDirectory.empty()) dumper = std::make_unique<zub::FrameDumper>(args.shared.dumpDirectory);
   // The mixer runs offline: after every shown frame it renders the samples
   // of that frame's period, on this thread.
   zub::App* running = nullptr;
@@ -282,7 +246,7 @@ int main(int argc, char** argv) {
     options.stepLimitMs = args.stepLimitMs;
     options.loader = setup.game.get();
     if (setup.usesSession) options.session = &setup.session;
-    options.memoryLimit = args.memoryLimit;
+    options.memoryLimit = args.shared.memoryLimit;
     zub::App app(shell, std::make_unique<zub::OfflineAudioOutput>(), std::move(options));
     running = &app;
     const int main = app.Main();
@@ -330,7 +294,7 @@ int main(int argc, char** argv) {
     }
   }
   if (dumper && !dumper->Finish()) {
-    Notice("cannot write frames to " + args.dumpDir);
+    Notice("cannot write frames to " + args.shared.dumpDirectory);
     code = zub::CombineExitStatus(code, zub::kExitNoGame);
   }
   return code;

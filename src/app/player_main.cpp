@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "app/command_line.h"
 #include "app/entry_support.h"
 #include "app/game_source.h"
 #include "app/message_router.h"
@@ -52,56 +53,27 @@ constexpr const char* kHelp =
     "holding Esc for a second, Ctrl+C in the terminal or SIGTERM stops it.\n";
 
 struct Arguments {
-  zub::MessageOptions messages;
-  std::string game, recordFile, playFile, dumpDirectory, dataDir;
+  zub::SharedArguments shared;
+  bool verbose = false;
+  std::string game, recordFile, playFile;
   bool gameGiven = false;
-  size_t memoryLimit = zub::MemoryBudget::kDefaultLimit;
 };
 
-// Returns -1 when the arguments are good, else the exit code.
-int ParseArguments(int argc, char** argv, Arguments& args) {
-  auto bad = [](const std::string& problem) {
-    std::fprintf(stderr, "zub: %s\n%s\n%s", problem.c_str(), kHelp, zub::kExitStatusHelp);
-    return static_cast<int>(zub::kExitUsage);
+zub::CommandLine PlayerCommandLine(Arguments& args) {
+  zub::CommandLine line{"zub", kHelp, zub::kTitle, std::string(kHelp) + "\n" + zub::kExitStatusHelp,
+                        zub::SharedOptions(args.shared), nullptr};
+  line.options.insert(line.options.end(), {
+      {"--verbose", zub::Flag(args.verbose)},
+      {"--record", zub::Text(args.recordFile), "--record takes a file"},
+      {"--play", zub::Text(args.playFile), "--play takes a file"},
+  });
+  line.positional = [&args](const std::string& arg) -> std::optional<std::string> {
+    if (args.gameGiven) return "only one GAME may be given";
+    args.game = arg;
+    args.gameGiven = true;
+    return std::nullopt;
   };
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    auto value = [&](std::string& out) {
-      if (i + 1 >= argc) return false;
-      out = argv[++i];
-      return true;
-    };
-    if (arg == "-h" || arg == "--help") {
-      std::printf("%s\n%s", kHelp, zub::kExitStatusHelp);
-      return zub::kExitFinished;
-    } else if (arg == "-v" || arg == "--version") {
-      std::printf("%s\n", zub::kTitle);
-      return zub::kExitFinished;
-    } else if (arg == "--verbose") {
-      args.messages.verbose = true;
-    } else if (arg == "--log") {
-      if (!value(args.messages.logFile)) return bad("--log takes a file");
-    } else if (arg == "--record") {
-      if (!value(args.recordFile)) return bad("--record takes a file");
-    } else if (arg == "--play") {
-      if (!value(args.playFile)) return bad("--play takes a file");
-    } else if (arg == "--dump-frames") {
-      if (!value(args.dumpDirectory)) return bad("--dump-frames takes a directory");
-    } else if (arg == "--data-dir") {
-      if (!value(args.dataDir) || args.dataDir.empty()) return bad("--data-dir takes a directory");
-    } else if (arg == "--memory-limit") {
-      if (i + 1 >= argc || !zub::ParseMegabytes(argv[++i], args.memoryLimit))
-        return bad("--memory-limit takes a number of megabytes");
-    } else if (!arg.empty() && arg[0] == '-') {
-      return bad("unknown option " + arg);
-    } else if (args.gameGiven) {
-      return bad("only one GAME may be given");
-    } else {
-      args.game = arg;
-      args.gameGiven = true;
-    }
-  }
-  return -1;
+  return line;
 }
 
 void Say(const std::string& text) { std::fprintf(stderr, "zub: %s\n", text.c_str()); }
@@ -110,19 +82,20 @@ void Say(const std::string& text) { std::fprintf(stderr, "zub: %s\n", text.c_str
 
 int main(int argc, char** argv) {
   Arguments args;
-  if (const int code = ParseArguments(argc, argv, args); code >= 0) return code;
-  if (!args.dumpDirectory.empty() && !zub::MakeDirectories(args.dumpDirectory)) {
-    Say("cannot make " + args.dumpDirectory);
+  if (const auto code = PlayerCommandLine(args).Read(argc, argv)) return *code;
+  const std::string& dumpDirectory = args.shared.dumpDirectory;
+  if (!dumpDirectory.empty() && !zub::MakeDirectories(dumpDirectory)) {
+    Say("cannot make " + dumpDirectory);
     return zub::kExitNoGame;
   }
 
   zub::IgnoreFileSizeSignal();
   zub::PlaySetup setup;
   setup.gamePath = args.gameGiven ? args.game : zub::ExecutableDirectory();
-  setup.dataDirectory = args.dataDir;
+  setup.dataDirectory = args.shared.dataDir;
   setup.eventsFile = args.playFile;
   setup.recordFile = args.recordFile;
-  setup.dumpDirectory = args.dumpDirectory;
+  setup.dumpDirectory = dumpDirectory;
   setup.notice = Say;
   if (const int code = setup.Prepare(); code != 0) return code;
   const zub::GameSource game = setup.game->Source();
@@ -138,7 +111,10 @@ int main(int argc, char** argv) {
   }
   if (const int code = setup.StartRecording(); code != 0) return code;
 
-  zub::MessageRouter router(args.messages);
+  zub::MessageOptions messages;
+  messages.verbose = args.verbose;
+  messages.logFile = args.shared.logFile;
+  zub::MessageRouter router(messages);
   std::string problem;
   if (!router.Open(&problem)) {
     Say(problem);
@@ -153,8 +129,8 @@ int main(int argc, char** argv) {
   desktop.SetOverlay(&overlay);
   if (instance) desktop.raiseRequested = [&instance] { return instance->TakeRaiseRequest(); };
   if (game.Playable()) desktop.screenshotDirectory = setup.OwnFilesDirectory();
-  zub::ScriptedShell scripted(desktop, setup.script.events, args.dumpDirectory);
-  const bool useScripted = !setup.script.events.empty() || !args.dumpDirectory.empty();
+  zub::ScriptedShell scripted(desktop, setup.script.events, dumpDirectory);
+  const bool useScripted = !setup.script.events.empty() || !dumpDirectory.empty();
 
   zub::AppOptions options;
   options.game = game;
@@ -166,10 +142,10 @@ int main(int argc, char** argv) {
   options.askShell = true;
   options.loader = setup.game.get();
   if (setup.usesSession) options.session = &setup.session;
-  options.memoryLimit = args.memoryLimit;
+  options.memoryLimit = args.shared.memoryLimit;
   int status = zub::PlayGuarded("zub", [&] {
     zub::App app(useScripted ? static_cast<zub::Shell&>(scripted) : desktop,
-                 std::make_unique<zub::SdlAudioOutput>(!args.messages.verbose), std::move(options));
+                 std::make_unique<zub::SdlAudioOutput>(!args.verbose), std::move(options));
     router.SetOverlay(&overlay, [&app] {
       return app.Host() ? app.Host()->TakeTraceback() : std::vector<std::string>();
     });
@@ -185,7 +161,7 @@ int main(int argc, char** argv) {
     status = zub::CombineExitStatus(status, zub::kExitNoGame);
   }
   if (!scripted.FinishDump()) {
-    Say("cannot write frames to " + args.dumpDirectory);
+    Say("cannot write frames to " + dumpDirectory);
     status = zub::CombineExitStatus(status, zub::kExitNoGame);
   }
   return status;
