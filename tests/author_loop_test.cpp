@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -236,6 +237,9 @@ TEST(Reload, EndsTheGameAndStartsItAgainWithTheEdits) {
       playingBefore = AnyChannelPlaying(app);
       folder.Write("main.zub", Game("v2", 0, 0, 255));
       folder.Write("zub.ini", std::string("[startup]\nbgcolor_2=255\n"));
+      // File times are as coarse as the kernel's tick: date the edit clearly
+      // after the write-back of frame 0, as an author's edit is.
+      fs::last_write_time(folder.File("zub.ini"), fs::file_time_type::clock::now() + std::chrono::seconds(2));
     }
     if (frame == 11) playingAfter = AnyChannelPlaying(app);
   });
