@@ -105,13 +105,17 @@ class WindowTest : public ::testing::Test {
            ShellQuote(runtime.Path()) + " " +
            ShellQuote(ZUB_PLAYER_PATH) + " " + ShellQuote(game);
   }
-  // Waits for `text` on the player's stderr, lets a few frames be shown and
-  // takes the screen.
-  Screen ScreenOnceSaid(Background& player, const std::string& text) {
+  // Waits for `text` on the player's stderr, then takes the screen until
+  // `shown` holds for it: a loaded machine (the sanitizer build) may take
+  // seconds to show the first frames. The last screen is returned either way.
+  template <class Shown>
+  Screen ScreenOnceSaid(Background& player, const std::string& text, Shown&& shown) {
     Screen screen;
     EXPECT_TRUE(player.WaitForError(text)) << text;
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    EXPECT_TRUE(TakeScreen(display, screen));
+    for (int i = 0; i < 40; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+      if (TakeScreen(display, screen) && shown(screen)) break;
+    }
     return screen;
   }
 
@@ -125,7 +129,9 @@ constexpr uint32_t kOverlayYellow = 0xFFE060, kOverlayWhite = 0xFFFFFF, kOverlay
 TEST_F(WindowTest, TheNoGameScreenSaysWhatIsWrong) {
   TempDir dir;
   Background player(Player(dir.Path()));
-  const Screen screen = ScreenOnceSaid(player, "no zub.dat in");
+  const Screen screen = ScreenOnceSaid(player, "no zub.dat in", [](const Screen& s) {
+    return s.Count(kOverlayYellow) > 50 && s.Count(kOverlayWhite) > 500;
+  });
   ASSERT_GT(screen.width, 0);
   EXPECT_GT(screen.Count(kOverlayYellow), 50) << "the title line";
   EXPECT_GT(screen.Count(kOverlayWhite), 500) << "the reason and the usage";
@@ -137,7 +143,9 @@ TEST_F(WindowTest, AScriptErrorShowsOverThePicture) {
   TempDir dir;
   dir.WriteArchive({Member("main.zub", "function onmainloop()\n  clear(0, 0, 255)\n  error('boom')\nend")});
   Background player(Player(dir.Path()));
-  const Screen screen = ScreenOnceSaid(player, "ERR||");
+  const Screen screen = ScreenOnceSaid(player, "ERR||", [](const Screen& s) {
+    return s.Count(0x0000FF) > 100000 && s.Count(kOverlayRed) > 50;
+  });
   ASSERT_GT(screen.width, 0);
   // The game's blue fills the picture above the panel, the panel's red
   // title and white text lie in its lower part.
