@@ -141,6 +141,17 @@ function likeness(a, b, top = 0, bottom = 320) {
   return same / ((bottom - top) * 240);
 }
 
+// How many pixels of the box [left, right) x [top, bottom) differ.
+function differing(a, b, left, right, top, bottom) {
+  let n = 0;
+  for (let y = top; y < bottom; ++y)
+    for (let x = left; x < right; ++x) {
+      const i = (y * 240 + x) * 4;
+      if (a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2]) ++n;
+    }
+  return n;
+}
+
 // The desktop runner's frames of the title and of the play screen.
 async function referenceFrames(t) {
   const dir = mkdtempSync(join(tmpdir(), 'zub-web-reference-'));
@@ -241,8 +252,11 @@ test('the demo page plays, and its high score survives a reload', async (t) => {
   await sleep(1000);
   const again = await shot(page, 'title-after-reload');
   assertScreen(again, references, 'title', 'the title screen after the reload');
-  // The high score's digits (rows 180-200) now differ from the first title's.
-  assert.ok(likeness(again, title, 180, 200) < 0.95, 'the high score shown has not changed');
+  // The high score's digits (x 112-186, rows 180-202: nothing else is drawn
+  // there) now differ from the first title's. Every score the demo gives
+  // changes its tens or hundreds into a digit far from 0's outline.
+  const changed = differing(again, title, 112, 186, 180, 202);
+  assert.ok(changed >= 20, `the high score shown has not changed (${changed} pixels differ)`);
   const saved = await page.evaluate(() => Module.FS.readFile('/zub/demo.zubff', {encoding: 'utf8'}));
   assert.ok(saved.includes(String(score)), saved);
 
