@@ -147,40 +147,26 @@ struct WebShellEvents {
     return EM_FALSE;
   }
 
-  static void Register(WebShell* shell) {
+  // Listens for the page's events on behalf of `shell`; null stops listening.
+  static void Listen(WebShell* shell) {
     const char* window = EMSCRIPTEN_EVENT_TARGET_WINDOW;
-    emscripten_set_keydown_callback(window, shell, EM_TRUE, Key);
-    emscripten_set_keyup_callback(window, shell, EM_TRUE, Key);
-    emscripten_set_mousedown_callback(kCanvas, shell, EM_TRUE, Mouse);
+    const bool on = shell != nullptr;
+    emscripten_set_keydown_callback(window, shell, EM_TRUE, on ? Key : nullptr);
+    emscripten_set_keyup_callback(window, shell, EM_TRUE, on ? Key : nullptr);
+    emscripten_set_mousedown_callback(kCanvas, shell, EM_TRUE, on ? Mouse : nullptr);
     // Moves and the release count wherever the pointer is, as a held
     // stylus leaves the screen.
-    emscripten_set_mousemove_callback(window, shell, EM_TRUE, Mouse);
-    emscripten_set_mouseup_callback(window, shell, EM_TRUE, Mouse);
-    emscripten_set_touchstart_callback(kCanvas, shell, EM_TRUE, Touch);
-    emscripten_set_touchmove_callback(kCanvas, shell, EM_TRUE, Touch);
-    emscripten_set_touchend_callback(kCanvas, shell, EM_TRUE, Touch);
-    emscripten_set_touchcancel_callback(kCanvas, shell, EM_TRUE, Touch);
+    emscripten_set_mousemove_callback(window, shell, EM_TRUE, on ? Mouse : nullptr);
+    emscripten_set_mouseup_callback(window, shell, EM_TRUE, on ? Mouse : nullptr);
+    emscripten_set_touchstart_callback(kCanvas, shell, EM_TRUE, on ? Touch : nullptr);
+    emscripten_set_touchmove_callback(kCanvas, shell, EM_TRUE, on ? Touch : nullptr);
+    emscripten_set_touchend_callback(kCanvas, shell, EM_TRUE, on ? Touch : nullptr);
+    emscripten_set_touchcancel_callback(kCanvas, shell, EM_TRUE, on ? Touch : nullptr);
     // Not in the capture phase: the focus moving between elements of the
     // page (a button that is hidden, say) is no focus change of the page.
-    emscripten_set_focus_callback(window, shell, EM_FALSE, Focus);
-    emscripten_set_blur_callback(window, shell, EM_FALSE, Focus);
-    emscripten_set_visibilitychange_callback(shell, EM_TRUE, Visibility);
-  }
-
-  static void Unregister() {
-    const char* window = EMSCRIPTEN_EVENT_TARGET_WINDOW;
-    emscripten_set_keydown_callback(window, nullptr, EM_TRUE, nullptr);
-    emscripten_set_keyup_callback(window, nullptr, EM_TRUE, nullptr);
-    emscripten_set_mousedown_callback(kCanvas, nullptr, EM_TRUE, nullptr);
-    emscripten_set_mousemove_callback(window, nullptr, EM_TRUE, nullptr);
-    emscripten_set_mouseup_callback(window, nullptr, EM_TRUE, nullptr);
-    emscripten_set_touchstart_callback(kCanvas, nullptr, EM_TRUE, nullptr);
-    emscripten_set_touchmove_callback(kCanvas, nullptr, EM_TRUE, nullptr);
-    emscripten_set_touchend_callback(kCanvas, nullptr, EM_TRUE, nullptr);
-    emscripten_set_touchcancel_callback(kCanvas, nullptr, EM_TRUE, nullptr);
-    emscripten_set_focus_callback(window, nullptr, EM_FALSE, nullptr);
-    emscripten_set_blur_callback(window, nullptr, EM_FALSE, nullptr);
-    emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, nullptr);
+    emscripten_set_focus_callback(window, shell, EM_FALSE, on ? Focus : nullptr);
+    emscripten_set_blur_callback(window, shell, EM_FALSE, on ? Focus : nullptr);
+    emscripten_set_visibilitychange_callback(shell, EM_TRUE, on ? Visibility : nullptr);
   }
 };
 
@@ -197,14 +183,14 @@ bool WebShell::CreateWindow(const std::string&, int32_t width, int32_t height, i
   }
   rgba_.assign(static_cast<size_t>(width_) * height_ * 4, 255);
   zub_canvas_resized();
-  WebShellEvents::Register(this);
+  WebShellEvents::Listen(this);
   open_ = true;
   return true;
 }
 
 void WebShell::DestroyWindow() {
   if (!open_) return;
-  WebShellEvents::Unregister();
+  WebShellEvents::Listen(nullptr);
   open_ = false;
   pending_.clear();
   keysDown_.clear();
