@@ -63,6 +63,11 @@ else()
 endif()
 # The upstream code is not ours to warn about.
 target_compile_options(zub_lua PRIVATE -O2 -fPIE -w)
+if(ZUB_SANITIZE OR ZUB_FUZZ)
+  # Its table code computes key - 1 for any integer key, which overflows at
+  # INT_MIN as it does in Debian's build; AddressSanitizer stays on.
+  target_compile_options(zub_lua PRIVATE -fno-sanitize=undefined)
+endif()
 add_library(zub::lua ALIAS zub_lua)
 
 add_library(zub_lua_internals INTERFACE)
