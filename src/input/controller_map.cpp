@@ -1,5 +1,7 @@
 #include "input/controller_map.h"
 
+#include "input/key_codes.h"
+
 namespace zub {
 namespace {
 
@@ -21,14 +23,14 @@ ShellEvent Key(ShellEvent::Kind kind, int32_t code) {
 
 int32_t ControllerMap::KeyFor(PadButton button) {
   switch (button) {
-    case PadButton::kA: return 32;
-    case PadButton::kB: return 17;
-    case PadButton::kX: return 16;
-    case PadButton::kStart: return 13;
-    case PadButton::kUp: return 38;
-    case PadButton::kDown: return 40;
-    case PadButton::kLeft: return 37;
-    case PadButton::kRight: return 39;
+    case PadButton::kA: return keys::kSpace;
+    case PadButton::kB: return keys::kControl;
+    case PadButton::kX: return keys::kShift;
+    case PadButton::kStart: return keys::kReturn;
+    case PadButton::kUp: return keys::kUp;
+    case PadButton::kDown: return keys::kDown;
+    case PadButton::kLeft: return keys::kLeft;
+    case PadButton::kRight: return keys::kRight;
   }
   return 0;
 }

@@ -11,6 +11,7 @@
 #include "backends/sdl/screenshot.h"
 #include "base/log.h"
 #include "graphics/display.h"
+#include "input/key_codes.h"
 #include "platform/game_files.h"
 #include "platform/stop_signals.h"
 #include "shell/overlay.h"
@@ -42,48 +43,48 @@ struct SdlShell::Window {
 };
 
 int32_t VirtualKeyFromSdl(int32_t key) {
-  if (key >= SDLK_a && key <= SDLK_z) return key - SDLK_a + 65;
-  if (key >= SDLK_0 && key <= SDLK_9) return key - SDLK_0 + 48;
-  if (key >= SDLK_F1 && key <= SDLK_F12) return key - SDLK_F1 + 112;
-  if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return key - SDLK_KP_1 + 97;
+  if (key >= SDLK_a && key <= SDLK_z) return key - SDLK_a + keys::kA;
+  if (key >= SDLK_0 && key <= SDLK_9) return key - SDLK_0 + keys::k0;
+  if (key >= SDLK_F1 && key <= SDLK_F12) return key - SDLK_F1 + keys::kF1;
+  if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return key - SDLK_KP_1 + keys::kPad0 + 1;
   switch (key) {
-    case SDLK_LEFT: return 37;
-    case SDLK_UP: return 38;
-    case SDLK_RIGHT: return 39;
-    case SDLK_DOWN: return 40;
-    case SDLK_RETURN: case SDLK_KP_ENTER: return 13;
-    case SDLK_SPACE: return 32;
-    case SDLK_LCTRL: case SDLK_RCTRL: return 17;
-    case SDLK_LSHIFT: case SDLK_RSHIFT: return 16;
-    case SDLK_LALT: case SDLK_RALT: return 18;
-    case SDLK_ESCAPE: return 27;
-    case SDLK_BACKSPACE: return 8;
-    case SDLK_TAB: return 9;
-    case SDLK_PAUSE: return 19;
-    case SDLK_CAPSLOCK: return 20;
-    case SDLK_PAGEUP: return 33;
-    case SDLK_PAGEDOWN: return 34;
-    case SDLK_END: return 35;
-    case SDLK_HOME: return 36;
-    case SDLK_INSERT: return 45;
-    case SDLK_DELETE: return 46;
-    case SDLK_KP_0: return 96;
-    case SDLK_KP_MULTIPLY: return 106;
-    case SDLK_KP_PLUS: return 107;
-    case SDLK_KP_MINUS: return 109;
-    case SDLK_KP_PERIOD: return 110;
-    case SDLK_KP_DIVIDE: return 111;
-    case SDLK_SEMICOLON: return 186;
-    case SDLK_EQUALS: return 187;
-    case SDLK_COMMA: return 188;
-    case SDLK_MINUS: return 189;
-    case SDLK_PERIOD: return 190;
-    case SDLK_SLASH: return 191;
-    case SDLK_BACKQUOTE: return 192;
-    case SDLK_LEFTBRACKET: return 219;
-    case SDLK_BACKSLASH: return 220;
-    case SDLK_RIGHTBRACKET: return 221;
-    case SDLK_QUOTE: return 222;
+    case SDLK_LEFT: return keys::kLeft;
+    case SDLK_UP: return keys::kUp;
+    case SDLK_RIGHT: return keys::kRight;
+    case SDLK_DOWN: return keys::kDown;
+    case SDLK_RETURN: case SDLK_KP_ENTER: return keys::kReturn;
+    case SDLK_SPACE: return keys::kSpace;
+    case SDLK_LCTRL: case SDLK_RCTRL: return keys::kControl;
+    case SDLK_LSHIFT: case SDLK_RSHIFT: return keys::kShift;
+    case SDLK_LALT: case SDLK_RALT: return keys::kAlt;
+    case SDLK_ESCAPE: return keys::kEscape;
+    case SDLK_BACKSPACE: return keys::kBackspace;
+    case SDLK_TAB: return keys::kTab;
+    case SDLK_PAUSE: return keys::kPause;
+    case SDLK_CAPSLOCK: return keys::kCapsLock;
+    case SDLK_PAGEUP: return keys::kPageUp;
+    case SDLK_PAGEDOWN: return keys::kPageDown;
+    case SDLK_END: return keys::kEnd;
+    case SDLK_HOME: return keys::kHome;
+    case SDLK_INSERT: return keys::kInsert;
+    case SDLK_DELETE: return keys::kDelete;
+    case SDLK_KP_0: return keys::kPad0;
+    case SDLK_KP_MULTIPLY: return keys::kPadMultiply;
+    case SDLK_KP_PLUS: return keys::kPadPlus;
+    case SDLK_KP_MINUS: return keys::kPadMinus;
+    case SDLK_KP_PERIOD: return keys::kPadPeriod;
+    case SDLK_KP_DIVIDE: return keys::kPadDivide;
+    case SDLK_SEMICOLON: return keys::kSemicolon;
+    case SDLK_EQUALS: return keys::kEquals;
+    case SDLK_COMMA: return keys::kComma;
+    case SDLK_MINUS: return keys::kMinus;
+    case SDLK_PERIOD: return keys::kPeriod;
+    case SDLK_SLASH: return keys::kSlash;
+    case SDLK_BACKQUOTE: return keys::kBackquote;
+    case SDLK_LEFTBRACKET: return keys::kLeftBracket;
+    case SDLK_BACKSLASH: return keys::kBackslash;
+    case SDLK_RIGHTBRACKET: return keys::kRightBracket;
+    case SDLK_QUOTE: return keys::kQuote;
     default: return 0;
   }
 }

@@ -9,6 +9,7 @@
 
 #include "graphics/color.h"
 #include "graphics/display.h"
+#include "input/key_codes.h"
 #include "shell/overlay.h"
 
 namespace zub {
@@ -65,27 +66,30 @@ EM_JS(void, zub_fatal_error, (const char* title, const char* text), {
 
 }  // namespace
 
+// Codes of keys whose DOM key code is not the platform's.
 namespace dom {
-constexpr int32_t kPause = 19, kEscape = 27, kC = 67, kF1 = 112, kF5 = 116, kF8 = 119;
+constexpr int32_t kFirefoxSemicolon = 59, kFirefoxEquals = 61, kFirefoxMinus = 173;
 }
 
 int32_t VirtualKeyFromDom(int32_t code) {
   // The player's keys and the browser's (F1, F5, F8, F11, F12, Pause) are
   // not the game's.
-  if (code == dom::kF1 || code == dom::kF5 || code == dom::kF8) return 0;
+  if (code == keys::kF1 || code == keys::kF5 || code == keys::kF8) return 0;
   // Letters, digits, F2-F10, the keypad's digits and operators, and the
   // named keys have the platform's codes as DOM key codes already.
-  if ((code >= 65 && code <= 90) || (code >= 48 && code <= 57) || (code >= 112 && code <= 121) ||
-      (code >= 96 && code <= 107) || (code >= 109 && code <= 111) || (code >= 33 && code <= 40) ||
-      (code >= 186 && code <= 192) || (code >= 219 && code <= 222))
+  if ((code >= keys::kA && code <= keys::kA + 25) || (code >= keys::k0 && code <= keys::k0 + 9) ||
+      (code >= keys::kF1 && code <= keys::kF10) || (code >= keys::kPad0 && code <= keys::kPadPlus) ||
+      (code >= keys::kPadMinus && code <= keys::kPadDivide) || (code >= keys::kPageUp && code <= keys::kDown) ||
+      (code >= keys::kSemicolon && code <= keys::kBackquote) || (code >= keys::kLeftBracket && code <= keys::kQuote))
     return code;
   switch (code) {
-    case 8: case 9: case 13: case 16: case 17: case 18: case 20: case 27: case 32: case 45: case 46:
+    case keys::kBackspace: case keys::kTab: case keys::kReturn: case keys::kShift: case keys::kControl:
+    case keys::kAlt: case keys::kCapsLock: case keys::kEscape: case keys::kSpace: case keys::kInsert:
+    case keys::kDelete:
       return code;
-    // Firefox's codes for ; = -
-    case 59: return 186;
-    case 61: return 187;
-    case 173: return 189;
+    case dom::kFirefoxSemicolon: return keys::kSemicolon;
+    case dom::kFirefoxEquals: return keys::kEquals;
+    case dom::kFirefoxMinus: return keys::kMinus;
     default: return 0;
   }
 }
@@ -96,7 +100,7 @@ struct WebShellEvents {
         type == EMSCRIPTEN_EVENT_KEYDOWN, static_cast<int32_t>(e->keyCode), e->repeat, e->ctrlKey || e->metaKey);
     // Keys the game gets do not scroll the page; the browser's shortcuts
     // (with Ctrl, Alt or Meta) keep working.
-    const bool modifierKey = e->keyCode >= 16 && e->keyCode <= 18;
+    const bool modifierKey = e->keyCode >= keys::kShift && e->keyCode <= keys::kAlt;
     return delivered && (modifierKey || !(e->ctrlKey || e->altKey || e->metaKey));
   }
 
@@ -219,24 +223,24 @@ bool WebShell::PlayerKey(bool down, int32_t domKeyCode, bool repeat, bool contro
     }
   }
   switch (domKeyCode) {
-    case dom::kF1:
+    case keys::kF1:
       if (press && overlay_) overlay_->ToggleConsole();
       ShowOverlay();
       return true;
-    case dom::kF8:
+    case keys::kF8:
       if (press) Emit(ShellEvent{ShellEvent::kToggleMute});
       return true;
-    case dom::kPause:
+    case keys::kPause:
       if (press) SetActivation(focused_, visible_, !paused_);
       return true;
-    case dom::kEscape:
+    case keys::kEscape:
       if (press && overlay_ && overlay_->DismissError()) {
         swallowed_.push_back(domKeyCode);
         ShowOverlay();
         return true;
       }
       return false;
-    case dom::kC:
+    case keys::kC:
       if (press && control && overlay_ && overlay_->ErrorShown()) {
         zub_copy_text(overlay_->ErrorText().c_str());
         swallowed_.push_back(domKeyCode);
