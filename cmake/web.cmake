@@ -21,20 +21,22 @@ if(NOT ZUB_WEB_LIBS)
     set(cache "$ENV{HOME}/.cache/zub")
   endif()
   file(SHA256 ${ZUB_BUILD_LIBS_SCRIPT} script_hash)
-  string(SHA256 key "${script_hash} ${EMSCRIPTEN_VERSION} ${CMAKE_CXX_COMPILER_VERSION}")
+  file(SHA256 ${CMAKE_SOURCE_DIR}/scripts/fetch-source.sh fetch_script_hash)
+  string(SHA256 key "${script_hash} ${fetch_script_hash} ${EMSCRIPTEN_VERSION} ${CMAKE_CXX_COMPILER_VERSION}")
   string(SUBSTRING ${key} 0 12 key)
   set(ZUB_WEB_LIBS_DIR "${cache}/web-libs-${key}")
 else()
   set(ZUB_WEB_LIBS_DIR "${ZUB_WEB_LIBS}")
 endif()
+include(${CMAKE_CURRENT_LIST_DIR}/source_cache.cmake)
 set(ZUB_WEB_LIB_FILES)
 foreach(lib lua5.1-c++ lua5.1-mime lzo2 openmpt stb)
   list(APPEND ZUB_WEB_LIB_FILES ${ZUB_WEB_LIBS_DIR}/lib/lib${lib}.a)
 endforeach()
 add_custom_command(OUTPUT ${ZUB_WEB_LIBS_DIR}/versions.txt
   BYPRODUCTS ${ZUB_WEB_LIB_FILES}
-  COMMAND ${ZUB_BUILD_LIBS_SCRIPT} ${ZUB_WEB_LIBS_DIR}
-  DEPENDS ${ZUB_BUILD_LIBS_SCRIPT}
+  COMMAND ${ZUB_BUILD_LIBS_SCRIPT} ${ZUB_WEB_LIBS_DIR} ${ZUB_SOURCES_DIR}
+  DEPENDS ${ZUB_BUILD_LIBS_SCRIPT} ${CMAKE_SOURCE_DIR}/scripts/fetch-source.sh
   USES_TERMINAL
   COMMENT "Web libraries in ${ZUB_WEB_LIBS_DIR}")
 add_custom_target(web_libs DEPENDS ${ZUB_WEB_LIBS_DIR}/versions.txt)

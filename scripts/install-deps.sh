@@ -18,11 +18,11 @@ done
 cd "$(dirname "$0")/.."
 
 PACKAGES="build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
-  liblua5.1-0-dev lua-socket-dev liblzo2-dev libsdl2-dev libstb-dev
+  dpkg-dev xz-utils lua-socket-dev liblzo2-dev libsdl2-dev libstb-dev
   libopenmpt-dev libsdl2-mixer-dev libgtest-dev libbenchmark-dev xvfb x11-apps
   lua5.1"
 # Without their recommendations: those of chromium are a desktop's worth.
-WEB_PACKAGES="emscripten chromium dpkg-dev xz-utils"
+WEB_PACKAGES="emscripten chromium"
 command -v node >/dev/null 2>&1 || WEB_PACKAGES="$WEB_PACKAGES nodejs"
 command -v npm >/dev/null 2>&1 || WEB_PACKAGES="$WEB_PACKAGES npm"
 

@@ -90,7 +90,8 @@ TEST_F(AudioFunctions, FailedLoadsLeaveTheSlotFree) {
   Archive({"boom.wav"}, {"tune.mod"});
   dir.WriteArchive({{"boom.wav", SineWave(22050, 16, 1, 1000, 0.5)},
                     {"bad.wav", {'R', 'I', 'F', 'F'}},
-                    {"tune.mod", ToneModule()}});
+                    {"tune.mod", ToneModule()},
+                    {"song.mod", XmWithModMarkers()}});
   ASSERT_EQ(Number("loadsound(2, 'boom')"), 2);
   Run("playsound(2, true)");
   MixerChannel* playing = SoundChannel(2);
@@ -104,6 +105,10 @@ TEST_F(AudioFunctions, FailedLoadsLeaveTheSlotFree) {
   EXPECT_EQ(Eval("loadsound(3, 'bad')"), "false");
   EXPECT_EQ(Eval("loadmusic(1, 'boom.wav')"), "false");  // not a module
   EXPECT_TRUE(Logged("SYS CANNOT LOAD MUSIC 1"));
+  EXPECT_EQ(Eval("loadmusic(3, 'song.mod')"), "false");  // another format in MOD's clothes
+  EXPECT_TRUE(Logged("SYS CANNOT LOAD MUSIC 3"));
+  EXPECT_TRUE(Logged("HOST 0 ERR||CANNOT LOAD MUSIC 3"));
+  EXPECT_EQ(Number("loadmusic(3, 'tune.mod')"), 3);
   // No usable name: nothing is loaded, and the slot keeps what it had.
   ASSERT_EQ(Number("loadsound(4, 'boom')"), 4);
   EXPECT_EQ(Eval("loadsound(4, {})"), "false");

@@ -140,14 +140,14 @@ TEST(GraphicsPack, PicturesBecomeImageMembersAndBack) {
   const std::vector<uint8_t> png = Png(3, 1, [](int x, int) -> Rgb888 {
     return x == 0 ? Rgb888{255, 0, 255} : x == 1 ? Rgb888{7, 3, 7} : Rgb888{0x12, 0x34, 0x56};
   });
-  auto picture = DecodePicture(png.data(), png.size());
+  auto picture = DecodePicture(PictureFormat::kPng, png.data(), png.size());
   ASSERT_TRUE(picture);
   EXPECT_EQ(picture->Row(0)[0], 0xF81F);
   EXPECT_EQ(picture->Row(0)[1], 0x0000);
   EXPECT_EQ(picture->Row(0)[2], PackColor(0x12, 0x34, 0x56));
   const uint8_t junk[] = {1, 2, 3};
   std::string error;
-  EXPECT_FALSE(DecodePicture(junk, sizeof junk, &error));
+  EXPECT_FALSE(DecodePicture(PictureFormat::kPng, junk, sizeof junk, &error));
   EXPECT_FALSE(error.empty());
 
   TempDir source, out;

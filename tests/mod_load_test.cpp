@@ -61,5 +61,16 @@ TEST(ModLoad, AcceptsCompleteModulesOnly) {
   }
 }
 
+TEST(ModLoad, RefusesAnotherFormatThatCarriesModMarkers) {
+  // The header gate passes it and the decoder reads it (as XM): only the
+  // format the decoder found refuses it.
+  const std::vector<uint8_t> xm = XmWithModMarkers();
+  ASSERT_EQ(ModAnnouncedSize(xm.data(), xm.size()), xm.size());
+  MusicModule module;
+  EXPECT_EQ(module.LoadFromMemory(xm.data(), xm.size(), true), -4);
+  EXPECT_EQ(module.Data(), nullptr);
+  EXPECT_EQ(module.Channels(), 0u);
+}
+
 }  // namespace
 }  // namespace zub::testing

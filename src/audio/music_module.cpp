@@ -3,6 +3,7 @@
 #include <libopenmpt/libopenmpt.h>
 
 #include <algorithm>
+#include <string>
 
 namespace zub {
 namespace {
@@ -12,6 +13,21 @@ constexpr size_t kHeaderSize = 1084;
 constexpr size_t kInstrumentCount = 31;
 
 bool Digit(uint8_t c) { return c >= '0' && c <= '9'; }
+
+std::string Metadata(openmpt_module* module, const char* key) {
+  const char* value = openmpt_module_get_metadata(module, key);
+  std::string text = value ? value : "";
+  openmpt_free_string(value);
+  return text;
+}
+
+// The decoder picks the format from the content, and MOD's markers prove
+// little: another format can carry them. Only what its ProTracker loader read
+// (type "mod", in no packed container) is MOD, so a game's music reaches no
+// other loader of the library after the probe.
+bool DecodedAsMod(openmpt_module* module) {
+  return Metadata(module, "type") == "mod" && Metadata(module, "container").empty();
+}
 
 }  // namespace
 
@@ -54,7 +70,9 @@ int MusicModule::LoadFromMemory(const uint8_t* data, size_t size, bool copy) {
   openmpt_module* probe = openmpt_module_create_from_memory2(
       data, size, openmpt_log_func_silent, nullptr, openmpt_error_func_ignore, nullptr, &error, nullptr, nullptr);
   if (!probe) return -3;
+  const bool mod = DecodedAsMod(probe);
   openmpt_module_destroy(probe);
+  if (!mod) return -4;
 
   if (copy) {
     copy_.assign(data, data + size);

@@ -25,7 +25,9 @@ class MusicModule {
   MusicModule& operator=(const MusicModule&) = delete;
 
   // 0, or negative for data that is not a complete MOD file the renderer
-  // accepts. Without `copy` the caller keeps `data` alive as long as this
+  // accepts and reads as MOD: -1 no MOD header, -2 truncated, -3 refused by
+  // the renderer, -4 another format of the renderer's that carries MOD's
+  // markers. Without `copy` the caller keeps `data` alive as long as this
   // object plays it.
   int LoadFromMemory(const uint8_t* data, size_t size, bool copy);
 

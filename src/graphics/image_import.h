@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,11 +13,18 @@
 
 namespace zub {
 
-// Null when the bytes are not a picture or it is larger than a surface may be.
-std::unique_ptr<Surface> DecodePicture(const uint8_t* data, size_t size, std::string* error = nullptr);
+enum class PictureFormat { kPng, kJpeg, kBmp };
 
-// True for the file names the tool converts (.png, .jpg, .jpeg, .bmp, any case).
-bool IsPictureFileName(const std::string& name);
+// The format a file name promises: .png, .jpg or .jpeg, .bmp (any case);
+// nothing for other names.
+std::optional<PictureFormat> PictureFormatOf(const std::string& name);
+
+// Decodes a picture of `format` only: bytes of another format are refused,
+// whatever the decoder could make of them. The size is read first, and a
+// picture larger than a surface may be, or than its bytes can carry, is
+// refused before any pixel is decoded. Null, with the reason, on failure.
+std::unique_ptr<Surface> DecodePicture(PictureFormat format, const uint8_t* data, size_t size,
+                                       std::string* error = nullptr);
 
 // The game folder's rule for pictures: a picture file NAME.png (.jpg, .jpeg,
 // .bmp) becomes the image member NAME.img; other files stay as they are.

@@ -87,6 +87,7 @@ std::optional<FolderPack> PackFolder(const std::string& dir, const FolderPackOpt
     PackMember member;
   };
   std::vector<Packed> packed;
+  std::string refused;  // every file that cannot be converted, so one run names them all
   for (const Entry& entry : *entries) {
     if (auto why = SkipReason(entry.name, entry.directory)) {
       pack.skipped.push_back(std::move(*why));
@@ -97,12 +98,16 @@ std::optional<FolderPack> PackFolder(const std::string& dir, const FolderPackOpt
     if (!bytes) return fail("cannot read " + path + ": " + std::strerror(errno));
     std::string member = entry.name;
     std::string why;
-    if (options.convert && !options.convert(member, *bytes, why)) return fail(path + ": " + why);
+    if (options.convert && !options.convert(member, *bytes, why)) {
+      refused += (refused.empty() ? "" : "; ") + path + ": " + why;
+      continue;
+    }
     member = AsciiLowered(member);
     for (const Packed& p : packed)
       if (p.member.name == member) return fail(p.file + " and " + entry.name + " both make the member " + member);
     packed.push_back({entry.name, {member, std::move(*bytes)}});
   }
+  if (!refused.empty()) return fail(refused);
   std::sort(packed.begin(), packed.end(),
             [](const Packed& a, const Packed& b) { return a.member.name < b.member.name; });
   if (options.requireMain &&

@@ -29,7 +29,8 @@ struct FolderPack {
 
 // Packs the regular files of `dir` (not its subdirectories, nor entries
 // whose name starts with '.') in the order of their member names, so the same
-// folder always gives the same bytes. Fails with a reason.
+// folder always gives the same bytes. Fails with a reason; one that names
+// every file the converter refused ("PATH: why; PATH: why") when any was.
 std::optional<FolderPack> PackFolder(const std::string& dir, const FolderPackOptions& options, std::string* error);
 
 // Why an entry of a game folder is left out of its archive, or nothing when

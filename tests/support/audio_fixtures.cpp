@@ -173,6 +173,40 @@ std::vector<uint8_t> ToneModule(const ToneModuleOptions& o) {
   return mod;
 }
 
+std::vector<uint8_t> XmWithModMarkers() {
+  std::vector<uint8_t> xm;
+  auto text = [&xm](const char* s, size_t width) {
+    const size_t at = xm.size();
+    xm.resize(at + width, 0);
+    std::memcpy(xm.data() + at, s, std::min(width, std::strlen(s)));
+  };
+  text("Extended Module: ", 17);
+  text("zub disguised", 20);
+  xm.push_back(0x1A);
+  text("zub", 20);
+  Put16(xm, 0x0104);  // version
+  Put32(xm, 276);     // header size, from this field on
+  Put16(xm, 1);       // song length
+  Put16(xm, 0);       // restart position
+  Put16(xm, 4);       // channels
+  Put16(xm, 1);       // patterns
+  Put16(xm, 0);       // instruments
+  Put16(xm, 1);       // linear frequencies
+  Put16(xm, 6);       // speed
+  Put16(xm, 125);     // tempo
+  xm.resize(xm.size() + 256, 0);  // order table: pattern 0
+  Put32(xm, 9);   // pattern header size
+  xm.push_back(0);  // packing
+  Put16(xm, 64);  // rows
+  Put16(xm, 0);   // packed size: empty
+  // What the MOD header reads: no sample lengths (all zero above), one
+  // pattern of four channels.
+  xm.resize(1084 + 64 * 4 * 4, 0);
+  xm[950] = 1;
+  std::memcpy(xm.data() + 1080, "M.K.", 4);
+  return xm;
+}
+
 std::vector<uint8_t> BusyModule(int channels, unsigned seed) {
   constexpr int kInstruments = 4;
   constexpr int kPatterns = 4;

@@ -46,6 +46,11 @@ struct ToneModuleOptions {
 std::vector<uint8_t> ToneModule(const ToneModuleOptions& options = {});
 constexpr double kToneModuleHz = 7093789.2 / (2 * 428) / 32;
 
+// An XM module (one empty pattern, no instruments) whose bytes also pass as
+// MOD's header: song length 1 at 950, order table of pattern 0 and "M.K." at
+// 1080, and exactly as long as that MOD header announces.
+std::vector<uint8_t> XmWithModMarkers();
+
 // A module that keeps every channel busy: four looping instruments, a note
 // on every row of every channel, vibrato, volume slides and arpeggios, four
 // patterns at the default speed. For the mixer benchmark.
