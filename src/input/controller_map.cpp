@@ -23,14 +23,14 @@ ShellEvent Key(ShellEvent::Kind kind, int32_t code) {
 
 int32_t ControllerMap::KeyFor(PadButton button) {
   switch (button) {
-    case PadButton::kA: return keys::kSpace;
-    case PadButton::kB: return keys::kControl;
-    case PadButton::kX: return keys::kShift;
-    case PadButton::kStart: return keys::kReturn;
-    case PadButton::kUp: return keys::kUp;
-    case PadButton::kDown: return keys::kDown;
-    case PadButton::kLeft: return keys::kLeft;
-    case PadButton::kRight: return keys::kRight;
+    case PadButton::kA: return KeyCode("space");
+    case PadButton::kB: return KeyCode("ctrl");
+    case PadButton::kX: return KeyCode("shift");
+    case PadButton::kStart: return KeyCode("return");
+    case PadButton::kUp: return KeyCode("up");
+    case PadButton::kDown: return KeyCode("down");
+    case PadButton::kLeft: return KeyCode("left");
+    case PadButton::kRight: return KeyCode("right");
   }
   return 0;
 }

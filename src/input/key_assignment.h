@@ -11,8 +11,8 @@ namespace zub {
 // game-key service, so start and fire are Return, Space, Ctrl and Shift.
 struct KeyAssignment {
   enum Entry { kUp, kDown, kLeft, kRight, kStart, kFire1, kFire2, kFire3 };
-  std::array<int16_t, 16> codes{keys::kUp,     keys::kDown,  keys::kLeft,    keys::kRight,
-                                keys::kReturn, keys::kSpace, keys::kControl, keys::kShift};
+  std::array<int16_t, 16> codes{KeyCode("up"),     KeyCode("down"),  KeyCode("left"), KeyCode("right"),
+                                KeyCode("return"), KeyCode("space"), KeyCode("ctrl"), KeyCode("shift")};
 
   int16_t operator[](Entry e) const { return codes[e]; }
 };

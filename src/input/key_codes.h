@@ -1,61 +1,128 @@
 #pragma once
-// The key codes a script sees: the platform's virtual-key codes, which both
-// the desktop and the browser shell translate their keys into. A key
-// without one of these codes never reaches a script.
+// The key codes a game sees: the handheld's virtual-key codes, which every
+// shell turns its keys into and onbuttondown, onbuttonup and numkeypress
+// get, each with the name events files and the README use.
 #include <cstdint>
-#include <string>
+#include <optional>
+#include <string_view>
 
-namespace zub::keys {
+namespace zub {
 
-constexpr int32_t kBackspace = 8;
-constexpr int32_t kTab = 9;
-constexpr int32_t kReturn = 13;
-constexpr int32_t kShift = 16;
-constexpr int32_t kControl = 17;
-constexpr int32_t kAlt = 18;
-constexpr int32_t kPause = 19;
-constexpr int32_t kCapsLock = 20;
-constexpr int32_t kEscape = 27;
-constexpr int32_t kSpace = 32;
-constexpr int32_t kPageUp = 33;
-constexpr int32_t kPageDown = 34;
-constexpr int32_t kEnd = 35;
-constexpr int32_t kHome = 36;
-constexpr int32_t kLeft = 37;
-constexpr int32_t kUp = 38;
-constexpr int32_t kRight = 39;
-constexpr int32_t kDown = 40;
-constexpr int32_t kInsert = 45;
-constexpr int32_t kDelete = 46;
-constexpr int32_t k0 = 48;  // to k0 + 9: the digits
-constexpr int32_t kA = 65;  // to kA + 25: the letters
-constexpr int32_t kC = kA + 2;
-constexpr int32_t kPad0 = 96;  // to kPad0 + 9: the keypad's digits
-constexpr int32_t kPadMultiply = 106;
-constexpr int32_t kPadPlus = 107;
-constexpr int32_t kPadMinus = 109;
-constexpr int32_t kPadPeriod = 110;
-constexpr int32_t kPadDivide = 111;
-constexpr int32_t kF1 = 112;  // to kF1 + 11: F1 to F12
-constexpr int32_t kF5 = kF1 + 4;
-constexpr int32_t kF8 = kF1 + 7;
-constexpr int32_t kF10 = kF1 + 9;
-constexpr int32_t kF11 = kF1 + 10;
-constexpr int32_t kF12 = kF1 + 11;
-constexpr int32_t kSemicolon = 186;
-constexpr int32_t kEquals = 187;
-constexpr int32_t kComma = 188;
-constexpr int32_t kMinus = 189;
-constexpr int32_t kPeriod = 190;
-constexpr int32_t kSlash = 191;
-constexpr int32_t kBackquote = 192;
-constexpr int32_t kLeftBracket = 219;
-constexpr int32_t kBackslash = 220;
-constexpr int32_t kRightBracket = 221;
-constexpr int32_t kQuote = 222;
+struct KeyCodeName {
+  int32_t code;
+  std::string_view name;  // lower case, no spaces
+  std::string_view key;   // the key on a desktop keyboard
+  // One of the player's own keys (F1, F5, F8, F11, F12, Pause): the shells
+  // keep it from the game.
+  bool player = false;
+};
 
-// The name of a code ("Return", "A", "F5", "Pad 7"), or an empty text for a
-// code no key sends.
-std::string Name(int32_t code);
+inline constexpr KeyCodeName kKeyCodeNames[] = {
+    {8, "backspace", "Backspace"},
+    {9, "tab", "Tab"},
+    {13, "return", "Return, the keypad's Enter"},
+    {16, "shift", "either Shift"},
+    {17, "ctrl", "either Ctrl"},
+    {18, "alt", "either Alt"},
+    {19, "pause", "Pause", true},
+    {20, "capslock", "Caps Lock"},
+    {27, "escape", "Escape"},
+    {32, "space", "Space"},
+    {33, "pageup", "Page Up"},
+    {34, "pagedown", "Page Down"},
+    {35, "end", "End"},
+    {36, "home", "Home"},
+    {37, "left", "Left arrow"},
+    {38, "up", "Up arrow"},
+    {39, "right", "Right arrow"},
+    {40, "down", "Down arrow"},
+    {45, "insert", "Insert"},
+    {46, "delete", "Delete"},
+    {48, "digit0", "0"},
+    {49, "digit1", "1"},
+    {50, "digit2", "2"},
+    {51, "digit3", "3"},
+    {52, "digit4", "4"},
+    {53, "digit5", "5"},
+    {54, "digit6", "6"},
+    {55, "digit7", "7"},
+    {56, "digit8", "8"},
+    {57, "digit9", "9"},
+    {65, "a", "A"},
+    {66, "b", "B"},
+    {67, "c", "C"},
+    {68, "d", "D"},
+    {69, "e", "E"},
+    {70, "f", "F"},
+    {71, "g", "G"},
+    {72, "h", "H"},
+    {73, "i", "I"},
+    {74, "j", "J"},
+    {75, "k", "K"},
+    {76, "l", "L"},
+    {77, "m", "M"},
+    {78, "n", "N"},
+    {79, "o", "O"},
+    {80, "p", "P"},
+    {81, "q", "Q"},
+    {82, "r", "R"},
+    {83, "s", "S"},
+    {84, "t", "T"},
+    {85, "u", "U"},
+    {86, "v", "V"},
+    {87, "w", "W"},
+    {88, "x", "X"},
+    {89, "y", "Y"},
+    {90, "z", "Z"},
+    {96, "numpad0", "keypad 0"},
+    {97, "numpad1", "keypad 1"},
+    {98, "numpad2", "keypad 2"},
+    {99, "numpad3", "keypad 3"},
+    {100, "numpad4", "keypad 4"},
+    {101, "numpad5", "keypad 5"},
+    {102, "numpad6", "keypad 6"},
+    {103, "numpad7", "keypad 7"},
+    {104, "numpad8", "keypad 8"},
+    {105, "numpad9", "keypad 9"},
+    {106, "multiply", "keypad *"},
+    {107, "add", "keypad +"},
+    {109, "subtract", "keypad -"},
+    {110, "decimal", "keypad ."},
+    {111, "divide", "keypad /"},
+    {112, "f1", "F1", true},
+    {113, "f2", "F2"},
+    {114, "f3", "F3"},
+    {115, "f4", "F4"},
+    {116, "f5", "F5", true},
+    {117, "f6", "F6"},
+    {118, "f7", "F7"},
+    {119, "f8", "F8", true},
+    {120, "f9", "F9"},
+    {121, "f10", "F10"},
+    {122, "f11", "F11", true},
+    {123, "f12", "F12", true},
+    {186, "semicolon", ";"},
+    {187, "equals", "="},
+    {188, "comma", ","},
+    {189, "minus", "-"},
+    {190, "period", "."},
+    {191, "slash", "/"},
+    {192, "backquote", "`"},
+    {219, "leftbracket", "["},
+    {220, "backslash", "\\"},
+    {221, "rightbracket", "]"},
+    {222, "quote", "'"},
+};
 
-}  // namespace zub::keys
+// The code of a name; nothing for a name the table does not hold.
+constexpr std::optional<int32_t> KeyCodeByName(std::string_view name) {
+  for (const KeyCodeName& key : kKeyCodeNames)
+    if (key.name == name) return key.code;
+  return std::nullopt;
+}
+
+// The code of a name known when compiling: KeyCode("left") is 37, and an
+// unknown name does not compile.
+consteval int32_t KeyCode(std::string_view name) { return KeyCodeByName(name).value(); }
+
+}  // namespace zub

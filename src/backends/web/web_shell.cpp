@@ -74,22 +74,22 @@ constexpr int32_t kFirefoxSemicolon = 59, kFirefoxEquals = 61, kFirefoxMinus = 1
 int32_t VirtualKeyFromDom(int32_t code) {
   // The player's keys and the browser's (F1, F5, F8, F11, F12, Pause) are
   // not the game's.
-  if (code == keys::kF1 || code == keys::kF5 || code == keys::kF8) return 0;
+  if (code == KeyCode("f1") || code == KeyCode("f5") || code == KeyCode("f8")) return 0;
   // Letters, digits, F2-F10, the keypad's digits and operators, and the
   // named keys have the platform's codes as DOM key codes already.
-  if ((code >= keys::kA && code <= keys::kA + 25) || (code >= keys::k0 && code <= keys::k0 + 9) ||
-      (code >= keys::kF1 && code <= keys::kF10) || (code >= keys::kPad0 && code <= keys::kPadPlus) ||
-      (code >= keys::kPadMinus && code <= keys::kPadDivide) || (code >= keys::kPageUp && code <= keys::kDown) ||
-      (code >= keys::kSemicolon && code <= keys::kBackquote) || (code >= keys::kLeftBracket && code <= keys::kQuote))
+  if ((code >= KeyCode("a") && code <= KeyCode("z")) || (code >= KeyCode("digit0") && code <= KeyCode("digit9")) ||
+      (code >= KeyCode("f1") && code <= KeyCode("f10")) || (code >= KeyCode("numpad0") && code <= KeyCode("add")) ||
+      (code >= KeyCode("subtract") && code <= KeyCode("divide")) || (code >= KeyCode("pageup") && code <= KeyCode("down")) ||
+      (code >= KeyCode("semicolon") && code <= KeyCode("backquote")) || (code >= KeyCode("leftbracket") && code <= KeyCode("quote")))
     return code;
   switch (code) {
-    case keys::kBackspace: case keys::kTab: case keys::kReturn: case keys::kShift: case keys::kControl:
-    case keys::kAlt: case keys::kCapsLock: case keys::kEscape: case keys::kSpace: case keys::kInsert:
-    case keys::kDelete:
+    case KeyCode("backspace"): case KeyCode("tab"): case KeyCode("return"): case KeyCode("shift"): case KeyCode("ctrl"):
+    case KeyCode("alt"): case KeyCode("capslock"): case KeyCode("escape"): case KeyCode("space"): case KeyCode("insert"):
+    case KeyCode("delete"):
       return code;
-    case dom::kFirefoxSemicolon: return keys::kSemicolon;
-    case dom::kFirefoxEquals: return keys::kEquals;
-    case dom::kFirefoxMinus: return keys::kMinus;
+    case dom::kFirefoxSemicolon: return KeyCode("semicolon");
+    case dom::kFirefoxEquals: return KeyCode("equals");
+    case dom::kFirefoxMinus: return KeyCode("minus");
     default: return 0;
   }
 }
@@ -100,7 +100,7 @@ struct WebShellEvents {
         type == EMSCRIPTEN_EVENT_KEYDOWN, static_cast<int32_t>(e->keyCode), e->repeat, e->ctrlKey || e->metaKey);
     // Keys the game gets do not scroll the page; the browser's shortcuts
     // (with Ctrl, Alt or Meta) keep working.
-    const bool modifierKey = e->keyCode >= keys::kShift && e->keyCode <= keys::kAlt;
+    const bool modifierKey = e->keyCode >= KeyCode("shift") && e->keyCode <= KeyCode("alt");
     return delivered && (modifierKey || !(e->ctrlKey || e->altKey || e->metaKey));
   }
 
@@ -223,24 +223,24 @@ bool WebShell::PlayerKey(bool down, int32_t domKeyCode, bool repeat, bool contro
     }
   }
   switch (domKeyCode) {
-    case keys::kF1:
+    case KeyCode("f1"):
       if (press && overlay_) overlay_->ToggleConsole();
       ShowOverlay();
       return true;
-    case keys::kF8:
+    case KeyCode("f8"):
       if (press) Emit(ShellEvent{ShellEvent::kToggleMute});
       return true;
-    case keys::kPause:
+    case KeyCode("pause"):
       if (press) SetActivation(focused_, visible_, !paused_);
       return true;
-    case keys::kEscape:
+    case KeyCode("escape"):
       if (press && overlay_ && overlay_->DismissError()) {
         swallowed_.push_back(domKeyCode);
         ShowOverlay();
         return true;
       }
       return false;
-    case keys::kC:
+    case KeyCode("c"):
       if (press && control && overlay_ && overlay_->ErrorShown()) {
         zub_copy_text(overlay_->ErrorText().c_str());
         swallowed_.push_back(domKeyCode);
