@@ -1,0 +1,39 @@
+#include "programs/entry_support.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+#include "app/exit_status.h"
+#include "base/log.h"
+#include "platform/files.h"
+#include "platform/game_files.h"
+
+namespace zub {
+
+void AnnounceSavesFolder() {
+  const GameFiles& files = CurrentGameFiles();
+  // A folder's saves folder is told where the folder's play is.
+  if (!files.SavesFolderInUse() || files.SavesFolderForced()) return;
+  if (files.DirectoryWritable())
+    Notice("saves go to %s", files.SavesFolder().c_str());
+  else
+    Notice("%s cannot be written; new saves go to %s", files.Directory().c_str(), files.SavesFolder().c_str());
+}
+
+void IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
+
+int PlayGuarded(const char* program, const std::function<int()>& play) {
+  try {
+    return play();
+  } catch (const std::bad_alloc&) {
+  }
+  Reported("out of memory");
+  // Written without allocating: there may be nothing left to allocate.
+  constexpr char kText[] = ": out of memory\n";
+  WriteToStandardError(program, kText);
+  return kExitOutOfMemory;
+}
+
+}  // namespace zub

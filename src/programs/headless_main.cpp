@@ -1,0 +1,299 @@
+// zub-headless: plays a game with no window, on a virtual clock, for tests
+// and for game authors' own checks.
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/exit_status.h"
+#include "audio/wav_writer.h"
+#include "backends/headless/headless_shell.h"
+#include "backends/headless/offline_audio.h"
+#include "base/log.h"
+#include "graphics/png_writer.h"
+#include "platform/files.h"
+#include "programs/command_line.h"
+#include "programs/entry_support.h"
+#include "programs/message_router.h"
+#include "programs/play_setup.h"
+#include "programs/program_text.h"
+#include "session/expectations.h"
+#include "session/frame_dump.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: zub-headless [options] GAME\n"
+    "GAME is the game's directory or its zub.dat; a directory with main.zub and no\n"
+    "zub.dat is played as it is, packed in memory as zubpack would pack it.\n"
+    "\n"
+    "  --frames N           close the window after frame N is shown (default 300;\n"
+    "                       for a recording, its last frame)\n"
+    "  --events FILE        timed input events, one 'FRAME NAME ARGS' a line, or a\n"
+    "                       recording made with zub --record, replayed exactly\n"
+    "  --log FILE           write both logs to FILE ('-' for stderr)\n"
+    "  --screenshot FILE    write the last shown frame as PNG\n"
+    "  --dump-frames DIR    write every shown frame as DIR/frame-NNNNN.png\n"
+    "  --expect-frames DIR  compare each shown frame with DIR/frame-NNNNN.png where\n"
+    "                       there is one; stop at the first difference (exit 5)\n"
+    "  --expect-log FILE    compare the log (as --log writes it) with FILE, likewise\n"
+    "  --diff-dir DIR       where a difference is written (default: the working\n"
+    "                       directory, never the --expect-frames one)\n"
+    "  --audio-out FILE     write the sound of the run as a WAV file\n"
+    "  --size WxH           natural drawing size (default 240x320)\n"
+    "  --real-time          use the real clock instead of the virtual one\n"
+    "  --step-limit MS      stop a script step that runs longer than MS ms of real\n"
+    "                       time (default 10000; 0: never)\n"
+    "  --strict             exit with 3 when a level-0 error was logged\n"
+    "  --quiet              print no level-0 errors on stderr\n"
+    "  -h, --help           show this help\n"
+    "  -v, --version        show the version\n"
+    "  --data-dir DIR       keep saves in DIR where the game directory cannot take them\n"
+    "  --memory-limit MB    memory the game's scripts may use (default 1024)\n";
+
+int Usage(const std::string& problem) { return zub::UsageError("zub-headless", problem, kUsage); }
+
+void Notice(const std::string& text) { std::fprintf(stderr, "zub-headless: %s\n", text.c_str()); }
+
+bool ParseSize(const std::string& text, int32_t& width, int32_t& height) {
+  const size_t x = text.find('x');
+  if (x == std::string::npos) return false;
+  uint32_t w = 0, h = 0;
+  if (!zub::ParseUnsigned(text.substr(0, x).c_str(), w) || !zub::ParseUnsigned(text.substr(x + 1).c_str(), h))
+    return false;
+  if (w == 0 || h == 0 || w > 8192 || h > 8192) return false;
+  width = static_cast<int32_t>(w);
+  height = static_cast<int32_t>(h);
+  return true;
+}
+
+// The sound of a run: per frame, exactly the frames its period covers (the
+// running total of milliseconds decides, so no fraction is lost).
+struct OfflineSound {
+  bool keep = false;
+  uint64_t elapsedMs = 0;
+  uint64_t rendered = 0;
+  std::vector<uint8_t> block;
+  std::vector<uint8_t> pcm;
+
+  void RenderFrame(zub::SoundSystem& mixer, uint16_t periodMs) {
+    const zub::AudioFormat& format = mixer.Format();
+    elapsedMs += periodMs;
+    const uint64_t due = elapsedMs * format.frequency / 1000;
+    const size_t frames = static_cast<size_t>(due - rendered);
+    rendered = due;
+    if (!mixer.Initialised() || frames == 0) return;
+    block.resize(frames * format.BytesPerFrame());
+    mixer.Render(block.data(), frames);
+    if (keep) pcm.insert(pcm.end(), block.begin(), block.end());
+  }
+};
+
+struct Arguments {
+  zub::SharedArguments shared;
+  zub::HeadlessShell::Options shell;
+  bool framesGiven = false;
+  std::string game, eventsFile, screenshot, audioOut;
+  std::string expectFrames, expectLog, diffDir = ".";
+  uint32_t stepLimitMs = zub::kDefaultStepLimitMs;
+  bool strict = false;
+  bool quiet = false;
+};
+
+zub::CommandLine HeadlessCommandLine(Arguments& args) {
+  zub::CommandLine line{"zub-headless", kUsage, std::string("zub-headless (") + zub::kTitle + ")", kUsage,
+                        zub::SharedOptions(args.shared), nullptr};
+  auto frames = [&args](const char* text) {
+    if (!zub::ParseUnsigned(text, args.shell.frames)) return false;
+    args.framesGiven = true;
+    return true;
+  };
+  auto size = [&args](const char* text) { return ParseSize(text, args.shell.width, args.shell.height); };
+  line.options.insert(line.options.end(), {
+      {"--step-limit", zub::Unsigned(args.stepLimitMs), "--step-limit takes milliseconds"},
+      {"--strict", zub::Flag(args.strict)},
+      {"--quiet", zub::Flag(args.quiet)},
+      {"--frames", zub::Parsed(frames), "--frames takes a number"},
+      {"--events", zub::Text(args.eventsFile), "--events takes a file"},
+      {"--screenshot", zub::Text(args.screenshot), "--screenshot takes a file"},
+      {"--expect-frames", zub::Text(args.expectFrames), "--expect-frames takes a directory"},
+      {"--expect-log", zub::Text(args.expectLog), "--expect-log takes a file"},
+      {"--diff-dir", zub::Text(args.diffDir), "--diff-dir takes a directory"},
+      {"--audio-out", zub::Text(args.audioOut), "--audio-out takes a file"},
+      {"--size", zub::Parsed(size), "--size takes WxH, for example 240x320"},
+      {"--real-time", zub::Flag(args.shell.realTime)},
+  });
+  // An empty GAME counts as none given, so a later one may still be given.
+  line.positional = [&args](const std::string& arg) -> std::optional<std::string> {
+    if (!args.game.empty()) return "only one GAME may be given";
+    args.game = arg;
+    return std::nullopt;
+  };
+  return line;
+}
+
+// Returns the exit status when the program ends before it plays.
+std::optional<int> ReadArguments(int argc, char** argv, Arguments& args) {
+  if (const auto code = HeadlessCommandLine(args).Read(argc, argv)) return code;
+  if (args.game.empty()) return Usage("GAME missing");
+  if (!args.expectFrames.empty()) {
+    if (!zub::IsDirectory(args.expectFrames))
+      return Usage("--expect-frames: " + args.expectFrames + " is not a directory");
+  }
+  return std::nullopt;
+}
+
+// The first difference from what was expected, for every check of the run.
+struct Checks {
+  std::optional<zub::FrameExpectations> frames;
+  std::optional<zub::LogExpectations> log;
+  std::string firstDifference;
+  bool logDiffered = false;
+
+  bool Differed() const { return !firstDifference.empty(); }
+  void Found(const std::string& report) {
+    if (!Differed()) firstDifference = report;
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Arguments args;
+  if (const auto code = ReadArguments(argc, argv, args)) return *code;
+
+  Checks checks;
+  if (!args.expectFrames.empty() || !args.expectLog.empty()) {
+    if (!zub::MakeDirectories(args.diffDir)) return Usage("--diff-dir: cannot make " + args.diffDir);
+    if (!args.expectFrames.empty() && zub::SameFile(args.diffDir, args.expectFrames))
+      return Usage("--diff-dir must not be the --expect-frames directory");
+  }
+  if (!args.expectFrames.empty()) checks.frames.emplace(args.expectFrames, args.diffDir);
+  if (!args.expectLog.empty()) {
+    const auto text = zub::ReadWholeFile(args.expectLog);
+    if (!text) return Usage("cannot read " + args.expectLog);
+    checks.log.emplace(args.expectLog, std::string(text->begin(), text->end()), args.diffDir);
+  }
+  if (!args.shared.dumpDirectory.empty() && !zub::MakeDirectories(args.shared.dumpDirectory)) {
+    Notice("cannot make " + args.shared.dumpDirectory);
+    return zub::kExitNoGame;
+  }
+
+  zub::IgnoreFileSizeSignal();
+  zub::PlaySetup setup;
+  setup.gamePath = args.game;
+  setup.dataDirectory = args.shared.dataDir;
+  setup.eventsFile = args.eventsFile;
+  setup.notice = Notice;
+  if (const int code = setup.Prepare(); code != 0) {
+    if (code == zub::kExitUsage) std::fputs(kUsage, stderr);
+    return code;
+  }
+  const zub::GameSource game = setup.game->Source();
+  args.shell.events = setup.script.events;
+  if (setup.script.hasSnapshot && !args.framesGiven) args.shell.frames = std::max<uint32_t>(1, setup.script.lastFrame);
+
+  zub::HeadlessShell* shellRef = nullptr;
+  zub::MessageOptions messages;
+  messages.program = "zub-headless";
+  messages.logFile = args.shared.logFile;
+  messages.terminalErrors = !args.quiet;
+  if (checks.log)
+    messages.logLine = [&](const std::string& line) {
+      if (const auto report = checks.log->Line(line); report && !checks.Differed()) {
+        checks.Found(*report);
+        checks.logDiffered = true;
+        if (shellRef) shellRef->RequestClose();
+      }
+    };
+  zub::MessageRouter router(messages);
+  std::string problem;
+  if (!router.Open(&problem)) return Usage(problem);
+  router.Install();
+  if (game.Playable()) zub::AnnounceSavesFolder();
+
+  std::unique_ptr<zub::FrameDumper> dumper;
+  if (!args.shared.dumpDirectory.empty()) dumper = std::make_unique<zub::FrameDumper>(args.shared.dumpDirectory);
+  // The mixer runs offline: after every shown frame it renders the samples
+  // of that frame's period, on this thread.
+  zub::App* running = nullptr;
+  OfflineSound sound;
+  sound.keep = !args.audioOut.empty();
+  args.shell.onPresent = [&](const zub::Surface& frame, uint32_t number) {
+    if (running) sound.RenderFrame(running->Sound(), running->FramePeriodMs());
+    if (dumper) dumper->Add(number, frame);
+    if (checks.frames && !checks.Differed()) {
+      if (const auto report = checks.frames->Compare(number, frame)) {
+        checks.Found(*report);
+        if (shellRef) shellRef->RequestClose();
+      }
+    }
+  };
+
+  zub::HeadlessShell shell(std::move(args.shell));
+  shellRef = &shell;
+  zub::AudioFormat audioFormat;
+  int code = zub::PlayGuarded("zub-headless", [&] {
+    zub::AppOptions options;
+    options.game = game;
+    options.stepLimitMs = args.stepLimitMs;
+    options.loader = setup.game.get();
+    if (setup.usesSession) options.session = &setup.session;
+    options.memoryLimit = args.shared.memoryLimit;
+    zub::App app(shell, std::make_unique<zub::OfflineAudioOutput>(), std::move(options));
+    running = &app;
+    const int main = app.Main();
+    audioFormat = app.Sound().Format();
+    running = nullptr;
+    const int result = main < 0 ? zub::kExitNoGame : app.Status();
+    if (!game.Playable()) Notice(game.reason);
+    if (result == zub::kExitWatchdog)
+      Notice("the watchdog stopped the script at " + app.StoppedAt() + ": a step ran longer than " +
+             std::to_string(args.stepLimitMs) + " ms");
+    return result;
+  });
+  running = nullptr;
+  router.Finish();
+  zub::MessageRouter::Uninstall();
+  if (args.strict && router.ErrorCount() > 0) code = zub::CombineExitStatus(code, zub::kExitStrictErrors);
+
+  if (checks.frames && !checks.Differed())
+    if (const auto report = checks.frames->Unseen(shell.FramesShown())) checks.Found(*report);
+  if (checks.log && !checks.Differed())
+    if (const auto report = checks.log->Finish()) {
+      checks.Found(*report);
+      checks.logDiffered = true;
+    }
+  if (checks.Differed()) {
+    std::fprintf(stderr, "zub-headless: %s\n", checks.firstDifference.c_str());
+    if (checks.logDiffered) Notice(checks.log->WriteGot());
+    code = zub::CombineExitStatus(code, zub::kExitMismatch);
+  } else {
+    if (checks.frames) Notice(std::to_string(checks.frames->Compared()) + " expected frames matched");
+    if (checks.log) Notice("the log matched " + args.expectLog);
+  }
+  if (setup.script.hasSnapshot && setup.session.UnusedValues() > 0 && !checks.Differed())
+    Notice(std::to_string(setup.session.UnusedValues()) +
+           " recorded values were never asked for: the replay went another way than the recording");
+
+  if (!args.audioOut.empty() && !zub::WriteWav(args.audioOut, audioFormat, sound.pcm)) {
+    Notice("cannot write " + args.audioOut + ": " + std::strerror(errno));
+    code = zub::CombineExitStatus(code, zub::kExitNoGame);
+  }
+  if (!args.screenshot.empty()) {
+    if (!shell.LastFrame() || !zub::WritePng(args.screenshot, *shell.LastFrame())) {
+      Notice("cannot write " + args.screenshot);
+      code = zub::CombineExitStatus(code, zub::kExitNoGame);
+    }
+  }
+  if (dumper && !dumper->Finish()) {
+    Notice("cannot write frames to " + args.shared.dumpDirectory);
+    code = zub::CombineExitStatus(code, zub::kExitNoGame);
+  }
+  return code;
+}

@@ -1,0 +1,124 @@
+#include "programs/message_router.h"
+
+#include "platform/clock.h"
+#include "shell/overlay.h"
+
+namespace zub {
+
+bool ErrorDedup::Add(const std::string& text, uint64_t nowMs) {
+  if (total_ == 0) lastSummary_ = nowMs;
+  ++total_;
+  Seen& seen = seen_[text];
+  if (++seen.count > 1) return false;
+  order_.push_back(text);
+  return true;
+}
+
+std::vector<std::string> ErrorDedup::Pending() {
+  std::vector<std::string> lines;
+  for (const std::string& text : order_) {
+    Seen& seen = seen_[text];
+    const uint64_t repeats = seen.count - 1 - seen.reported;
+    if (repeats == 0) continue;
+    lines.push_back("repeated " + std::to_string(repeats) + " more time" + (repeats == 1 ? "" : "s") + ": " + text);
+    seen.reported += repeats;
+  }
+  return lines;
+}
+
+std::vector<std::string> ErrorDedup::Summary(uint64_t nowMs) {
+  if (total_ == 0 || nowMs - lastSummary_ < summaryEveryMs_) return {};
+  lastSummary_ = nowMs;
+  return Pending();
+}
+
+std::vector<std::string> ErrorDedup::Final() { return Pending(); }
+
+MessageRouter::MessageRouter(MessageOptions options, FILE* terminal)
+    : options_(std::move(options)), terminal_(terminal) {}
+
+MessageRouter::~MessageRouter() {
+  if (ownFile_ && file_) std::fclose(file_);
+}
+
+bool MessageRouter::Open(std::string* error) {
+  if (options_.logFile.empty()) return true;
+  if (options_.logFile == "-") {
+    file_ = terminal_;
+    return true;
+  }
+  file_ = std::fopen(options_.logFile.c_str(), "wb");
+  if (!file_) {
+    if (error) *error = "cannot write " + options_.logFile;
+    return false;
+  }
+  ownFile_ = true;
+  return true;
+}
+
+void MessageRouter::Install() {
+  SetLogSink({[this](const std::string& text) { System(text); },
+              [this](int level, const std::string& text) { Host(level, text); }});
+  SetNoticeSink([this](const std::string& text, bool logged) { Notice(text, logged); });
+}
+
+void MessageRouter::Uninstall() {
+  SetLogSink({});
+  SetNoticeSink({});
+}
+
+void MessageRouter::SetOverlay(Overlay* overlay, std::function<std::vector<std::string>()> traceback) {
+  overlay_ = overlay;
+  traceback_ = std::move(traceback);
+}
+
+void MessageRouter::Terminal(const std::string& line) {
+  std::fprintf(terminal_, "%s\n", line.c_str());
+  std::fflush(terminal_);
+}
+
+// The log file is flushed at every line, so a run that is killed or crashes
+// loses none. The terminal shows both logs only with --verbose; --log - has
+// them already.
+void MessageRouter::LogLine(const std::string& line) {
+  if (file_) {
+    std::fprintf(file_, "%s\n", line.c_str());
+    std::fflush(file_);
+  }
+  if (options_.logLine) options_.logLine(line);
+}
+
+void MessageRouter::System(const std::string& text) {
+  if (file_ || options_.logLine) LogLine("SYS " + EscapeLogText(text));
+  if (options_.verbose) Terminal(text);
+  if (overlay_) overlay_->AddConsoleLine(text, false);
+}
+
+void MessageRouter::Host(int level, const std::string& text) {
+  if (file_ || options_.logLine) LogLine("HOST " + std::to_string(level) + " " + EscapeLogText(text));
+  if (options_.verbose) Terminal("[host " + std::to_string(level) + "] " + text);
+  if (overlay_) overlay_->AddConsoleLine("[host " + std::to_string(level) + "] " + text, level == 0);
+  if (level != 0) return;
+  const bool fresh = dedup_.Add(text, MonotonicMs());
+  if (overlay_) overlay_->ReportError(text, traceback_ ? traceback_() : std::vector<std::string>());
+  if (fresh && options_.terminalErrors && !options_.verbose && file_ != terminal_) Terminal(text);
+  Tick();
+}
+
+void MessageRouter::Notice(const std::string& text, bool logged) {
+  if (logged && (options_.verbose || file_ == terminal_)) return;  // printed as a log line already
+  Terminal(options_.program + ": " + text);
+}
+
+void MessageRouter::Tick() {
+  if (!options_.terminalErrors || options_.verbose || file_ == terminal_) return;
+  for (const std::string& line : dedup_.Summary(MonotonicMs())) Terminal(options_.program + ": " + line);
+}
+
+void MessageRouter::Finish() {
+  if (file_) std::fflush(file_);
+  if (!options_.terminalErrors || options_.verbose || file_ == terminal_) return;
+  for (const std::string& line : dedup_.Final()) Terminal(options_.program + ": " + line);
+}
+
+}  // namespace zub

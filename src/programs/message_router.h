@@ -1,0 +1,93 @@
+#pragma once
+// Where the two logs and the player's notices go in the programs: the
+// terminal (quiet by default: level-0 errors once each, with a count of their
+// repeats, and the notices), a --log file, the log console and the error
+// overlay.
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/log.h"
+
+namespace zub {
+
+class Overlay;
+
+// Level-0 texts for the terminal: each distinct text once, then how often it
+// repeated, every so often and at the end.
+class ErrorDedup {
+ public:
+  explicit ErrorDedup(uint32_t summaryEveryMs = 10000) : summaryEveryMs_(summaryEveryMs) {}
+  // True when the text is new and is to be printed now.
+  bool Add(const std::string& text, uint64_t nowMs);
+  // "repeated N more times" lines for texts that repeated since the last
+  // summary, once `summaryEveryMs` has passed since it.
+  std::vector<std::string> Summary(uint64_t nowMs);
+  // The same for everything not yet summed up.
+  std::vector<std::string> Final();
+  uint64_t Total() const { return total_; }
+
+ private:
+  struct Seen {
+    uint64_t count = 0;
+    uint64_t reported = 0;  // repeats already summed up
+  };
+  std::vector<std::string> Pending();
+
+  uint32_t summaryEveryMs_;
+  uint64_t lastSummary_ = 0;
+  uint64_t total_ = 0;
+  std::map<std::string, Seen> seen_;
+  std::vector<std::string> order_;
+};
+
+struct MessageOptions {
+  std::string program = "zub";  // the prefix of the player's own lines
+  bool verbose = false;         // both logs to the terminal, as they come
+  bool terminalErrors = true;   // level-0 errors to the terminal
+  std::string logFile;          // every message in the --log format; "-" is stderr
+  // Also takes every message in the --log format (--expect-log).
+  std::function<void(const std::string& line)> logLine;
+};
+
+class MessageRouter {
+ public:
+  explicit MessageRouter(MessageOptions options, FILE* terminal = stderr);
+  ~MessageRouter();
+
+  // Opens the log file; false (and why) when it cannot be written.
+  bool Open(std::string* error);
+  // Installs the router as the log and notice sinks; Uninstall removes it.
+  void Install();
+  static void Uninstall();
+  // Feeds the console and the error overlay; `traceback` gives the Lua stack
+  // of a level-0 error when there is one.
+  void SetOverlay(Overlay* overlay, std::function<std::vector<std::string>()> traceback);
+  // Prints the remaining repeat counts; call once at the end.
+  void Finish();
+  // Level-0 host messages so far.
+  uint64_t ErrorCount() const { return dedup_.Total(); }
+
+ private:
+  void System(const std::string& text);
+  void Host(int level, const std::string& text);
+  void Notice(const std::string& text, bool logged);
+  void LogLine(const std::string& line);
+  // Prints the repeat counts that are due.
+  void Tick();
+  void Terminal(const std::string& line);
+
+  MessageOptions options_;
+  FILE* terminal_;
+  FILE* file_ = nullptr;
+  bool ownFile_ = false;
+  ErrorDedup dedup_;
+  Overlay* overlay_ = nullptr;
+  std::function<std::vector<std::string>()> traceback_;
+};
+
+}  // namespace zub

@@ -1,0 +1,168 @@
+// zub: the desktop player. With no argument it plays the game beside the
+// executable; `zub DIR` or `zub DIR/zub.dat` plays the game in DIR, and a
+// DIR with main.zub but no zub.dat is played as a folder.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app/app.h"
+#include "backends/sdl/sdl_audio.h"
+#include "backends/sdl/sdl_shell.h"
+#include "base/log.h"
+#include "platform/files.h"
+#include "platform/single_instance.h"
+#include "platform/stop_signals.h"
+#include "programs/command_line.h"
+#include "programs/entry_support.h"
+#include "programs/message_router.h"
+#include "programs/play_setup.h"
+#include "programs/program_text.h"
+#include "session/scripted_shell.h"
+#include "shell/overlay.h"
+#include "storage/game_source.h"
+
+namespace {
+
+constexpr const char* kUsageLine = "usage: zub [options] [GAME]";
+
+constexpr const char* kHelp =
+    "usage: zub [options] [GAME]\n"
+    "Plays a game. GAME is the game's directory or its zub.dat; a directory with\n"
+    "main.zub and no zub.dat is played as it is, packed in memory as zubpack would\n"
+    "pack it (what it writes goes to GAME/.zub/). Without GAME, the game beside\n"
+    "this program is played.\n"
+    "\n"
+    "  -h, --help         show this help\n"
+    "  -v, --version      show the version\n"
+    "  --verbose          print both logs on the terminal\n"
+    "  --log FILE         write every message to FILE ('-' for the terminal)\n"
+    "  --record FILE      record the session (input, clock, date, files) into FILE\n"
+    "  --play FILE        play an events file or a recording; your input is ignored\n"
+    "                     until its last event\n"
+    "  --dump-frames DIR  write every shown frame as DIR/frame-NNNNN.png\n"
+    "  --data-dir DIR     keep saves in DIR where the game directory cannot take\n"
+    "                     them (default ~/.local/share/zub/NAME-HASH)\n"
+    "  --memory-limit MB  memory the game's scripts may use (default 1024)\n"
+    "\n"
+    "Keys: arrows, Space, Ctrl, Shift and Return are the device's buttons; the\n"
+    "mouse is the stylus. Game controllers work as the buttons. The player's own\n"
+    "keys never reach the game: F1 shows the log, F5 reloads the game, F8 mutes\n"
+    "the sound, F11 or Alt+Enter toggles full screen, F12 saves a screenshot into\n"
+    "the game's directory (or its saves folder), Pause pauses. Over an error, Esc or a click hides it\n"
+    "and Ctrl+C copies it. While the game does not respond, closing the window,\n"
+    "holding Esc for a second, Ctrl+C in the terminal or SIGTERM stops it.\n";
+
+struct Arguments {
+  zub::SharedArguments shared;
+  bool verbose = false;
+  std::string game, recordFile, playFile;
+  bool gameGiven = false;
+};
+
+zub::CommandLine PlayerCommandLine(Arguments& args) {
+  zub::CommandLine line{"zub", kHelp, zub::kTitle, std::string(kHelp) + "\n" + zub::kExitStatusHelp,
+                        zub::SharedOptions(args.shared), nullptr};
+  line.options.insert(line.options.end(), {
+      {"--verbose", zub::Flag(args.verbose)},
+      {"--record", zub::Text(args.recordFile), "--record takes a file"},
+      {"--play", zub::Text(args.playFile), "--play takes a file"},
+  });
+  line.positional = [&args](const std::string& arg) -> std::optional<std::string> {
+    if (args.gameGiven) return "only one GAME may be given";
+    args.game = arg;
+    args.gameGiven = true;
+    return std::nullopt;
+  };
+  return line;
+}
+
+void Say(const std::string& text) { std::fprintf(stderr, "zub: %s\n", text.c_str()); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Arguments args;
+  if (const auto code = PlayerCommandLine(args).Read(argc, argv)) return *code;
+  const std::string& dumpDirectory = args.shared.dumpDirectory;
+  if (!dumpDirectory.empty() && !zub::MakeDirectories(dumpDirectory)) {
+    Say("cannot make " + dumpDirectory);
+    return zub::kExitNoGame;
+  }
+
+  zub::IgnoreFileSizeSignal();
+  zub::PlaySetup setup;
+  setup.gamePath = args.gameGiven ? args.game : zub::ExecutableDirectory();
+  setup.dataDirectory = args.shared.dataDir;
+  setup.eventsFile = args.playFile;
+  setup.recordFile = args.recordFile;
+  setup.dumpDirectory = dumpDirectory;
+  setup.notice = Say;
+  if (const int code = setup.Prepare(); code != 0) return code;
+  const zub::GameSource game = setup.game->Source();
+  std::unique_ptr<zub::SingleInstance> instance;
+  if (!game.Playable()) Say(game.reason);
+  if (game.Playable()) {
+    // One player per game: a second start for the same game raises it.
+    instance = zub::SingleInstance::Acquire(zub::InstanceName(zub::kTitle, game.directory));
+    if (!instance) {
+      Say(game.shown + " is already running; raised its window");
+      return zub::kExitFinished;
+    }
+  }
+  if (const int code = setup.StartRecording(); code != 0) return code;
+
+  zub::MessageOptions messages;
+  messages.verbose = args.verbose;
+  messages.logFile = args.shared.logFile;
+  zub::MessageRouter router(messages);
+  std::string problem;
+  if (!router.Open(&problem)) {
+    Say(problem);
+    return zub::kExitUsage;
+  }
+  router.Install();
+  zub::InstallStopSignals();
+  if (game.Playable()) zub::AnnounceSavesFolder();
+
+  zub::Overlay overlay;
+  zub::SdlShell desktop;
+  desktop.SetOverlay(&overlay);
+  if (instance) desktop.raiseRequested = [&instance] { return instance->TakeRaiseRequest(); };
+  if (game.Playable()) desktop.screenshotDirectory = setup.OwnFilesDirectory();
+  zub::ScriptedShell scripted(desktop, setup.script.events, dumpDirectory);
+  const bool useScripted = !setup.script.events.empty() || !dumpDirectory.empty();
+
+  zub::AppOptions options;
+  options.game = game;
+  options.noGameHelp = {kUsageLine, "  zub DIR    plays DIR/zub.dat, or DIR's main.zub and files",
+                        "  zub --help for more", "", "close the window to quit"};
+  options.gameName = zub::GameName(game.directory);
+  options.overlay = &overlay;
+  options.stepLimitMs = zub::kDesktopNotRespondingMs;
+  options.askShell = true;
+  options.loader = setup.game.get();
+  if (setup.usesSession) options.session = &setup.session;
+  options.memoryLimit = args.shared.memoryLimit;
+  int status = zub::PlayGuarded("zub", [&] {
+    zub::App app(useScripted ? static_cast<zub::Shell&>(scripted) : desktop,
+                 std::make_unique<zub::SdlAudioOutput>(!args.verbose), std::move(options));
+    router.SetOverlay(&overlay, [&app] {
+      return app.Host() ? app.Host()->TakeTraceback() : std::vector<std::string>();
+    });
+    const int code = app.Main();
+    router.SetOverlay(nullptr, nullptr);
+    return code < 0 ? zub::kExitNoGame : app.Status();
+  });
+  router.SetOverlay(nullptr, nullptr);
+  router.Finish();
+  zub::MessageRouter::Uninstall();
+  if (!setup.session.Finish()) {
+    Say("cannot write the recording " + setup.recordFile);
+    status = zub::CombineExitStatus(status, zub::kExitNoGame);
+  }
+  if (!scripted.FinishDump()) {
+    Say("cannot write frames to " + dumpDirectory);
+    status = zub::CombineExitStatus(status, zub::kExitNoGame);
+  }
+  return status;
+}

@@ -1,0 +1,94 @@
+// zub in a web page (see backends/web/index.html). main() only takes the
+// game directory the page has filled (its first argument) and routes the
+// logs to the browser's console; the page calls zub_play() on the user's
+// first click or key, and again for "play again". The browser calls one
+// frame step per animation frame instead of the player looping, and the page
+// is told the run's exit status when the game has ended.
+#include <emscripten/emscripten.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "app/app.h"
+#include "app/game_loader.h"
+#include "backends/web/web_audio.h"
+#include "backends/web/web_shell.h"
+#include "base/log.h"
+#include "programs/message_router.h"
+#include "programs/program_text.h"
+#include "shell/overlay.h"
+
+namespace {
+
+std::string gGameDirectory = "/game/";
+std::unique_ptr<zub::MessageRouter> gRouter;
+
+struct Session {
+  explicit Session(const std::string& directory) : loader(directory) {}
+  zub::GameLoader loader;
+  zub::Overlay overlay;
+  zub::WebShell shell;
+  std::unique_ptr<zub::App> app;
+};
+
+std::unique_ptr<Session> gSession;
+
+EM_JS(void, zub_page_ended, (int status), {
+  if (Module.zubEnded) Module.zubEnded(status);
+});
+
+void End(int status, bool looping) {
+  if (looping) emscripten_cancel_main_loop();
+  gRouter->SetOverlay(nullptr, nullptr);
+  gSession.reset();  // the mixer and the page's audio stop
+  zub_page_ended(status);
+}
+
+void Step() {
+  if (!gSession->app->Tick()) End(gSession->app->Status(), true);
+}
+
+}  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE void zub_play() {
+  if (gSession) return;
+  gSession = std::make_unique<Session>(gGameDirectory);
+  // Probed anew at each play: the page may have been given a game since.
+  const zub::GameSource game = gSession->loader.Load();
+  gSession->shell.SetOverlay(&gSession->overlay);
+  zub::AppOptions options;
+  options.game = game;
+  options.noGameHelp = {"this page has no game: it plays the zub.dat beside it", "",
+                        "zubpack web GAME_DIR -o SITE makes a game's page"};
+  options.gameName = zub::GameName(game.directory);
+  options.overlay = &gSession->overlay;
+  options.loader = &gSession->loader;
+  // A page cannot ask while a script runs: a step that runs too long is
+  // stopped, as by the headless runner.
+  options.stepLimitMs = zub::kDefaultStepLimitMs;
+  gSession->app = std::make_unique<zub::App>(gSession->shell, std::make_unique<zub::WebAudioOutput>(),
+                                             std::move(options));
+  zub::App* app = gSession->app.get();
+  gRouter->SetOverlay(&gSession->overlay, [app] {
+    return app->Host() ? app->Host()->TakeTraceback() : std::vector<std::string>();
+  });
+  if (int code = 0; !app->Start(code)) {
+    End(code < 0 ? zub::kExitNoGame : app->Status(), false);
+    return;
+  }
+  // 0: at the browser's animation frames; the governor decides which run a frame.
+  emscripten_set_main_loop(Step, 0, false);
+}
+
+int main(int argc, char** argv) {
+  if (argc > 1) gGameDirectory = argv[1];
+  // Both logs to the console, as they come.
+  zub::MessageOptions messages;
+  messages.verbose = true;
+  gRouter = std::make_unique<zub::MessageRouter>(messages, stdout);
+  std::string problem;
+  if (!gRouter->Open(&problem)) std::fprintf(stderr, "zub: %s\n", problem.c_str());
+  gRouter->Install();
+  return 0;
+}
