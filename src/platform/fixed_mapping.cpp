@@ -12,10 +12,11 @@ size_t FixedMapping::PageSize() {
   return size;
 }
 
-int FixedMapping::Map(uintptr_t address, size_t size) {
+int FixedMapping::Map(uint64_t address, size_t size) {
   Unmap();
 #if defined(MAP_FIXED_NOREPLACE) && !defined(__EMSCRIPTEN__)
-  void* wanted = reinterpret_cast<void*>(address);
+  if (address > UINTPTR_MAX) return ENOMEM;
+  void* wanted = reinterpret_cast<void*>(static_cast<uintptr_t>(address));
   void* got = mmap(wanted, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED_NOREPLACE,
                    -1, 0);
   if (got == MAP_FAILED) return errno;

@@ -26,9 +26,10 @@ class FixedMapping {
 
   // Maps `size` bytes (whole pages) at `address`, which is page-aligned. 0,
   // or an errno: EEXIST when something lies there already, ENOMEM when the
-  // address space or the system's memory has no room, ENOSYS where fixed
+  // address space or the system's memory has no room (or the address lies
+  // beyond it), ENOSYS where fixed
   // mappings do not exist (the browser). Pages are only backed once touched.
-  int Map(uintptr_t address, size_t size);
+  int Map(uint64_t address, size_t size);
   void Unmap();
 
   uint8_t* Base() const { return base_; }

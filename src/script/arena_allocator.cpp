@@ -35,7 +35,7 @@ int BinOf(uint64_t size) {
 
 // The block that holds `request` bytes after its header; 0 when it cannot exist.
 uint64_t BlockSize(size_t request) {
-  if (request > (uint64_t{1} << 60)) return 0;
+  if (static_cast<uint64_t>(request) > (uint64_t{1} << 60)) return 0;
   const uint64_t size = (static_cast<uint64_t>(request) + 8 + 7) & ~uint64_t{7};
   return std::max(size, kMinBlock);
 }
@@ -292,7 +292,7 @@ std::vector<ArenaAllocator::Block> ArenaAllocator::BlocksInUse() const {
   for (uint64_t block = kFirstBlock; block < s.top;) {
     const uint64_t header = Load(base_, block);
     const uint64_t size = header & ~kFlags;
-    if (header & kUsed) blocks.push_back({block + 8, size - 8});
+    if (header & kUsed) blocks.push_back({static_cast<size_t>(block + 8), static_cast<size_t>(size - 8)});
     block += size;
   }
   return blocks;

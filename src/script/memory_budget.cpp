@@ -13,7 +13,7 @@ bool MemoryBudget::PlaceHeap() {
   const size_t wanted = (limit_ + limit_ / 8 + page - 1) / page * page;
   constexpr size_t kSmallest = size_t{16} << 20;
   int error = 0;
-  for (uintptr_t address : kHeapAddresses) {
+  for (uint64_t address : kHeapAddresses) {
     // Where the system cannot give the whole size, a smaller heap.
     for (size_t size = wanted;; size = (size / 2 + page - 1) / page * page) {
       error = mapping_.Map(address, size);
@@ -28,10 +28,9 @@ bool MemoryBudget::PlaceHeap() {
            std::strerror(error));
     return false;
   }
-  if (reinterpret_cast<uintptr_t>(mapping_.Base()) != kHeapAddresses[0])
-    Notice("the script heap's address %#llx is taken; this run places it at %#llx",
-           static_cast<unsigned long long>(kHeapAddresses[0]),
-           static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(mapping_.Base())));
+  const unsigned long long placed = reinterpret_cast<uintptr_t>(mapping_.Base());
+  const unsigned long long first = kHeapAddresses[0];
+  if (placed != first) Notice("the script heap's address %#llx is taken; this run places it at %#llx", first, placed);
   heap_ = ArenaAllocator::Format(mapping_.Base(), mapping_.Size());
   return true;
 }

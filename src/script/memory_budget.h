@@ -25,7 +25,7 @@ class MemoryBudget {
   // from where the system puts programs, libraries and mappings, and where
   // the address sanitizer leaves the program's memory; the last one fits a
   // 39-bit address space.
-  static constexpr std::array<uintptr_t, 3> kHeapAddresses = {0x200000000000, 0x210000000000, 0x4000000000};
+  static constexpr std::array<uint64_t, 3> kHeapAddresses = {0x200000000000, 0x210000000000, 0x4000000000};
 
   explicit MemoryBudget(size_t limit = kDefaultLimit) : limit_(limit) {}
   MemoryBudget(const MemoryBudget&) = delete;
