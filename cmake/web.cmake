@@ -8,10 +8,12 @@
 # emscripten catches none unless the code is built so.
 
 # The libraries, built by scripts/web/build-libs.sh into a cache folder named
-# after that script's contents and the compiler, so that build folders and CI
-# runs on one machine build them once.
+# after that script's contents (and those of the source fetcher it uses) and
+# the compiler, so that build folders and CI runs on one machine build them
+# once.
 set(ZUB_WEB_LIBS "" CACHE PATH "Prefix of the web libraries (empty: a folder under ZUB_WEB_CACHE)")
 set(ZUB_BUILD_LIBS_SCRIPT ${CMAKE_SOURCE_DIR}/scripts/web/build-libs.sh)
+set(ZUB_DEBIAN_SOURCE_SCRIPT ${CMAKE_SOURCE_DIR}/scripts/lib/debian-source.sh)
 if(NOT ZUB_WEB_LIBS)
   if(DEFINED ENV{ZUB_WEB_CACHE} AND NOT "$ENV{ZUB_WEB_CACHE}" STREQUAL "")
     set(cache "$ENV{ZUB_WEB_CACHE}")
@@ -21,7 +23,8 @@ if(NOT ZUB_WEB_LIBS)
     set(cache "$ENV{HOME}/.cache/zub")
   endif()
   file(SHA256 ${ZUB_BUILD_LIBS_SCRIPT} script_hash)
-  string(SHA256 key "${script_hash} ${EMSCRIPTEN_VERSION} ${CMAKE_CXX_COMPILER_VERSION}")
+  file(SHA256 ${ZUB_DEBIAN_SOURCE_SCRIPT} source_hash)
+  string(SHA256 key "${script_hash} ${source_hash} ${EMSCRIPTEN_VERSION} ${CMAKE_CXX_COMPILER_VERSION}")
   string(SUBSTRING ${key} 0 12 key)
   set(ZUB_WEB_LIBS_DIR "${cache}/web-libs-${key}")
 else()
@@ -34,7 +37,7 @@ endforeach()
 add_custom_command(OUTPUT ${ZUB_WEB_LIBS_DIR}/versions.txt
   BYPRODUCTS ${ZUB_WEB_LIB_FILES}
   COMMAND ${ZUB_BUILD_LIBS_SCRIPT} ${ZUB_WEB_LIBS_DIR}
-  DEPENDS ${ZUB_BUILD_LIBS_SCRIPT}
+  DEPENDS ${ZUB_BUILD_LIBS_SCRIPT} ${ZUB_DEBIAN_SOURCE_SCRIPT}
   USES_TERMINAL
   COMMENT "Web libraries in ${ZUB_WEB_LIBS_DIR}")
 add_custom_target(web_libs DEPENDS ${ZUB_WEB_LIBS_DIR}/versions.txt)
