@@ -8,12 +8,10 @@
 # emscripten catches none unless the code is built so.
 
 # The libraries, built by scripts/web/build-libs.sh into a cache folder named
-# after that script's contents (and those of the source fetcher it uses) and
-# the compiler, so that build folders and CI runs on one machine build them
-# once.
+# after that script's contents and the compiler, so that build folders and CI
+# runs on one machine build them once.
 set(ZUB_WEB_LIBS "" CACHE PATH "Prefix of the web libraries (empty: a folder under ZUB_WEB_CACHE)")
 set(ZUB_BUILD_LIBS_SCRIPT ${CMAKE_SOURCE_DIR}/scripts/web/build-libs.sh)
-set(ZUB_DEBIAN_SOURCE_SCRIPT ${CMAKE_SOURCE_DIR}/scripts/lib/debian-source.sh)
 if(NOT ZUB_WEB_LIBS)
   if(DEFINED ENV{ZUB_WEB_CACHE} AND NOT "$ENV{ZUB_WEB_CACHE}" STREQUAL "")
     set(cache "$ENV{ZUB_WEB_CACHE}")
@@ -23,21 +21,22 @@ if(NOT ZUB_WEB_LIBS)
     set(cache "$ENV{HOME}/.cache/zub")
   endif()
   file(SHA256 ${ZUB_BUILD_LIBS_SCRIPT} script_hash)
-  file(SHA256 ${ZUB_DEBIAN_SOURCE_SCRIPT} source_hash)
-  string(SHA256 key "${script_hash} ${source_hash} ${EMSCRIPTEN_VERSION} ${CMAKE_CXX_COMPILER_VERSION}")
+  file(SHA256 ${CMAKE_SOURCE_DIR}/scripts/fetch-source.sh fetch_script_hash)
+  string(SHA256 key "${script_hash} ${fetch_script_hash} ${EMSCRIPTEN_VERSION} ${CMAKE_CXX_COMPILER_VERSION}")
   string(SUBSTRING ${key} 0 12 key)
   set(ZUB_WEB_LIBS_DIR "${cache}/web-libs-${key}")
 else()
   set(ZUB_WEB_LIBS_DIR "${ZUB_WEB_LIBS}")
 endif()
+include(${CMAKE_CURRENT_LIST_DIR}/source_cache.cmake)
 set(ZUB_WEB_LIB_FILES)
 foreach(lib lua5.1-c++ lua5.1-mime lzo2 openmpt stb)
   list(APPEND ZUB_WEB_LIB_FILES ${ZUB_WEB_LIBS_DIR}/lib/lib${lib}.a)
 endforeach()
 add_custom_command(OUTPUT ${ZUB_WEB_LIBS_DIR}/versions.txt
   BYPRODUCTS ${ZUB_WEB_LIB_FILES}
-  COMMAND ${ZUB_BUILD_LIBS_SCRIPT} ${ZUB_WEB_LIBS_DIR}
-  DEPENDS ${ZUB_BUILD_LIBS_SCRIPT} ${ZUB_DEBIAN_SOURCE_SCRIPT}
+  COMMAND ${ZUB_BUILD_LIBS_SCRIPT} ${ZUB_WEB_LIBS_DIR} ${ZUB_SOURCES_DIR}
+  DEPENDS ${ZUB_BUILD_LIBS_SCRIPT} ${CMAKE_SOURCE_DIR}/scripts/fetch-source.sh
   USES_TERMINAL
   COMMENT "Web libraries in ${ZUB_WEB_LIBS_DIR}")
 add_custom_target(web_libs DEPENDS ${ZUB_WEB_LIBS_DIR}/versions.txt)
@@ -62,8 +61,9 @@ zub_web_package(LUA INCLUDES /lua5.1 / LIBS liblua5.1-c++.a liblua5.1-mime.a)
 zub_web_package(LZO INCLUDES /lzo / LIBS liblzo2.a)
 zub_web_package(STB INCLUDES /stb LIBS libstb.a)
 zub_web_package(OPENMPT INCLUDES / LIBS libopenmpt.a)
-# The socket core is backends/web's stand-in; mime comes with LUA above.
-set(LUASOCKET_CORE "")
+# The socket core is backends/web's stand-in (with that of glibc's rand());
+# mime comes with LUA above.
+set(LUASOCKET_CORE zub_web_stand_ins)
 set(LUASOCKET_MIME "")
 
 add_subdirectory(src)

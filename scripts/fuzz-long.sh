@@ -11,28 +11,26 @@
 #
 # The targets are built optimised (RelWithDebInfo) with clang, libFuzzer and
 # the sanitizers, and linked against libopenmpt built from Debian's source
-# with the same instrumentation (scripts/fuzz/build-openmpt.sh), so the
-# fuzzer sees the decoder's branches and the sanitizers its memory.
+# with the same instrumentation (cmake/fuzz_openmpt.cmake), so the fuzzer
+# sees the decoder's branches and the sanitizers its memory.
 #
 # A target's own libFuzzer flags, if any, are in fuzz/TARGET.options.
 #
 # Environment: ZUB_FUZZ_BUILD (build directory, default build-fuzz-long),
-# ZUB_FUZZ_CACHE (where the instrumented libopenmpt is kept, default
-# ~/.cache/zub), ZUB_FUZZ_RUNS (default 10000000), ZUB_FUZZ_JOBS (default 4).
+# ZUB_FUZZ_RUNS (default 10000000), ZUB_FUZZ_JOBS (default 4).
 # Corpora grow under BUILD/fuzz-long/TARGET/corpus, seeded from
 # fuzz/corpus/TARGET; findings land in BUILD/fuzz-long/TARGET/findings; the
 # table is also written to BUILD/fuzz-long/summary.txt.
 set -euo pipefail
 
 if [[ $# -lt 1 || "$1" == -h || "$1" == --help ]]; then
-  sed -n '2,24p' "$0" | sed 's/^# \{0,1\}//'
+  sed -n '2,22p' "$0" | sed 's/^# \{0,1\}//'
   exit 2
 fi
 hours=$1
 shift
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZUB_FUZZ_BUILD:-$root/build-fuzz-long}
-cache=${ZUB_FUZZ_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/zub}
 runs=${ZUB_FUZZ_RUNS:-10000000}
 jobs=${ZUB_FUZZ_JOBS:-4}
 seconds=$(awk -v h="$hours" 'BEGIN { s = int(h * 3600); print (s < 1 ? 1 : s) }')
@@ -42,10 +40,8 @@ if [[ $# -gt 0 ]]; then
 else
   mapfile -t targets < <(cd "$root/fuzz" && ls fuzz_*.cpp | sed 's/\.cpp$//')
 fi
-openmpt=$cache/fuzz-openmpt
-ZUB_FUZZ_JOBS=$jobs "$root/scripts/fuzz/build-openmpt.sh" "$openmpt"
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUB_FUZZ=ON \
-  -DZUB_FUZZ_OPENMPT="$openmpt" >/dev/null
+ZUB_FUZZ_JOBS=$jobs CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DZUB_FUZZ=ON >/dev/null
 cmake --build "$build" -j"$jobs" >/dev/null
 
 out=$build/fuzz-long

@@ -3,31 +3,26 @@
 # Runs apt-get as root, otherwise through sudo; does nothing when all are there.
 #
 #   scripts/install-deps.sh          the desktop build and its tests
-#   scripts/install-deps.sh --fuzz   also what building the instrumented
-#                                    music decoder from Debian's source needs
 #   scripts/install-deps.sh --web    also the web player's: emscripten,
 #                                    chromium, Node.js and npm where the
 #                                    machine has none, and puppeteer-core
 #                                    (from npm, into tests/web/node_modules)
 set -e
 WEB=0
-FUZZ=0
 for arg in "$@"; do
   case $arg in
     --web) WEB=1 ;;
-    --fuzz) FUZZ=1 ;;
-    *) echo "usage: $0 [--fuzz] [--web]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--web]" >&2; exit 2 ;;
   esac
 done
 cd "$(dirname "$0")/.."
 
 PACKAGES="build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
-  liblua5.1-0-dev lua-socket-dev liblzo2-dev libsdl2-dev libstb-dev
-  libopenmpt-dev libsdl2-mixer-dev libgtest-dev libbenchmark-dev xvfb x11-apps"
-# Source packages: apt-get source, dpkg-source and the tarballs' compressors.
-FUZZ_PACKAGES="dpkg-dev xz-utils"
+  dpkg-dev xz-utils lua-socket-dev liblzo2-dev libsdl2-dev libstb-dev
+  libopenmpt-dev libsdl2-mixer-dev libgtest-dev libbenchmark-dev xvfb x11-apps
+  lua5.1"
 # Without their recommendations: those of chromium are a desktop's worth.
-WEB_PACKAGES="emscripten chromium dpkg-dev xz-utils"
+WEB_PACKAGES="emscripten chromium"
 command -v node >/dev/null 2>&1 || WEB_PACKAGES="$WEB_PACKAGES nodejs"
 command -v npm >/dev/null 2>&1 || WEB_PACKAGES="$WEB_PACKAGES npm"
 
@@ -51,7 +46,6 @@ install() {
 }
 
 install "" "$(missing_of "$PACKAGES")"
-[ $FUZZ = 1 ] && install --no-install-recommends "$(missing_of "$FUZZ_PACKAGES")"
 [ $WEB = 1 ] || exit 0
 install --no-install-recommends "$(missing_of "$WEB_PACKAGES")"
 # The page test's browser driver, pinned by tests/web/package-lock.json.

@@ -96,7 +96,7 @@ TEST_F(IncludeTest, CallbacksDefinedByAnIncludeInTheFirstRunAreFound) {
                     Member("input.zub", "function onbuttondown(k) pressed = k end")});
   host->LoadMainScript();
   host->Step(*display);
-  host->KeyPressed(65);
+  Key(ShellEvent::kKeyDown, 65);
   EXPECT_EQ(Number("pressed"), 65);
 }
 

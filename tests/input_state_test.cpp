@@ -50,16 +50,16 @@ TEST_F(InputFunctions, KeyCodesOfTheDesktopShell) {
 }
 
 TEST_F(InputFunctions, NumKeyPressRangeAndWrap) {
-  host->KeyPressed(254);
-  host->KeyPressed(0);
+  Key(ShellEvent::kKeyDown, 254);
+  Key(ShellEvent::kKeyDown, 0);
   EXPECT_EQ(Number("numkeypress(254)"), 1);
   EXPECT_EQ(Number("numkeypress(254.9)"), 1);
   EXPECT_EQ(Number("numkeypress()"), 1);  // a missing code reads as 0
   EXPECT_EQ(Number("numkeypress(255)"), 0);
   EXPECT_EQ(Number("numkeypress(-1)"), 0);
-  host->KeyReleased(0);
+  Key(ShellEvent::kKeyUp, 0);
   EXPECT_EQ(Number("numkeypress()"), 0);
-  host->KeyPressed(300);  // no counter, no crash
+  Key(ShellEvent::kKeyDown, 300);  // no counter, no crash
   EXPECT_EQ(Number("numkeypress(300)"), 0);
 
   host->input.keyFrames[5] = 65534;
@@ -73,10 +73,10 @@ TEST_F(InputFunctions, NumKeyPressRangeAndWrap) {
 
 TEST_F(InputFunctions, MouseInBoundsAreInclusive) {
   EXPECT_EQ(Eval("mousein(-5, -5, 5, 5)"), "true");  // the stylus is up at (-1, -1)
-  host->PenDown(10, 10);
+  Pen(ShellEvent::kPenDown, 10, 10);
   EXPECT_EQ(Eval("mousein(0, 0, 10, 10)"), "true");
   EXPECT_EQ(Eval("mousein(10, 10, 0, 0)"), "false");
-  host->PenMove(11, 10);
+  Pen(ShellEvent::kPenMove, 11, 10);
   EXPECT_EQ(Eval("mousein(0, 0, 10, 10)"), "false");
   EXPECT_EQ(Eval("mousein(11, 10, 11, 10)"), "true");
   EXPECT_EQ(Eval("mousein(11.7, 10, 11, 10.2)"), "true");  // truncated

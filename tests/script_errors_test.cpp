@@ -52,7 +52,7 @@ TEST_F(TracebackTest, AFaultReportedByAScriptFunctionGetsTheScriptsStack) {
   SetLogSink({{}, [&](int level, const std::string&) {
                 if (level == 0 && seen.empty()) seen = host->TakeTraceback();
               }});
-  host->KeyPressed(32);  // outside a frame: "CLEAR: SCREEN IS NOT SET!"
+  Key(ShellEvent::kKeyDown, 32);  // outside a frame: "CLEAR: SCREEN IS NOT SET!"
   EXPECT_EQ(seen, (std::vector<std::string>{"[C]: in function 'clear'",
                                             "[string \"MAIN.ZUB\"]:3: in function 'onbuttondown'"}));
 }

@@ -54,12 +54,12 @@ TEST_F(ScriptHostTest, CallbacksAreFoundOnceAfterTheFirstRun) {
     function onquit() calls = calls .. 'q' end
   )");
   ASSERT_TRUE(host->mainLoaded);
-  host->PenDown(1, 2);  // before the first run: state only
+  Pen(ShellEvent::kPenDown, 1, 2);  // before the first run: state only
   EXPECT_EQ(host->input.penX, 1);
   host->Step(*display);
   host->Step(*display);
-  host->KeyPressed(5);  // defined after the first run: never called
-  host->PenDown(3, 4);
+  Key(ShellEvent::kKeyDown, 5);  // defined after the first run: never called
+  Pen(ShellEvent::kPenDown, 3, 4);
   host->CallOnQuit();
   EXPECT_EQ(Global("calls"), "mMd34q");
   EXPECT_EQ(host->iterations, 2u);
@@ -68,10 +68,10 @@ TEST_F(ScriptHostTest, CallbacksAreFoundOnceAfterTheFirstRun) {
 TEST_F(ScriptHostTest, PenUpCallsTheScriptBeforeClearingThePoint) {
   LoadMain("function onmainloop() end function onstylusup(x, y) seen = x .. ',' .. y end");
   host->Step(*display);
-  host->PenDown(7, 8);
+  Pen(ShellEvent::kPenDown, 7, 8);
   host->Step(*display);
   EXPECT_EQ(host->input.penFrames, 2u);
-  host->PenUp(9, 10);
+  Pen(ShellEvent::kPenUp, 9, 10);
   EXPECT_EQ(Global("seen"), "9,10");
   EXPECT_EQ(host->input.penX, -1);
   EXPECT_EQ(host->input.penY, -1);
@@ -80,8 +80,8 @@ TEST_F(ScriptHostTest, PenUpCallsTheScriptBeforeClearingThePoint) {
 
 TEST_F(ScriptHostTest, CountersAdvanceAtTheEndOfEachStepAndWrap) {
   LoadMain("function onmainloop() end");
-  host->KeyPressed(40);
-  host->KeyPressed(255);  // no counter for codes of 255 and above
+  Key(ShellEvent::kKeyDown, 40);
+  Key(ShellEvent::kKeyDown, 255);  // no counter for codes of 255 and above
   host->Step(*display);
   EXPECT_EQ(host->input.keyFrames[40], 2);
   host->input.keyFrames[40] = 65535;
@@ -94,9 +94,9 @@ TEST_F(ScriptHostTest, CountersAdvanceAtTheEndOfEachStepAndWrap) {
 TEST_F(ScriptHostTest, RemovedCallbackIsReportedAtEachEvent) {
   LoadMain("function onmainloop() end function onbuttonup() onbuttonup = nil end");
   host->Step(*display);
-  host->KeyReleased(1);
+  Key(ShellEvent::kKeyUp, 1);
   EXPECT_FALSE(Logged("SYS BUTTONUP ERROR attempt to call a nil value"));
-  host->KeyReleased(1);
+  Key(ShellEvent::kKeyUp, 1);
   EXPECT_TRUE(Logged("SYS BUTTONUP ERROR attempt to call a nil value"));
 }
 
@@ -110,10 +110,10 @@ TEST_F(ScriptHostTest, OnquitErrorsAreIgnored) {
 
 TEST_F(ScriptHostTest, FocusFollowsEventsEvenBeforeTheFirstRun) {
   LoadMain("function onmainloop() end function onlostfocus() lost = true end");
-  host->FocusLost();
+  Focus(ShellEvent::kDeactivate);
   EXPECT_FALSE(host->focused);
   EXPECT_EQ(Global("lost"), "nil");
-  host->FocusGained();
+  Focus(ShellEvent::kActivate);
   EXPECT_TRUE(host->focused);
 }
 
@@ -130,10 +130,10 @@ TEST_F(ScriptHostTest, CallbackLookupsThatRaiseAreScriptErrors) {
   host->Step(*display);
   host->Step(*display);
   EXPECT_EQ(Global("frames"), "2");
-  EXPECT_FALSE(host->hasCallback[ScriptHost::kOnButtonDown]) << "a lookup that raises finds no function";
-  host->KeyPressed(5);
-  host->PenDown(1, 2);  // removes itself
-  host->PenDown(1, 2);
+  EXPECT_FALSE(host->hasCallback[callback::onbuttondown]) << "a lookup that raises finds no function";
+  Key(ShellEvent::kKeyDown, 5);
+  Pen(ShellEvent::kPenDown, 1, 2);  // removes itself
+  Pen(ShellEvent::kPenDown, 1, 2);
   EXPECT_TRUE(Logged("SYS STYLUSDOWN ERROR undeclared onstylusdown"));
   lua_pushnil(host->L);
   lua_setglobal(host->L, "onmainloop");

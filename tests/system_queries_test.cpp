@@ -38,9 +38,9 @@ TEST_F(SystemQueries, ClockFocusSizeIterationsAndDebug) {
   clock.SleepMs(1234);
   EXPECT_EQ(Number("clock()"), 1234);
   EXPECT_EQ(Eval("windowfocused()"), "true");
-  host->FocusLost();
+  Focus(ShellEvent::kDeactivate);
   EXPECT_EQ(Eval("windowfocused()"), "false");
-  host->FocusGained();
+  Focus(ShellEvent::kActivate);
   EXPECT_EQ(Eval("windowfocused()"), "true");
   EXPECT_EQ(Number("screenwidth()"), 240);
   EXPECT_EQ(Number("screenheight()"), 320);

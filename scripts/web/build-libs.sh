@@ -3,27 +3,30 @@
 # libopenmpt, stb's image reader and writer, LuaSocket's mime core) with
 # emscripten, from Debian's source packages, into PREFIX:
 #
-#   scripts/web/build-libs.sh PREFIX
+#   scripts/web/build-libs.sh PREFIX SOURCES
 #
 # PREFIX gets include/ and lib/ and a file versions.txt saying what was built
-# from which Debian revision. The sources and their pins: scripts/lib/debian-source.sh.
-# Everything is compiled with -fexceptions: the interpreter is
-# C++ and reports script errors as C++ exceptions, and libopenmpt uses
-# exceptions inside.
+# from which Debian revision. The sources are fetched, pinned, by
+# scripts/fetch-source.sh into the cache folder SOURCES (the one the desktop
+# build takes its interpreter from) and copied from there, as the builds
+# write into their trees. Everything is compiled with -fexceptions: the
+# interpreter is C++ and reports script errors as C++ exceptions, and
+# libopenmpt uses exceptions inside.
 #
 # The work happens in a folder beside PREFIX that is renamed to PREFIX only
 # when all is built, so an interrupted or concurrent run leaves no half
 # prefix behind; a prefix this same script has built is left as it is.
 set -euo pipefail
 
-if [ $# -ne 1 ]; then
-  echo "usage: $0 PREFIX" >&2
+if [ $# -ne 2 ]; then
+  echo "usage: $0 PREFIX SOURCES" >&2
   exit 2
 fi
 PREFIX=$1
-LIB=$(dirname "$0")/../lib/debian-source.sh
-# A prefix built by this very script (and pins) is kept.
-SCRIPT_HASH=$(cat "$0" "$LIB" | sha256sum | cut -d' ' -f1)
+SOURCES=$2
+FETCH=$(dirname "$0")/../fetch-source.sh
+# A prefix built by this very script from the same pins is kept.
+SCRIPT_HASH=$(cat "$0" "$FETCH" | sha256sum | cut -d' ' -f1)
 if [ -f "$PREFIX/versions.txt" ] && [ "$(cat "$PREFIX/build-libs.sha256" 2>/dev/null)" = "$SCRIPT_HASH" ]; then
   touch "$PREFIX/versions.txt"
   echo "build-libs: up to date: $PREFIX"
@@ -31,6 +34,8 @@ if [ -f "$PREFIX/versions.txt" ] && [ "$(cat "$PREFIX/build-libs.sha256" 2>/dev/
 fi
 JOBS=${ZUB_WEB_JOBS:-$(nproc)}
 CFLAGS_COMMON="-O2 -fexceptions"
+
+PACKAGES="lua5.1 lzo2 libopenmpt libstb luasocket"
 
 die() {
   echo "build-libs: $*" >&2
@@ -53,9 +58,6 @@ trap 'rm -rf "$WORK"' EXIT
 OUT=$WORK/prefix
 mkdir -p "$OUT/include" "$OUT/lib" "$WORK/src"
 LOG=$WORK/build.log
-VERSIONS=$OUT/versions.txt
-# shellcheck source=../lib/debian-source.sh
-. "$LIB"
 
 # --- the builds ---------------------------------------------------------------
 
@@ -146,10 +148,13 @@ build_mime() {
 }
 
 echo "build-libs: fetching sources"
-debian_sources_ready
-: >"$VERSIONS"
-for package in lua5.1 lzo2 libopenmpt libstb luasocket; do
-  fetch_source "$package" "$WORK/src/$package"
+# shellcheck disable=SC2086
+"$FETCH" "$SOURCES" $PACKAGES || die "fetching the sources failed"
+: >"$OUT/versions.txt"
+for package in $PACKAGES; do
+  # -a keeps the files' times, which autotools' makefiles compare.
+  cp -a "$SOURCES/$package" "$WORK/src/$package"
+  cat "$SOURCES/$package/source-version" >>"$OUT/versions.txt"
 done
 
 echo "build-libs: building with $(emcc --version | head -n1)"

@@ -197,38 +197,38 @@ void App::OnReloadRequested() {
 
 void App::OnFocusLost() {
   sound_.PauseOutput();
-  if (host_) host_->FocusLost();
+  if (host_) host_->Deliver({.kind = ShellEvent::kDeactivate});
   AfterScript();
 }
 
 void App::OnFocusGained() {
   sound_.ResumeOutput();
-  if (host_) host_->FocusGained();
+  if (host_) host_->Deliver({.kind = ShellEvent::kActivate});
   AfterScript();
 }
 
 void App::OnKeyPressed(int32_t code) {
-  if (host_) host_->KeyPressed(code);
+  if (host_) host_->Deliver({.kind = ShellEvent::kKeyDown, .code = code});
   AfterScript();
 }
 
 void App::OnKeyReleased(int32_t code) {
-  if (host_) host_->KeyReleased(code);
+  if (host_) host_->Deliver({.kind = ShellEvent::kKeyUp, .code = code});
   AfterScript();
 }
 
 void App::OnPenDown(int32_t x, int32_t y) {
-  if (host_) host_->PenDown(x, y);
+  if (host_) host_->Deliver({.kind = ShellEvent::kPenDown, .x = x, .y = y});
   AfterScript();
 }
 
 void App::OnPenMove(int32_t x, int32_t y) {
-  if (host_) host_->PenMove(x, y);
+  if (host_) host_->Deliver({.kind = ShellEvent::kPenMove, .x = x, .y = y});
   AfterScript();
 }
 
 void App::OnPenUp(int32_t x, int32_t y) {
-  if (host_) host_->PenUp(x, y);
+  if (host_) host_->Deliver({.kind = ShellEvent::kPenUp, .x = x, .y = y});
   AfterScript();
 }
 

@@ -1,7 +1,6 @@
-#include "lib/config_lib.h"
-
 #include "base/case_folding.h"
 #include "base/log.h"
+#include "lib/script_functions.h"
 #include "script/lua_args.h"
 #include "script/script_host.h"
 #include "storage/script_path.h"
@@ -15,6 +14,17 @@ constexpr const char* kStartupFile = "zub.ini";
 // wrap, so -1 is the key 255.
 uint32_t ScrambleKeyArg(lua_State* L, int index) {
   return static_cast<uint32_t>(ArgInt(L, index)) & 0xFF;
+}
+
+// The name of a script settings file among the game's files: `zub.ini` (any
+// letter case) is the player's own file; other names get ".zubff" unless
+// `exactName`. Nothing for a name that leaves the game directory or whose
+// path is too long.
+std::optional<std::string> ConfigPath(const std::string& name, bool exactName, bool* startupFile) {
+  *startupFile = false;
+  if (exactName) return ScriptFileName(name, SettingsFile::kMaxPathLength);
+  *startupFile = AsciiLowered(name) == kStartupFile;
+  return ScriptFileName(*startupFile ? std::string(kStartupFile) : name + ".zubff", SettingsFile::kMaxPathLength);
 }
 
 // openconfig and openconfigext: the old file is written first; a name that is
@@ -62,14 +72,6 @@ std::optional<SectionKey> SectionAndKey(lua_State* L, const char* function) {
 }
 
 }  // namespace
-
-std::optional<std::string> ConfigPath(const std::string& name, bool exactName, bool* startupFile) {
-  *startupFile = false;
-  if (exactName) return ScriptFileName(name, SettingsFile::kMaxPathLength);
-  *startupFile = AsciiLowered(name) == kStartupFile;
-  return ScriptFileName(*startupFile ? std::string(kStartupFile) : name + ".zubff", SettingsFile::kMaxPathLength);
-}
-
 }  // namespace zub
 
 namespace zub::script_fn {

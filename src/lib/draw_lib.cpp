@@ -1,4 +1,4 @@
-#include "lib/draw_lib.h"
+#include "lib/script_functions.h"
 
 #include <vector>
 

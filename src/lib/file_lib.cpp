@@ -1,4 +1,4 @@
-#include "lib/file_lib.h"
+#include "lib/script_functions.h"
 
 #include "base/log.h"
 #include "script/lua_args.h"

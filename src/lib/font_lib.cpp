@@ -1,4 +1,4 @@
-#include "lib/font_lib.h"
+#include "lib/script_functions.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "lib/grid_lib.h"
+#include "lib/script_functions.h"
 
 #include "base/log.h"
 #include "base/slot_load.h"

@@ -1,4 +1,4 @@
-#include "lib/image_lib.h"
+#include "lib/script_functions.h"
 
 #include "base/log.h"
 #include "base/slot_load.h"
@@ -43,7 +43,10 @@ int loadimage(lua_State* L) {
   const std::string member = ImageMemberName(name);
   const auto make = [&] {
     std::unique_ptr<Surface> image = LoadImageMember(member);
-    if (image) image->SetColorKey(host.transparentColor);
+    if (image) {
+      image->SetColorKey(host.transparentColor);
+      image->NoteKeyFree();
+    }
     return image;
   };
   const SlotLoad loaded = LoadIntoSlot(host.graphics.images, slot, kLoadNames, ImageReleaser(host), make);

@@ -2,6 +2,7 @@
 
 #include "base/case_folding.h"
 #include "base/log.h"
+#include "lib/script_functions.h"
 #include "script/lua_args.h"
 #include "script/script_host.h"
 #include "storage/resource_pack.h"

@@ -1,9 +1,7 @@
 #pragma once
-// include: loads a script of the archive and runs it at once, in the caller's
-// interpreter state, unless the startup settings list it as ignored.
+// The names of include: the member a script name stands for, its chunk
+// name, and whether the startup settings ignore it.
 #include <string>
-
-#include "script/lua_api.h"
 
 namespace zub {
 
@@ -16,9 +14,3 @@ std::string IncludeChunkName(const std::string& member);
 bool IncludeIgnored(const std::string* ignoreList, const std::string& chunk);
 
 }  // namespace zub
-
-namespace zub::script_fn {
-
-int include(lua_State* L);
-
-}  // namespace zub::script_fn

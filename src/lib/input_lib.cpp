@@ -1,4 +1,4 @@
-#include "lib/input_lib.h"
+#include "lib/script_functions.h"
 
 #include "script/lua_args.h"
 #include "script/script_host.h"

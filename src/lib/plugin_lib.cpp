@@ -1,4 +1,4 @@
-#include "lib/plugin_lib.h"
+#include "lib/script_functions.h"
 
 #include "plugins/library_table.h"
 #include "script/lua_args.h"

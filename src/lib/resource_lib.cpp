@@ -1,4 +1,4 @@
-#include "lib/resource_lib.h"
+#include "lib/script_functions.h"
 
 #include <cerrno>
 

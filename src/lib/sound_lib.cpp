@@ -1,4 +1,4 @@
-#include "lib/sound_lib.h"
+#include "lib/script_functions.h"
 
 #include "audio/audio_state.h"
 #include "script/lua_args.h"

@@ -1,4 +1,4 @@
-#include "lib/system_lib.h"
+#include "lib/script_functions.h"
 
 #include "platform/date_format.h"
 #include "platform/system_info.h"

@@ -1,4 +1,4 @@
-#include "lib/text_lib.h"
+#include "lib/script_functions.h"
 
 #include "base/log.h"
 #include "graphics/image_table.h"

@@ -1,15 +1,15 @@
 // The main script, the per-frame step and the event callbacks.
+#include <algorithm>
+#include <iterator>
+
 #include "base/log.h"
 #include "script/lua_args.h"
+#include "script/script_api.h"
 #include "script/script_host.h"
 #include "storage/resource_pack.h"
 
 namespace zub {
 namespace {
-
-constexpr const char* kCallbackNames[ScriptHost::kCallbackCount] = {
-    "ongotfocus",   "onlostfocus", "onstylusdown", "onstylusup",
-    "onstylusmove", "onbuttondown", "onbuttonup",  "onquit"};
 
 // Global lookups and calls run entirely inside protected calls (lua_cpcall):
 // a script may give the globals table an __index that raises, and outside a
@@ -97,12 +97,13 @@ void ScriptHost::LoadMainScript() {
 void ScriptHost::FindCallbacks() {
   if (GlobalIsFunction(L, "onmainloop")) {
     SystemLog("onmainloop function found!");
-    callOnMainLoop = true;
+    hasCallback[callback::onmainloop] = true;
   } else {
     SystemLog("FATAL: onmainloop function not found!");
     HostLog(0, "ERR||FATAL: onmainloop function not found!");
   }
-  for (int i = 0; i < kCallbackCount; ++i) hasCallback[i] = GlobalIsFunction(L, kCallbackNames[i]);
+  for (int i = callback::onmainloop + 1; i < callback::kCount; ++i)
+    hasCallback[i] = GlobalIsFunction(L, kScriptCallbacks[i].name.data());
 }
 
 void ScriptHost::Step(Display& frameDisplay) {
@@ -124,14 +125,9 @@ void ScriptHost::Step(Display& frameDisplay) {
     }
     if (mainRan) FindCallbacks();
   }
-  if (callOnMainLoop && !WatchdogStopped()) {
+  if (hasCallback[callback::onmainloop] && !WatchdogStopped()) {
     StepScope step(watchdog.get());
-    if (CallGlobalProtected(L, trace, "onmainloop") != 0) {
-      const std::string error = ErrorText(L);
-      NoteScriptError(error);
-      SystemLog("ONGAMELOOP ERROR %s", error.c_str());
-      HostLog(0, "ERR||%s", error.c_str());
-    }
+    if (CallGlobalProtected(L, trace, "onmainloop") != 0) ReportCallbackError(callback::onmainloop);
   }
   currentDisplay = nullptr;
   CollectAfterMemoryError();
@@ -159,58 +155,64 @@ void ScriptHost::CollectAfterMemoryError() {
   memoryError_ = false;
 }
 
-void ScriptHost::CallEvent(Callback callback, const char* errorFormat, int argc, const int32_t* args) {
-  if (!mainRan || !hasCallback[callback] || WatchdogStopped()) return;
+void ScriptHost::ReportCallbackError(callback::Id id) {
+  const std::string error = ErrorText(L);
+  NoteScriptError(error);
+  SystemLog(kScriptCallbacks[id].error.data(), error.c_str());
+  HostLog(0, "ERR||%s", error.c_str());
+}
+
+namespace {
+
+// How each event reaches the script: what it changes in the input state
+// before the callback runs, what after it (the stylus's release point stays
+// readable inside onstylusup), and what the callback is given.
+struct EventRoute {
+  ShellEvent::Kind kind;
+  callback::Id callback;
+  void (*before)(ScriptHost&, const ShellEvent&);
+  void (*after)(ScriptHost&, const ShellEvent&);
+  enum Arguments { kNone, kCode, kPoint } arguments;  // as many as the callback gets
+};
+
+constexpr EventRoute kEventRoutes[] = {
+    {ShellEvent::kPenDown, callback::onstylusdown, [](ScriptHost& h, const ShellEvent& e) { h.input.PenDown(e.x, e.y); },
+     nullptr, EventRoute::kPoint},
+    {ShellEvent::kPenMove, callback::onstylusmove, [](ScriptHost& h, const ShellEvent& e) { h.input.PenMove(e.x, e.y); },
+     nullptr, EventRoute::kPoint},
+    {ShellEvent::kPenUp, callback::onstylusup, nullptr, [](ScriptHost& h, const ShellEvent&) { h.input.PenUp(); },
+     EventRoute::kPoint},
+    {ShellEvent::kKeyDown, callback::onbuttondown, [](ScriptHost& h, const ShellEvent& e) { h.input.KeyDown(e.code); },
+     nullptr, EventRoute::kCode},
+    {ShellEvent::kKeyUp, callback::onbuttonup, [](ScriptHost& h, const ShellEvent& e) { h.input.KeyUp(e.code); },
+     nullptr, EventRoute::kCode},
+    {ShellEvent::kDeactivate, callback::onlostfocus, [](ScriptHost& h, const ShellEvent&) { h.focused = false; },
+     nullptr, EventRoute::kNone},
+    {ShellEvent::kActivate, callback::ongotfocus, [](ScriptHost& h, const ShellEvent&) { h.focused = true; },
+     nullptr, EventRoute::kNone},
+};
+
+}  // namespace
+
+void ScriptHost::Deliver(const ShellEvent& event) {
+  const auto* route = std::find_if(std::begin(kEventRoutes), std::end(kEventRoutes),
+                                   [&](const EventRoute& r) { return r.kind == event.kind; });
+  if (route == std::end(kEventRoutes)) return;
+  if (route->before) route->before(*this, event);
+  const int32_t args[] = {route->arguments == EventRoute::kPoint ? event.x : event.code, event.y};
+  CallEvent(route->callback, route->arguments, args);
+  if (route->after) route->after(*this, event);
+}
+
+void ScriptHost::CallEvent(callback::Id id, int argc, const int32_t* args) {
+  if (!mainRan || !hasCallback[id] || WatchdogStopped()) return;
   StepScope step(watchdog.get());
-  if (CallGlobalProtected(L, trace, kCallbackNames[callback], argc, args) != 0) {
-    const std::string error = ErrorText(L);
-    NoteScriptError(error);
-    SystemLog(errorFormat, error.c_str());
-    HostLog(0, "ERR||%s", error.c_str());
-  }
-}
-
-void ScriptHost::PenDown(int32_t x, int32_t y) {
-  input.PenDown(x, y);
-  const int32_t args[] = {x, y};
-  CallEvent(kOnStylusDown, "STYLUSDOWN ERROR %s", 2, args);
-}
-
-void ScriptHost::PenMove(int32_t x, int32_t y) {
-  input.PenMove(x, y);
-  const int32_t args[] = {x, y};
-  CallEvent(kOnStylusMove, "STYLUSMOVE ERROR %s", 2, args);
-}
-
-void ScriptHost::PenUp(int32_t x, int32_t y) {
-  const int32_t args[] = {x, y};
-  CallEvent(kOnStylusUp, "STYLUSUP ERROR %s", 2, args);
-  input.PenUp();
-}
-
-void ScriptHost::KeyPressed(int32_t code) {
-  input.KeyDown(code);
-  CallEvent(kOnButtonDown, "BUTTONDOWN ERROR %s", 1, &code);
-}
-
-void ScriptHost::KeyReleased(int32_t code) {
-  input.KeyUp(code);
-  CallEvent(kOnButtonUp, "BUTTONUP ERROR %s", 1, &code);
-}
-
-void ScriptHost::FocusLost() {
-  focused = false;
-  CallEvent(kOnLostFocus, "ONLOSTFOCUS ERROR %s", 0, nullptr);
-}
-
-void ScriptHost::FocusGained() {
-  focused = true;
-  CallEvent(kOnGotFocus, "ONGOTFOCUS ERROR %s", 0, nullptr);
+  if (CallGlobalProtected(L, trace, kScriptCallbacks[id].name.data(), argc, args) != 0) ReportCallbackError(id);
 }
 
 void ScriptHost::CallOnQuit() {
   // A game the watchdog stopped runs none of its code again.
-  if (!hasCallback[kOnQuit] || WatchdogStopped()) return;
+  if (!hasCallback[callback::onquit] || WatchdogStopped()) return;
   StepScope step(watchdog.get());
   if (CallGlobalProtected(L, trace, "onquit") != 0) {
     lua_pop(L, 1);  // errors of onquit are ignored

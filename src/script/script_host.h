@@ -17,12 +17,14 @@
 #include "graphics/graphics_state.h"
 #include "input/input_state.h"
 #include "input/key_assignment.h"
+#include "input/shell_event.h"
 #include "platform/clock.h"
 #include "plugins/library_table.h"
 #include "script/lua_api.h"
 #include "script/memory_budget.h"
 #include "script/outside_world.h"
 #include "script/protected_call.h"
+#include "script/script_api.h"
 #include "script/watchdog.h"
 #include "script/script_function.h"
 #include "storage/config_state.h"
@@ -67,13 +69,9 @@ class ScriptHost {
   void LoadMainScript();
   void Step(Display& display);
   void CallOnQuit();
-  void PenDown(int32_t x, int32_t y);
-  void PenMove(int32_t x, int32_t y);
-  void PenUp(int32_t x, int32_t y);
-  void KeyPressed(int32_t code);
-  void KeyReleased(int32_t code);
-  void FocusLost();
-  void FocusGained();
+  // A stylus, key or focus event: the input state changes and the script's
+  // callback for it runs; other events change nothing.
+  void Deliver(const ShellEvent& event);
   bool QuitRequested() const { return quitRequested; }
   // The main script could not be extracted, compiled or run.
   bool MainScriptFailed() const { return mainFailed; }
@@ -105,17 +103,13 @@ class ScriptHost {
   const std::string* ignoredIncludes = nullptr;
 
   // Callback state.
-  enum Callback {
-    kOnGotFocus, kOnLostFocus, kOnStylusDown, kOnStylusUp, kOnStylusMove,
-    kOnButtonDown, kOnButtonUp, kOnQuit, kCallbackCount
-  };
   bool mainLoaded = false;
   bool mainRan = false;
   bool mainFailed = false;
   ErrorTrace trace;  // of the latest failed protected call
   std::unique_ptr<Watchdog> watchdog;
-  bool callOnMainLoop = false;
-  std::array<bool, kCallbackCount> hasCallback{};
+  // Which callbacks were functions right after the main script's first run.
+  std::array<bool, callback::kCount> hasCallback{};
 
   // Subsystem states, in the order the teardown releases them (the
   // resource text goes just before the interpreter).
@@ -143,7 +137,8 @@ class ScriptHost {
   void OpenLibraries();
   void RegisterFunctions(std::span<const ScriptFunction> functions);
   void FindCallbacks();
-  void CallEvent(Callback callback, const char* errorFormat, int argc, const int32_t* args);
+  void CallEvent(callback::Id id, int argc, const int32_t* args);
+  void ReportCallbackError(callback::Id id);
   void NoteScriptError(const std::string& error);
   void CollectAfterMemoryError();
 

@@ -11,6 +11,7 @@
 #include "audio/sound_system.h"
 #include "graphics/display.h"
 #include "input/key_assignment.h"
+#include "input/shell_event.h"
 #include "platform/clock.h"
 #include "script/script_host.h"
 #include "support/game_runner.h"
@@ -28,6 +29,11 @@ class HostFixture : public ::testing::Test {
   // Evaluates an expression (inside a frame) and returns it as text via tostring.
   std::string Eval(const std::string& expression);
   double Number(const std::string& expression);
+
+  // Events as the App hands them to the host.
+  void Key(ShellEvent::Kind kind, int32_t code) { host->Deliver({.kind = kind, .code = code}); }
+  void Pen(ShellEvent::Kind kind, int32_t x, int32_t y) { host->Deliver({.kind = kind, .x = x, .y = y}); }
+  void Focus(ShellEvent::Kind kind) { host->Deliver({.kind = kind}); }
 
   // Log lines as the headless runner writes them ("SYS ...", "HOST n ...").
   std::vector<std::string> log;
