@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "audio/sound_system.h"
+#include "backends/headless/offline_audio.h"
 
 namespace {
 
