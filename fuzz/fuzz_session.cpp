@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "shell/session_file.h"
+#include "session/session_file.h"
 
 namespace {
 
