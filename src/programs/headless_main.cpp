@@ -31,32 +31,12 @@ constexpr const char* kUsage =
     "usage: zub-headless [options] GAME\n"
     "GAME is the game's directory or its zub.dat; a directory with main.zub and no\n"
     "zub.dat is played as it is, packed in memory as zubpack would pack it.\n"
-    "\n"
-    "  --frames N           close the window after frame N is shown (default 300;\n"
-    "                       for a recording, its last frame)\n"
-    "  --events FILE        timed input events, one 'FRAME NAME ARGS' a line, or a\n"
-    "                       recording made with zub --record, replayed exactly\n"
-    "  --log FILE           write both logs to FILE ('-' for stderr)\n"
-    "  --screenshot FILE    write the last shown frame as PNG\n"
-    "  --dump-frames DIR    write every shown frame as DIR/frame-NNNNN.png\n"
-    "  --expect-frames DIR  compare each shown frame with DIR/frame-NNNNN.png where\n"
-    "                       there is one; stop at the first difference (exit 5)\n"
-    "  --expect-log FILE    compare the log (as --log writes it) with FILE, likewise\n"
-    "  --diff-dir DIR       where a difference is written (default: the working\n"
-    "                       directory, never the --expect-frames one)\n"
-    "  --audio-out FILE     write the sound of the run as a WAV file\n"
-    "  --size WxH           natural drawing size (default 240x320)\n"
-    "  --real-time          use the real clock instead of the virtual one\n"
-    "  --step-limit MS      stop a script step that runs longer than MS ms of real\n"
-    "                       time (default 10000; 0: never)\n"
-    "  --strict             exit with 3 when a level-0 error was logged\n"
-    "  --quiet              print no level-0 errors on stderr\n"
-    "  -h, --help           show this help\n"
-    "  -v, --version        show the version\n"
-    "  --data-dir DIR       keep saves in DIR where the game directory cannot take them\n"
-    "  --memory-limit MB    memory the game's scripts may use (default 1024)\n";
+    "\n";
 
-int Usage(const std::string& problem) { return zub::UsageError("zub-headless", problem, kUsage); }
+struct Arguments;
+std::string HelpText();
+
+int Usage(const std::string& problem) { return zub::UsageError("zub-headless", problem, HelpText()); }
 
 void Notice(const std::string& text) { std::fprintf(stderr, "zub-headless: %s\n", text.c_str()); }
 
@@ -106,35 +86,55 @@ struct Arguments {
 };
 
 zub::CommandLine HeadlessCommandLine(Arguments& args) {
-  zub::CommandLine line{"zub-headless", kUsage, std::string("zub-headless (") + zub::kTitle + ")", kUsage,
-                        zub::SharedOptions(args.shared), nullptr};
   auto frames = [&args](const char* text) {
     if (!zub::ParseUnsigned(text, args.shell.frames)) return false;
     args.framesGiven = true;
     return true;
   };
   auto size = [&args](const char* text) { return ParseSize(text, args.shell.width, args.shell.height); };
-  line.options.insert(line.options.end(), {
-      {"--step-limit", zub::Unsigned(args.stepLimitMs), "--step-limit takes milliseconds"},
-      {"--strict", zub::Flag(args.strict)},
-      {"--quiet", zub::Flag(args.quiet)},
-      {"--frames", zub::Parsed(frames), "--frames takes a number"},
-      {"--events", zub::Text(args.eventsFile), "--events takes a file"},
-      {"--screenshot", zub::Text(args.screenshot), "--screenshot takes a file"},
-      {"--expect-frames", zub::Text(args.expectFrames), "--expect-frames takes a directory"},
-      {"--expect-log", zub::Text(args.expectLog), "--expect-log takes a file"},
-      {"--diff-dir", zub::Text(args.diffDir), "--diff-dir takes a directory"},
-      {"--audio-out", zub::Text(args.audioOut), "--audio-out takes a file"},
-      {"--size", zub::Parsed(size), "--size takes WxH, for example 240x320"},
-      {"--real-time", zub::Flag(args.shell.realTime)},
-  });
+  zub::CommandLine line{"zub-headless", kUsage, "", std::string("zub-headless (") + zub::kTitle + ")"};
+  line.options = {
+      {"--frames", zub::Parsed(frames), "--frames takes a number", "N",
+       "close the window after frame N is shown (default 300;\nfor a recording, its last frame)"},
+      {"--events", zub::Text(args.eventsFile), "--events takes a file", "FILE",
+       "timed input events, one 'FRAME NAME ARGS' a line, or a\nrecording made with zub --record, replayed exactly"},
+      zub::Shared(args.shared, "--log", "write both logs to FILE ('-' for stderr)"),
+      {"--screenshot", zub::Text(args.screenshot), "--screenshot takes a file", "FILE",
+       "write the last shown frame as PNG"},
+      zub::Shared(args.shared, "--dump-frames", "write every shown frame as DIR/frame-NNNNN.png"),
+      {"--expect-frames", zub::Text(args.expectFrames), "--expect-frames takes a directory", "DIR",
+       "compare each shown frame with DIR/frame-NNNNN.png where\nthere is one; stop at the first difference (exit 5)"},
+      {"--expect-log", zub::Text(args.expectLog), "--expect-log takes a file", "FILE",
+       "compare the log (as --log writes it) with FILE, likewise"},
+      {"--diff-dir", zub::Text(args.diffDir), "--diff-dir takes a directory", "DIR",
+       "where a difference is written (default: the working\ndirectory, never the --expect-frames one)"},
+      {"--audio-out", zub::Text(args.audioOut), "--audio-out takes a file", "FILE",
+       "write the sound of the run as a WAV file"},
+      {"--size", zub::Parsed(size), "--size takes WxH, for example 240x320", "WxH",
+       "natural drawing size (default 240x320)"},
+      {"--real-time", zub::Flag(args.shell.realTime), "", "", "use the real clock instead of the virtual one"},
+      {"--step-limit", zub::Unsigned(args.stepLimitMs), "--step-limit takes milliseconds", "MS",
+       "stop a script step that runs longer than MS ms of real\ntime (default 10000; 0: never)"},
+      {"--strict", zub::Flag(args.strict), "", "", "exit with 3 when a level-0 error was logged"},
+      {"--quiet", zub::Flag(args.quiet), "", "", "print no level-0 errors on stderr"},
+      {"-h, --help", zub::Help(), "", "", "show this help"},
+      {"-v, --version", zub::Version(), "", "", "show the version"},
+      zub::Shared(args.shared, "--data-dir", "keep saves in DIR where the game directory cannot take them"),
+      zub::Shared(args.shared, "--memory-limit", "memory the game's scripts may use (default 1024)"),
+  };
   // An empty GAME counts as none given, so a later one may still be given.
   line.positional = [&args](const std::string& arg) -> std::optional<std::string> {
     if (!args.game.empty()) return "only one GAME may be given";
     args.game = arg;
     return std::nullopt;
   };
+  line.afterProblem = line.Help();
   return line;
+}
+
+std::string HelpText() {
+  Arguments unused;
+  return HeadlessCommandLine(unused).Help();
 }
 
 // Returns the exit status when the program ends before it plays.
@@ -191,7 +191,7 @@ int main(int argc, char** argv) {
   setup.eventsFile = args.eventsFile;
   setup.notice = Notice;
   if (const int code = setup.Prepare(); code != 0) {
-    if (code == zub::kExitUsage) std::fputs(kUsage, stderr);
+    if (code == zub::kExitUsage) std::fputs(HelpText().c_str(), stderr);
     return code;
   }
   const zub::GameSource game = setup.game->Source();
