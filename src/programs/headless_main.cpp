@@ -137,17 +137,6 @@ std::string HelpText() {
   return HeadlessCommandLine(unused).Help();
 }
 
-// Returns the exit status when the program ends before it plays.
-std::optional<int> ReadArguments(int argc, char** argv, Arguments& args) {
-  if (const auto code = HeadlessCommandLine(args).Read(argc, argv)) return code;
-  if (args.game.empty()) return Usage("GAME missing");
-  if (!args.expectFrames.empty()) {
-    if (!zub::IsDirectory(args.expectFrames))
-      return Usage("--expect-frames: " + args.expectFrames + " is not a directory");
-  }
-  return std::nullopt;
-}
-
 // The first difference from what was expected, for every check of the run.
 struct Checks {
   std::optional<zub::FrameExpectations> frames;
@@ -161,13 +150,22 @@ struct Checks {
   }
 };
 
-}  // namespace
+// What a run leaves for its report.
+struct Played {
+  zub::PlaySetup setup;
+  std::unique_ptr<zub::HeadlessShell> shell;
+  std::unique_ptr<zub::FrameDumper> dumper;
+  OfflineSound sound;
+  zub::AudioFormat audioFormat;
+};
 
-int main(int argc, char** argv) {
-  Arguments args;
-  if (const auto code = ReadArguments(argc, argv, args)) return *code;
-
-  Checks checks;
+// Reads the command line and prepares the checks and the directories.
+// Returns the exit status when the program ends before it plays.
+std::optional<int> Read(int argc, char** argv, Arguments& args, Checks& checks) {
+  if (const auto code = HeadlessCommandLine(args).Read(argc, argv)) return code;
+  if (args.game.empty()) return Usage("GAME missing");
+  if (!args.expectFrames.empty() && !zub::IsDirectory(args.expectFrames))
+    return Usage("--expect-frames: " + args.expectFrames + " is not a directory");
   if (!args.expectFrames.empty() || !args.expectLog.empty()) {
     if (!zub::MakeDirectories(args.diffDir)) return Usage("--diff-dir: cannot make " + args.diffDir);
     if (!args.expectFrames.empty() && zub::SameFile(args.diffDir, args.expectFrames))
@@ -183,9 +181,15 @@ int main(int argc, char** argv) {
     Notice("cannot make " + args.shared.dumpDirectory);
     return zub::kExitNoGame;
   }
+  return std::nullopt;
+}
 
+// Loads and plays the game, checking each frame and log line as it comes.
+// Returns the run's exit status; without `played.shell` the game was never
+// played, and there is nothing to report.
+int Play(Arguments& args, Checks& checks, Played& played) {
   zub::IgnoreFileSizeSignal();
-  zub::PlaySetup setup;
+  zub::PlaySetup& setup = played.setup;
   setup.gamePath = args.game;
   setup.dataDirectory = args.shared.dataDir;
   setup.eventsFile = args.eventsFile;
@@ -198,7 +202,6 @@ int main(int argc, char** argv) {
   args.shell.events = setup.script.events;
   if (setup.script.hasSnapshot && !args.framesGiven) args.shell.frames = std::max<uint32_t>(1, setup.script.lastFrame);
 
-  zub::HeadlessShell* shellRef = nullptr;
   zub::MessageOptions messages;
   messages.program = "zub-headless";
   messages.logFile = args.shared.logFile;
@@ -208,7 +211,7 @@ int main(int argc, char** argv) {
       if (const auto report = checks.log->Line(line); report && !checks.Differed()) {
         checks.Found(*report);
         checks.logDiffered = true;
-        if (shellRef) shellRef->RequestClose();
+        if (played.shell) played.shell->RequestClose();
       }
     };
   zub::MessageRouter router(messages);
@@ -217,27 +220,24 @@ int main(int argc, char** argv) {
   router.Install();
   if (game.Playable()) zub::AnnounceSavesFolder();
 
-  std::unique_ptr<zub::FrameDumper> dumper;
-  if (!args.shared.dumpDirectory.empty()) dumper = std::make_unique<zub::FrameDumper>(args.shared.dumpDirectory);
+  if (!args.shared.dumpDirectory.empty())
+    played.dumper = std::make_unique<zub::FrameDumper>(args.shared.dumpDirectory);
   // The mixer runs offline: after every shown frame it renders the samples
   // of that frame's period, on this thread.
   zub::App* running = nullptr;
-  OfflineSound sound;
-  sound.keep = !args.audioOut.empty();
+  played.sound.keep = !args.audioOut.empty();
   args.shell.onPresent = [&](const zub::Surface& frame, uint32_t number) {
-    if (running) sound.RenderFrame(running->Sound(), running->FramePeriodMs());
-    if (dumper) dumper->Add(number, frame);
+    if (running) played.sound.RenderFrame(running->Sound(), running->FramePeriodMs());
+    if (played.dumper) played.dumper->Add(number, frame);
     if (checks.frames && !checks.Differed()) {
       if (const auto report = checks.frames->Compare(number, frame)) {
         checks.Found(*report);
-        if (shellRef) shellRef->RequestClose();
+        if (played.shell) played.shell->RequestClose();
       }
     }
   };
 
-  zub::HeadlessShell shell(std::move(args.shell));
-  shellRef = &shell;
-  zub::AudioFormat audioFormat;
+  played.shell = std::make_unique<zub::HeadlessShell>(std::move(args.shell));
   int code = zub::PlayGuarded("zub-headless", [&] {
     zub::AppOptions options;
     options.game = game;
@@ -245,10 +245,10 @@ int main(int argc, char** argv) {
     options.loader = setup.game.get();
     if (setup.usesSession) options.session = &setup.session;
     options.memoryLimit = args.shared.memoryLimit;
-    zub::App app(shell, std::make_unique<zub::OfflineAudioOutput>(), std::move(options));
+    zub::App app(*played.shell, std::make_unique<zub::OfflineAudioOutput>(), std::move(options));
     running = &app;
     const int main = app.Main();
-    audioFormat = app.Sound().Format();
+    played.audioFormat = app.Sound().Format();
     running = nullptr;
     const int result = main < 0 ? zub::kExitNoGame : app.Status();
     if (!game.Playable()) Notice(game.reason);
@@ -261,7 +261,13 @@ int main(int argc, char** argv) {
   router.Finish();
   zub::MessageRouter::Uninstall();
   if (args.strict && router.ErrorCount() > 0) code = zub::CombineExitStatus(code, zub::kExitStrictErrors);
+  return code;
+}
 
+// Tells what the checks found and writes what the run was asked to keep;
+// returns the exit status with their outcome.
+int Report(const Arguments& args, Checks& checks, Played& played, int code) {
+  const zub::HeadlessShell& shell = *played.shell;
   if (checks.frames && !checks.Differed())
     if (const auto report = checks.frames->Unseen(shell.FramesShown())) checks.Found(*report);
   if (checks.log && !checks.Differed())
@@ -277,11 +283,12 @@ int main(int argc, char** argv) {
     if (checks.frames) Notice(std::to_string(checks.frames->Compared()) + " expected frames matched");
     if (checks.log) Notice("the log matched " + args.expectLog);
   }
+  const zub::PlaySetup& setup = played.setup;
   if (setup.script.hasSnapshot && setup.session.UnusedValues() > 0 && !checks.Differed())
     Notice(std::to_string(setup.session.UnusedValues()) +
            " recorded values were never asked for: the replay went another way than the recording");
 
-  if (!args.audioOut.empty() && !zub::WriteWav(args.audioOut, audioFormat, sound.pcm)) {
+  if (!args.audioOut.empty() && !zub::WriteWav(args.audioOut, played.audioFormat, played.sound.pcm)) {
     Notice("cannot write " + args.audioOut + ": " + std::strerror(errno));
     code = zub::CombineExitStatus(code, zub::kExitNoGame);
   }
@@ -291,9 +298,20 @@ int main(int argc, char** argv) {
       code = zub::CombineExitStatus(code, zub::kExitNoGame);
     }
   }
-  if (dumper && !dumper->Finish()) {
+  if (played.dumper && !played.dumper->Finish()) {
     Notice("cannot write frames to " + args.shared.dumpDirectory);
     code = zub::CombineExitStatus(code, zub::kExitNoGame);
   }
   return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Arguments args;
+  Checks checks;
+  if (const auto code = Read(argc, argv, args, checks)) return *code;
+  Played played;
+  const int code = Play(args, checks, played);
+  return played.shell ? Report(args, checks, played, code) : code;
 }
