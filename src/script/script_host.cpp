@@ -46,6 +46,7 @@ ScriptHost::ScriptHost(const HostInputs& inputs) {
   clock = inputs.clock;
   measuredRate = inputs.measuredRate;
   outside = inputs.outside;
+  functions = inputs.functions;
   if (display) {
     width = display->BackBuffer().Width();
     height = display->BackBuffer().Height();
@@ -74,8 +75,13 @@ ScriptHost::ScriptHost(const HostInputs& inputs) {
 
 int ScriptHost::SetUpState(lua_State* L) {
   const auto* setUp = static_cast<const SetUp*>(lua_touserdata(L, 1));
-  setUp->host->OpenLibraries();
-  setUp->host->RegisterFunctions(setUp->functions);
+  ScriptHost& host = *setUp->host;
+  SetUpLibraries(L, setUp->functions, &host);
+  host.registeredCount = static_cast<int>(setUp->functions.size());
+  SystemLog("* REGISTERED %d FUNCTIONS", host.registeredCount);
+  SystemLog("* GAMEGRID FUNCTIONS ENABLED");
+  SystemLog("* AUDIO FUNCTIONS ENABLED");
+  SystemLog("* TTF FONTS FUNCTIONS DISABLED");
   return 0;
 }
 
@@ -85,7 +91,7 @@ std::vector<std::string> ScriptHost::TakeTraceback() {
   return StackTraceback(L, 0, trace.entry);
 }
 
-void ScriptHost::OpenLibraries() {
+void SetUpLibraries(lua_State* L, std::span<const ScriptFunction> functions, void* upvalue) {
   OpenLibrary(L, luaopen_base, "");
   OpenLibrary(L, luaopen_math, LUA_MATHLIBNAME);
   OpenLibrary(L, luaopen_string, LUA_STRLIBNAME);
@@ -93,20 +99,11 @@ void ScriptHost::OpenLibraries() {
   OpenAsGlobal(L, luaopen_socket_core, "socket");
   OpenAsGlobal(L, luaopen_mime_core, "mime");
   OpenLibrary(L, luaopen_package, LUA_LOADLIBNAME);
-}
-
-void ScriptHost::RegisterFunctions(std::span<const ScriptFunction> functions) {
-  registeredCount = 0;
   for (const ScriptFunction& entry : functions) {
-    lua_pushlightuserdata(L, this);
+    lua_pushlightuserdata(L, upvalue);
     lua_pushcclosure(L, entry.function, 1);
     lua_setglobal(L, entry.name);
-    ++registeredCount;
   }
-  SystemLog("* REGISTERED %d FUNCTIONS", registeredCount);
-  SystemLog("* GAMEGRID FUNCTIONS ENABLED");
-  SystemLog("* AUDIO FUNCTIONS ENABLED");
-  SystemLog("* TTF FONTS FUNCTIONS DISABLED");
 }
 
 Display* ScriptHost::FrameDisplay(const char* function) {

@@ -89,6 +89,7 @@ class ScriptHost {
   MemoryBudget memory;
   lua_State* L = nullptr;
   int registeredCount = 0;
+  std::span<const ScriptFunction> functions;  // as registered
 
   // Drawing size, taken once from the back buffer.
   int32_t width = 0;
@@ -134,8 +135,6 @@ class ScriptHost {
     std::span<const ScriptFunction> functions;
   };
   static int SetUpState(lua_State* L);
-  void OpenLibraries();
-  void RegisterFunctions(std::span<const ScriptFunction> functions);
   void FindCallbacks();
   void CallEvent(callback::Id id, int argc, const int32_t* args);
   void ReportCallbackError(callback::Id id);
@@ -145,6 +144,11 @@ class ScriptHost {
   bool memoryError_ = false;
   bool collectAfterStep_ = false;
 };
+
+// Opens the libraries every game's state has and registers `functions`, each
+// a closure over `upvalue`: for the game's state, and for a scratch state
+// that shows which native functions a state can hold.
+void SetUpLibraries(lua_State* L, std::span<const ScriptFunction> functions, void* upvalue);
 
 // The host of a registered function, from the function's upvalue: each host
 // registers its functions as closures over itself, so hosts side by side
