@@ -146,7 +146,10 @@ TEST(InterpreterStateChild, DISABLED_LoadsTheStateItIsGiven) {
   ASSERT_TRUE(image) << error;
   ASSERT_EQ(CheckInterpreter(*image, host->L, host->memory, catalogue), "");
   RestoreInterpreter(*image, host->memory, catalogue);
-  std::ofstream(std::string(dir) + "/after.txt") << RunLua(*host, kAfter);
+  lua_getglobal(host->L, "co");
+  const bool hooked = lua_gethook(lua_tothread(host->L, -1)) == Watchdog::HookFunction();
+  lua_pop(host->L, 1);
+  std::ofstream(std::string(dir) + "/after.txt") << (hooked ? "hooked\n" : "") << RunLua(*host, kAfter);
   std::ofstream(std::string(dir) + "/function.txt") << catalogue.functions.front();
 }
 
@@ -156,11 +159,16 @@ TEST(InterpreterState, AnotherProcessLoadsItAndGoesOnAlike) {
   uintptr_t function = 0;
   {
     auto host = MakeHost();
+    // Coroutines made while the watchdog's hook is set take it along.
+    lua_sethook(host->L, Watchdog::HookFunction(), LUA_MASKCOUNT, Watchdog::kCheckEvery);
     ASSERT_EQ(RunLua(*host, kBefore), "");
+    lua_sethook(host->L, nullptr, 0, 0);
     const NativeCatalogue catalogue = Catalogue(*host);
     const InterpreterImage image = Capture(*host, catalogue);
+    EXPECT_TRUE(std::any_of(image.references.begin(), image.references.end(),
+                            [](const NativeReference& r) { return r.kind == NativeKind::kHook; }));
     dir.Write("heap.state", EncodeInterpreter(image));
-    expected = RunLua(*host, kAfter);
+    expected = "hooked\n" + RunLua(*host, kAfter);
     function = catalogue.functions.front();
   }  // the heap's address is free again
   const std::string self = std::filesystem::read_symlink("/proc/self/exe");
