@@ -1,8 +1,8 @@
 #include "base/case_folding.h"
 #include "base/log.h"
 #include "lib/script_functions.h"
+#include "lib/script_tables.h"
 #include "script/lua_args.h"
-#include "script/script_host.h"
 #include "storage/script_path.h"
 
 namespace zub {
@@ -36,7 +36,7 @@ int OpenConfig(lua_State* L, const char* function, bool exactName) {
     Reported("%s: FILE NAME IS NOT TEXT", function);
     return PushBool(L, false);
   }
-  ConfigState& config = HostOf(L).config;
+  ConfigState& config = TablesOf(L).config;
   config.Close();
   bool startupFile = false;
   const std::optional<std::string> path = ConfigPath(*name, exactName, &startupFile);
@@ -52,7 +52,7 @@ int OpenConfig(lua_State* L, const char* function, bool exactName) {
 
 // The open file, or nothing after reporting "<FUNCTION>: SETTINGS FILE NOT OPENED".
 SettingsFile* OpenFile(lua_State* L, const char* function) {
-  SettingsFile* file = HostOf(L).config.file.get();
+  SettingsFile* file = TablesOf(L).config.file.get();
   if (!file) Reported("%s: SETTINGS FILE NOT OPENED", function);
   return file;
 }
@@ -81,7 +81,7 @@ int openconfigext(lua_State* L) { return OpenConfig(L, "OPENCONFIGEXT", true); }
 
 // True, or false when the file was not written: a lost save must not read as
 // a success.
-int closeconfig(lua_State* L) { return PushBool(L, HostOf(L).config.Close()); }
+int closeconfig(lua_State* L) { return PushBool(L, TablesOf(L).config.Close()); }
 
 int writeconfignumber(lua_State* L) {
   SettingsFile* file = OpenFile(L, "WRITECONFIGNUMBER");

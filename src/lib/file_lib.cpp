@@ -1,14 +1,14 @@
 #include "lib/script_functions.h"
 
 #include "base/log.h"
+#include "lib/script_tables.h"
 #include "script/lua_args.h"
-#include "script/script_host.h"
 #include "storage/file_table.h"
 
 namespace zub::script_fn {
 namespace {
 
-FileTable& Files(lua_State* L) { return HostOf(L).files; }
+FileTable& Files(lua_State* L) { return TablesOf(L).files; }
 
 bool IsWriteMode(const std::string& mode) { return mode == "write" || mode == "w"; }
 

@@ -4,8 +4,8 @@
 
 #include "base/log.h"
 #include "base/slot_load.h"
+#include "lib/script_tables.h"
 #include "script/lua_args.h"
-#include "script/script_host.h"
 
 namespace zub::script_fn {
 namespace {
@@ -23,8 +23,9 @@ uint8_t LowByte(lua_State* L, int index) {
 }  // namespace
 
 int loadgfxfont(lua_State* L) {
-  ScriptHost& host = HostOf(L);
-  auto& fonts = host.tiles.fonts;
+  ScriptTables& tables = TablesOf(L);
+  ScriptHost& host = tables.host;
+  auto& fonts = tables.tiles.fonts;
   const bool automatic = ArgCount(L) == 3;
   const int first = automatic ? 1 : 2;
   const int32_t slot = automatic ? fonts.AutomaticSlot() : ArgInt(L, 1);
@@ -33,13 +34,13 @@ int loadgfxfont(lua_State* L) {
   std::string characters = ArgText(L, first + 1).value_or("");
   const uint8_t spacing = LowByte(L, first + 2);
 
-  if (!host.graphics.images.InUse(image)) {
+  if (!tables.graphics.images.InUse(image)) {
     HostLog(0, "ERR||LoadGfxFont surface %d not exists!", image);
     return PushBool(L, false);
   }
   const auto release = [&](int s) { fonts.Release(s); };
   const auto make = [&] {
-    return GfxFont::Create(host.graphics.images.Handle(image), std::move(characters), host.transparentColor,
+    return GfxFont::Create(tables.graphics.images.Handle(image), std::move(characters), host.Inputs().transparentColor,
                            spacing);
   };
   const SlotLoad created = LoadIntoSlot(fonts, slot, {"LOADGFXFONT", "FONT", "GFXFONT"}, release, make);
@@ -53,9 +54,10 @@ int loadgfxfont(lua_State* L) {
 }
 
 int drawgfxtext(lua_State* L) {
-  ScriptHost& host = HostOf(L);
+  ScriptTables& tables = TablesOf(L);
+  ScriptHost& host = tables.host;
   const int32_t index = ArgInt(L, 1);
-  GfxFont* font = host.tiles.fonts.Get(index);
+  GfxFont* font = tables.tiles.fonts.Get(index);
   if (!font) {
     Reported("TRYING TO DRAW A GFXFONT NOT LOADED! %d", index);
     return PushBool(L, false);
@@ -67,7 +69,7 @@ int drawgfxtext(lua_State* L) {
   const std::string text = ArgText(L, 4).value_or("");
   if (ArgCount(L) == 7) {
     const Color565 color = PackColor(LowByte(L, 5), LowByte(L, 6), LowByte(L, 7));
-    font->DrawColored(*display, x, y, text, color, host.graphics.blending);
+    font->DrawColored(*display, x, y, text, color, tables.graphics.blending);
   } else {
     font->DrawDirect(*display, x, y, text);
   }
@@ -75,7 +77,7 @@ int drawgfxtext(lua_State* L) {
 }
 
 int destroygfxfont(lua_State* L) {
-  auto& fonts = HostOf(L).tiles.fonts;
+  auto& fonts = TablesOf(L).tiles.fonts;
   const int32_t index = ArgInt(L, 1);
   if (!fonts.InRange(index)) {
     Reported("DESTROYGFXFONT: OUTBOUND FONT INDEX %d - MAX: %d", index, fonts.kCapacity);
@@ -87,7 +89,7 @@ int destroygfxfont(lua_State* L) {
 
 int gfxtextwidth(lua_State* L) {
   const int32_t index = ArgInt(L, 1);
-  const GfxFont* font = HostOf(L).tiles.fonts.Get(index);
+  const GfxFont* font = TablesOf(L).tiles.fonts.Get(index);
   if (!font) {
     Reported("TRYING TO GETWIDTH FROM A GFXFONT NOT LOADED! %d", index);
     return PushBool(L, false);

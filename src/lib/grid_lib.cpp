@@ -2,8 +2,8 @@
 
 #include "base/log.h"
 #include "base/slot_load.h"
+#include "lib/script_tables.h"
 #include "script/lua_args.h"
-#include "script/script_host.h"
 
 namespace zub::script_fn {
 namespace {
@@ -12,7 +12,7 @@ namespace {
 // exist.
 GameGrid* ExistingGrid(lua_State* L) {
   const int32_t index = ArgInt(L, 1);
-  GameGrid* grid = HostOf(L).tiles.grids.Get(index);
+  GameGrid* grid = TablesOf(L).tiles.grids.Get(index);
   if (!grid) Reported("GAMEGRID INDEX %d NOT EXISTS!", index);
   return grid;
 }
@@ -20,8 +20,8 @@ GameGrid* ExistingGrid(lua_State* L) {
 }  // namespace
 
 int creategrid(lua_State* L) {
-  ScriptHost& host = HostOf(L);
-  auto& grids = host.tiles.grids;
+  ScriptTables& tables = TablesOf(L);
+  auto& grids = tables.tiles.grids;
   const bool automatic = ArgCount(L) == 5;
   const int first = automatic ? 1 : 2;
   const int32_t slot = automatic ? grids.AutomaticSlot() : ArgInt(L, 1);
@@ -31,13 +31,13 @@ int creategrid(lua_State* L) {
   const int32_t tileWidth = ArgInt(L, first + 3);
   const int32_t tileHeight = ArgInt(L, first + 4);
 
-  if (!host.graphics.images.InUse(image)) {
+  if (!tables.graphics.images.InUse(image)) {
     HostLog(0, "ERR||GameGrid surface %d not exists!", image);
     return PushBool(L, false);
   }
   const auto release = [&](int s) { grids.Release(s); };
   const auto make = [&] {
-    return GameGrid::Create(host.graphics.images.Handle(image), columns, rows, tileWidth, tileHeight);
+    return GameGrid::Create(tables.graphics.images.Handle(image), columns, rows, tileWidth, tileHeight);
   };
   const SlotLoad created = LoadIntoSlot(grids, slot, {"CREATEINDEX", "GRID", "GAMEGRIDS"}, release, make);
   if (created == SlotLoad::kOutOfRange) return PushBool(L, false);
@@ -89,7 +89,7 @@ int gridworldy(lua_State* L) {
 }
 
 int destroygrid(lua_State* L) {
-  auto& grids = HostOf(L).tiles.grids;
+  auto& grids = TablesOf(L).tiles.grids;
   const int32_t index = ArgInt(L, 1);
   if (!grids.InRange(index)) {
     Reported("DESTROYGRID: OUTBOUND GRIDS INDEX %d - MAX: %d", index, grids.kCapacity);

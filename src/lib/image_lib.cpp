@@ -5,8 +5,8 @@
 #include "graphics/image_member.h"
 #include "graphics/image_table.h"
 #include "lib/graphics_args.h"
+#include "lib/script_tables.h"
 #include "script/lua_args.h"
-#include "script/script_host.h"
 
 namespace zub::script_fn {
 namespace {
@@ -15,22 +15,22 @@ constexpr int kCapacity = GraphicsState::kImageCapacity;
 constexpr SlotNames kLoadNames{"LOADIMAGE", "IMAGE", "SURFACES"};
 constexpr SlotNames kCreateNames{"CREATEIMAGE", "IMAGE", "SURFACES"};
 
-GraphicsState& Graphics(lua_State* L) { return HostOf(L).graphics; }
+GraphicsState& Graphics(lua_State* L) { return TablesOf(L).graphics; }
 
 int FreeSlot(lua_State* L) { return Graphics(L).images.AutomaticSlot(); }
 
 // The image of a slot for drawing, or null after the not-loaded message.
-// The drawing functions look their host up once: it is a good part of a
+// The drawing functions look their tables up once: it is a good part of a
 // call's cost.
-Surface* ImageToDraw(ScriptHost& host, int32_t slot) {
-  Surface* image = host.graphics.images.Get(slot);
+Surface* ImageToDraw(ScriptTables& tables, int32_t slot) {
+  Surface* image = tables.graphics.images.Get(slot);
   if (!image) Reported("TRYING TO DRAW AN IMAGE NOT LOADED! %d", slot);
   return image;
 }
 
 // Empties an image slot for a load, as destroyimage does.
-auto ImageReleaser(ScriptHost& host) {
-  return [&host](int slot) { ReleaseImage(host.graphics, slot, host.currentDisplay); };
+auto ImageReleaser(ScriptTables& tables) {
+  return [&tables](int slot) { ReleaseImage(tables.graphics, slot, tables.host.CurrentDisplay()); };
 }
 
 }  // namespace
@@ -39,14 +39,15 @@ int loadimage(lua_State* L) {
   const bool automatic = ArgCount(L) == 1;
   const int32_t slot = automatic ? FreeSlot(L) : ArgInt(L, 1);
   const std::string name = ArgText(L, automatic ? 1 : 2).value_or("");
-  ScriptHost& host = HostOf(L);
+  ScriptTables& tables = TablesOf(L);
+  ScriptHost& host = tables.host;
   const std::string member = ImageMemberName(name);
   const auto make = [&] {
     std::unique_ptr<Surface> image = LoadImageMember(member);
-    if (image) image->SetColorKey(host.transparentColor);
+    if (image) image->SetColorKey(host.Inputs().transparentColor);
     return image;
   };
-  const SlotLoad loaded = LoadIntoSlot(host.graphics.images, slot, kLoadNames, ImageReleaser(host), make);
+  const SlotLoad loaded = LoadIntoSlot(tables.graphics.images, slot, kLoadNames, ImageReleaser(tables), make);
   if (loaded == SlotLoad::kOutOfRange) return PushBool(L, false);
   if (loaded == SlotLoad::kNotCreated) {
     Reported("CANNOT LOAD IMAGE %d", slot);
@@ -60,24 +61,25 @@ int createimage(lua_State* L) {
   const bool automatic = ArgCount(L) == 2;
   const int32_t slot = automatic ? FreeSlot(L) : ArgInt(L, 1);
   const int32_t width = ArgInt(L, automatic ? 1 : 2), height = ArgInt(L, automatic ? 2 : 3);
-  ScriptHost& host = HostOf(L);
+  ScriptTables& tables = TablesOf(L);
+  ScriptHost& host = tables.host;
   const auto make = [&] {
     std::unique_ptr<Surface> image = width > 0 && height > 0 ? Surface::Create(width, height) : nullptr;
     if (!image) return image;
     // Written exactly, whatever the blending level.
-    image->Fill(host.transparentColor);
-    image->SetColorKey(host.transparentColor);
+    image->Fill(host.Inputs().transparentColor);
+    image->SetColorKey(host.Inputs().transparentColor);
     return image;
   };
-  const SlotLoad created = LoadIntoSlot(host.graphics.images, slot, kCreateNames, ImageReleaser(host), make);
+  const SlotLoad created = LoadIntoSlot(tables.graphics.images, slot, kCreateNames, ImageReleaser(tables), make);
   if (created == SlotLoad::kOutOfRange) return PushBool(L, false);
   if (created == SlotLoad::kNotCreated) {
-    Reported("UNABLE TO CREATE IMAGES %d - %d", host.graphics.images.Length(), slot);
+    Reported("UNABLE TO CREATE IMAGES %d - %d", tables.graphics.images.Length(), slot);
     return PushInt(L, slot);
   }
   // The brief switch of target that filling stands for leaves the clip
   // covering the whole target.
-  if (host.currentDisplay) ResetClip(*host.currentDisplay);
+  if (host.CurrentDisplay()) ResetClip(*host.CurrentDisplay());
   return PushInt(L, slot);
 }
 
@@ -87,7 +89,7 @@ int destroyimage(lua_State* L) {
     Reported("DESTROYIMAGE: OUTBOUND IMAGE INDEX %d - MAX: %d", slot, kCapacity);
     return PushBool(L, false);
   }
-  ReleaseImage(Graphics(L), slot, HostOf(L).currentDisplay);
+  ReleaseImage(Graphics(L), slot, HostOf(L).CurrentDisplay());
   return PushBool(L, true);
 }
 
@@ -129,8 +131,9 @@ int imageheight(lua_State* L) {
 }
 
 int drawimage(lua_State* L) {
-  ScriptHost& host = HostOf(L);
-  const Surface* image = ImageToDraw(host, ArgInt(L, 1));
+  ScriptTables& tables = TablesOf(L);
+  ScriptHost& host = tables.host;
+  const Surface* image = ImageToDraw(tables, ArgInt(L, 1));
   if (!image) return PushBool(L, false);
   Display* display = host.FrameDisplay("DRAWIMAGE");
   if (!display) return PushBool(L, false);
@@ -145,8 +148,9 @@ int drawimage(lua_State* L) {
 }
 
 int drawstretchimage(lua_State* L) {
-  ScriptHost& host = HostOf(L);
-  const Surface* image = ImageToDraw(host, ArgInt(L, 1));
+  ScriptTables& tables = TablesOf(L);
+  ScriptHost& host = tables.host;
+  const Surface* image = ImageToDraw(tables, ArgInt(L, 1));
   if (!image) return PushBool(L, false);
   Display* display = host.FrameDisplay("DRAWSTRETCHIMAGE");
   if (!display) return PushBool(L, false);
@@ -156,25 +160,27 @@ int drawstretchimage(lua_State* L) {
 }
 
 int drawrotateimage(lua_State* L) {
-  ScriptHost& host = HostOf(L);
-  const Surface* image = ImageToDraw(host, ArgInt(L, 1));
+  ScriptTables& tables = TablesOf(L);
+  ScriptHost& host = tables.host;
+  const Surface* image = ImageToDraw(tables, ArgInt(L, 1));
   if (!image) return PushBool(L, false);
   Display* display = host.FrameDisplay("DRAWROTATEIMAGE");
   if (!display) return PushBool(L, false);
-  display->BlitRotated(ArgInt(L, 2), ArgInt(L, 3), AngleOf(host.graphics, ArgInt(L, 4)), *image);
+  display->BlitRotated(ArgInt(L, 2), ArgInt(L, 3), AngleOf(tables.graphics, ArgInt(L, 4)), *image);
   return PushBool(L, true);
 }
 
 int drawrotatestretchimage(lua_State* L) {
-  ScriptHost& host = HostOf(L);
-  const Surface* image = ImageToDraw(host, ArgInt(L, 1));
+  ScriptTables& tables = TablesOf(L);
+  ScriptHost& host = tables.host;
+  const Surface* image = ImageToDraw(tables, ArgInt(L, 1));
   if (!image) return PushBool(L, false);
-  Surface* scratch = ImageToDraw(host, ArgInt(L, 2));
+  Surface* scratch = ImageToDraw(tables, ArgInt(L, 2));
   if (!scratch) return PushBool(L, false);
   Display* display = host.FrameDisplay("DRAWROTATESTRETCHIMAGE");
   if (!display) return PushBool(L, false);
   const Rect source = ArgRect(L, 6);
-  display->BlitRotatedStretch(ArgInt(L, 3), ArgInt(L, 4), AngleOf(host.graphics, ArgInt(L, 5)), *image,
+  display->BlitRotatedStretch(ArgInt(L, 3), ArgInt(L, 4), AngleOf(tables.graphics, ArgInt(L, 5)), *image,
                               *scratch, &source);
   return PushBool(L, true);
 }
