@@ -135,7 +135,7 @@ TEST_F(PluginTest, FailedReloadLeavesTheSlotEmpty) {
   EXPECT_EQ(Trace(), (Lines{"init arm_first.so", "free arm_first.so"}));
   EXPECT_EQ(Eval("execlibrary(0, 'echo0')"), "false");
   ExpectReported("EXECLIBRARY: LIBRARY 0 NOT LOADED!");
-  EXPECT_FALSE(Tables().libraries.Loaded(0));
+  EXPECT_FALSE(Tables().libraries.InUse(0));
 }
 
 TEST_F(PluginTest, LibraryWithoutInitIsRefusedAndUnloadedWithoutItsFreeHook) {
@@ -143,7 +143,7 @@ TEST_F(PluginTest, LibraryWithoutInitIsRefusedAndUnloadedWithoutItsFreeHook) {
   EXPECT_EQ(Eval("loadlibrary('noinit')"), "false");
   ExpectReported("CANNOT CALL INIT LIB 0 - noinit");
   EXPECT_FALSE(Logged("SYS LIBRARY 0 DESTROYED"));
-  EXPECT_FALSE(Tables().libraries.Loaded(0));
+  EXPECT_FALSE(Tables().libraries.InUse(0));
   EXPECT_FALSE(ProcessHolds("arm_noinit.so"));
   EXPECT_TRUE(Trace().empty());
   // The slot is free for the next automatic load.

@@ -164,12 +164,12 @@ TEST_F(ScriptHostTest, TwoHostsSideBySideEachKeepTheirOwnState) {
   ASSERT_EQ(run(*other, *otherDisplay, "slot = createimage(5, 7, 2)"), "");
   EXPECT_TRUE(host->QuitRequested());
   EXPECT_FALSE(other->QuitRequested());
-  EXPECT_EQ(Tables().graphics.blending, 100);
-  EXPECT_EQ(TablesOf(*other).graphics.blending, 255);
-  ASSERT_NE(Tables().graphics.images.Get(5), nullptr);
-  ASSERT_NE(TablesOf(*other).graphics.images.Get(5), nullptr);
-  EXPECT_EQ(Tables().graphics.images.Get(5)->Width(), 4);
-  EXPECT_EQ(TablesOf(*other).graphics.images.Get(5)->Width(), 7);
+  EXPECT_EQ(Tables().render.blending, 100);
+  EXPECT_EQ(TablesOf(*other).render.blending, 255);
+  ASSERT_NE(Tables().images.Get(5), nullptr);
+  ASSERT_NE(TablesOf(*other).images.Get(5), nullptr);
+  EXPECT_EQ(Tables().images.Get(5)->Width(), 4);
+  EXPECT_EQ(TablesOf(*other).images.Get(5)->Width(), 7);
   EXPECT_EQ(Eval("screenwidth() .. ' ' .. imagewidth(5)"), "240 4");
   ASSERT_EQ(run(*other, *otherDisplay, "width = screenwidth() .. ' ' .. imagewidth(5)"), "");
   lua_getglobal(other->Lua(), "width");

@@ -78,9 +78,9 @@ int fillpoly(lua_State* L) { return Polygon(L, true); }
 
 int blending(lua_State* L) {
   ScriptTables& tables = TablesOf(L);
-  if (ArgCount(L) == 0) return PushInt(L, tables.graphics.blending);
-  tables.graphics.blending = static_cast<uint8_t>(ArgUnsigned(L, 1) & 0xFF);
-  if (Display* display = tables.host.StateDisplay()) display->SetBlending(tables.graphics.blending);
+  if (ArgCount(L) == 0) return PushInt(L, tables.render.blending);
+  tables.render.blending = static_cast<uint8_t>(ArgUnsigned(L, 1) & 0xFF);
+  if (Display* display = tables.host.StateDisplay()) display->SetBlending(tables.render.blending);
   return PushBool(L, true);
 }
 

@@ -1,9 +1,7 @@
 #include "lib/script_functions.h"
 
 #include "base/log.h"
-#include "base/slot_load.h"
 #include "graphics/image_member.h"
-#include "graphics/image_table.h"
 #include "lib/graphics_args.h"
 #include "lib/script_tables.h"
 #include "script/lua_args.h"
@@ -11,33 +9,29 @@
 namespace zub::script_fn {
 namespace {
 
-constexpr int kCapacity = GraphicsState::kImageCapacity;
-constexpr SlotNames kLoadNames{"LOADIMAGE", "IMAGE", "SURFACES"};
-constexpr SlotNames kCreateNames{"CREATEIMAGE", "IMAGE", "SURFACES"};
+ImageTable& Images(lua_State* L) { return TablesOf(L).images; }
 
-GraphicsState& Graphics(lua_State* L) { return TablesOf(L).graphics; }
-
-int FreeSlot(lua_State* L) { return Graphics(L).images.AutomaticSlot(); }
+// "<FUNCTION>: IMAGE INDEX NOT LOADED n", whose host-log text has two bars
+// for imagewidth but one for imageheight and imagecolor.
+enum class Bars { kOne, kTwo };
+void ReportIndexNotLoaded(const char* function, int32_t slot, Bars bars) {
+  (bars == Bars::kTwo ? Reported : ReportedSingleBar)("%s: IMAGE INDEX NOT LOADED %d", function, slot);
+}
 
 // The image of a slot for drawing, or null after the not-loaded message.
 // The drawing functions look their tables up once: it is a good part of a
 // call's cost.
 Surface* ImageToDraw(ScriptTables& tables, int32_t slot) {
-  Surface* image = tables.graphics.images.Get(slot);
+  Surface* image = tables.images.Get(slot);
   if (!image) Reported("TRYING TO DRAW AN IMAGE NOT LOADED! %d", slot);
   return image;
-}
-
-// Empties an image slot for a load, as destroyimage does.
-auto ImageReleaser(ScriptTables& tables) {
-  return [&tables](int slot) { ReleaseImage(tables.graphics, slot, tables.host.CurrentDisplay()); };
 }
 
 }  // namespace
 
 int loadimage(lua_State* L) {
   const bool automatic = ArgCount(L) == 1;
-  const int32_t slot = automatic ? FreeSlot(L) : ArgInt(L, 1);
+  const int32_t slot = automatic ? Images(L).FreeSlot() : ArgInt(L, 1);
   const std::string name = ArgText(L, automatic ? 1 : 2).value_or("");
   ScriptTables& tables = TablesOf(L);
   ScriptHost& host = tables.host;
@@ -47,7 +41,7 @@ int loadimage(lua_State* L) {
     if (image) image->SetColorKey(host.Inputs().transparentColor);
     return image;
   };
-  const SlotLoad loaded = LoadIntoSlot(tables.graphics.images, slot, kLoadNames, ImageReleaser(tables), make);
+  const SlotLoad loaded = tables.images.Load(slot, make);
   if (loaded == SlotLoad::kOutOfRange) return PushBool(L, false);
   if (loaded == SlotLoad::kNotCreated) {
     Reported("CANNOT LOAD IMAGE %d", slot);
@@ -59,7 +53,7 @@ int loadimage(lua_State* L) {
 
 int createimage(lua_State* L) {
   const bool automatic = ArgCount(L) == 2;
-  const int32_t slot = automatic ? FreeSlot(L) : ArgInt(L, 1);
+  const int32_t slot = automatic ? Images(L).FreeSlot() : ArgInt(L, 1);
   const int32_t width = ArgInt(L, automatic ? 1 : 2), height = ArgInt(L, automatic ? 2 : 3);
   ScriptTables& tables = TablesOf(L);
   ScriptHost& host = tables.host;
@@ -71,10 +65,10 @@ int createimage(lua_State* L) {
     image->SetColorKey(host.Inputs().transparentColor);
     return image;
   };
-  const SlotLoad created = LoadIntoSlot(tables.graphics.images, slot, kCreateNames, ImageReleaser(tables), make);
+  const SlotLoad created = tables.images.Load(slot, make, "CREATEIMAGE");
   if (created == SlotLoad::kOutOfRange) return PushBool(L, false);
   if (created == SlotLoad::kNotCreated) {
-    Reported("UNABLE TO CREATE IMAGES %d - %d", tables.graphics.images.Length(), slot);
+    Reported("UNABLE TO CREATE IMAGES %d - %d", tables.images.Length(), slot);
     return PushInt(L, slot);
   }
   // The brief switch of target that filling stands for leaves the clip
@@ -83,50 +77,38 @@ int createimage(lua_State* L) {
   return PushInt(L, slot);
 }
 
-int destroyimage(lua_State* L) {
-  const int32_t slot = ArgInt(L, 1);
-  if (slot < 0 || slot >= kCapacity) {
-    Reported("DESTROYIMAGE: OUTBOUND IMAGE INDEX %d - MAX: %d", slot, kCapacity);
-    return PushBool(L, false);
-  }
-  ReleaseImage(Graphics(L), slot, HostOf(L).CurrentDisplay());
-  return PushBool(L, true);
-}
+int destroyimage(lua_State* L) { return PushBool(L, Images(L).Destroy(ArgInt(L, 1))); }
 
 int rendertarget(lua_State* L) {
-  GraphicsState& graphics = Graphics(L);
+  ImageTable& images = Images(L);
   if (ArgCount(L) == 0) {
     Display* display = HostOf(L).FrameDisplay("RENDERTARGET");
     if (!display) return PushBool(L, false);
-    display->SetRenderTarget(nullptr);
-    graphics.renderTargetImage = -1;
-    graphics.targetHold.reset();
+    images.TargetScreen(*display);
     return PushBool(L, true);
   }
   const int32_t slot = ArgInt(L, 1);
-  if (!graphics.images.InUse(slot)) {
+  if (!images.InUse(slot)) {
     Reported("TRYING SET RENDER TARGET %d", slot);
     return PushBool(L, false);
   }
   Display* display = HostOf(L).FrameDisplay("RENDERTARGET");
   if (!display) return PushBool(L, false);
-  graphics.targetHold = graphics.images.Handle(slot);
-  display->SetRenderTarget(graphics.targetHold.get());
-  graphics.renderTargetImage = slot;
+  images.TargetImage(*display, slot);
   return PushBool(L, true);
 }
 
 int imagewidth(lua_State* L) {
   const int32_t slot = ArgInt(L, 1);
-  if (const Surface* image = Graphics(L).images.Get(slot)) return PushInt(L, image->Width());
-  Reported("IMAGEWIDTH: IMAGE INDEX NOT LOADED %d", slot);
+  if (const Surface* image = Images(L).Get(slot)) return PushInt(L, image->Width());
+  ReportIndexNotLoaded("IMAGEWIDTH", slot, Bars::kTwo);
   return PushInt(L, 0);
 }
 
 int imageheight(lua_State* L) {
   const int32_t slot = ArgInt(L, 1);
-  if (const Surface* image = Graphics(L).images.Get(slot)) return PushInt(L, image->Height());
-  ReportedSingleBar("IMAGEHEIGHT: IMAGE INDEX NOT LOADED %d", slot);
+  if (const Surface* image = Images(L).Get(slot)) return PushInt(L, image->Height());
+  ReportIndexNotLoaded("IMAGEHEIGHT", slot, Bars::kOne);
   return PushInt(L, 0);
 }
 
@@ -166,7 +148,7 @@ int drawrotateimage(lua_State* L) {
   if (!image) return PushBool(L, false);
   Display* display = host.FrameDisplay("DRAWROTATEIMAGE");
   if (!display) return PushBool(L, false);
-  display->BlitRotated(ArgInt(L, 2), ArgInt(L, 3), AngleOf(tables.graphics, ArgInt(L, 4)), *image);
+  display->BlitRotated(ArgInt(L, 2), ArgInt(L, 3), tables.render.Angle(ArgInt(L, 4)), *image);
   return PushBool(L, true);
 }
 
@@ -180,14 +162,14 @@ int drawrotatestretchimage(lua_State* L) {
   Display* display = host.FrameDisplay("DRAWROTATESTRETCHIMAGE");
   if (!display) return PushBool(L, false);
   const Rect source = ArgRect(L, 6);
-  display->BlitRotatedStretch(ArgInt(L, 3), ArgInt(L, 4), AngleOf(tables.graphics, ArgInt(L, 5)), *image,
+  display->BlitRotatedStretch(ArgInt(L, 3), ArgInt(L, 4), tables.render.Angle(ArgInt(L, 5)), *image,
                               *scratch, &source);
   return PushBool(L, true);
 }
 
 int colormask(lua_State* L) {
   const int32_t slot = ArgInt(L, 1);
-  Surface* image = Graphics(L).images.Get(slot);
+  Surface* image = Images(L).Get(slot);
   if (!image) {
     Reported("TRYING TO COLORMASK AN IMAGE NOT LOADED! %d", slot);
     return PushBool(L, false);
@@ -198,9 +180,9 @@ int colormask(lua_State* L) {
 
 int imagecolor(lua_State* L) {
   const int32_t slot = ArgInt(L, 1);
-  Surface* image = Graphics(L).images.Get(slot);
+  Surface* image = Images(L).Get(slot);
   if (!image) {
-    ReportedSingleBar("IMAGECOLOR: IMAGE INDEX NOT LOADED %d", slot);
+    ReportIndexNotLoaded("IMAGECOLOR", slot, Bars::kOne);
     return PushInt(L, 0);
   }
   const int32_t x = ArgInt(L, 2), y = ArgInt(L, 3);

@@ -1,7 +1,6 @@
 #include "lib/script_functions.h"
 
 #include "lib/script_tables.h"
-#include "plugins/library_table.h"
 #include "script/lua_args.h"
 
 namespace zub::script_fn {
@@ -14,7 +13,7 @@ int loadlibrary(lua_State* L) {
   return PushInt(L, slot);
 }
 
-int freelibrary(lua_State* L) { return PushBool(L, TablesOf(L).libraries.Free(ArgInt(L, 1))); }
+int freelibrary(lua_State* L) { return PushBool(L, TablesOf(L).libraries.Destroy(ArgInt(L, 1))); }
 
 int execlibrary(lua_State* L) {
   // Parameters are the script's own texts, from argument 3 on.

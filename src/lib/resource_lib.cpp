@@ -6,7 +6,7 @@
 #include "lib/script_tables.h"
 #include "platform/game_files.h"
 #include "script/lua_args.h"
-#include "storage/file_table.h"
+#include "lib/file_table.h"
 #include "storage/resource_pack.h"
 
 namespace zub::script_fn {

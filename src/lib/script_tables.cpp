@@ -1,24 +1,56 @@
 #include "lib/script_tables.h"
 
-#include "graphics/image_table.h"
-
 namespace zub {
+namespace {
 
-ScriptTables::ScriptTables(ScriptHost& host) : host(host) {
-  if (Display* display = host.Inputs().display) display->SetBlending(graphics.blending);
+// The words each table's messages use, as the handheld wrote them: the
+// grids' load names itself CREATEINDEX, a range check names a sound SOUND on
+// loading but SOUNDS on destroying, a plug-in LIBRARY and LIB, and the music
+// volume speaks of A SOUND.
+constexpr TableTexts kImageTexts{"LOADIMAGE", "IMAGE", "SURFACES", "DESTROYIMAGE", "IMAGE"};
+constexpr TableTexts kFontTexts{"LOADGFXFONT", "FONT", "GFXFONT", "DESTROYGFXFONT", "FONT"};
+constexpr TableTexts kGridTexts{"CREATEINDEX", "GRID", "GAMEGRIDS", "DESTROYGRID", "GRIDS"};
+constexpr TableTexts kLibraryTexts{"LOADLIBRARY", "LIBRARY", "LIBS", "FREELIBRARY", "LIB"};
+constexpr AudioTexts kSoundTexts{{"LOADSOUND", "SOUND", "SOUNDS", "DESTROYSOUND", "SOUNDS"}, ".wav", "SOUNDVOLUME A SOUND"};
+constexpr AudioTexts kMusicTexts{{"LOADMUSIC", "MUSIC", "MUSICS", "DESTROYMUSIC", "MUSIC"}, ".mod", "MUSICVOLUME A SOUND"};
+
+}  // namespace
+
+ScriptTables::ScriptTables(ScriptHost& host)
+    : host(host),
+      images(kImageTexts, host),
+      fonts(kFontTexts),
+      grids(kGridTexts),
+      libraries(kLibraryTexts),
+      sounds(kSoundTexts, host.Inputs().sound),
+      musics(kMusicTexts, host.Inputs().sound) {
+  if (Display* display = host.Inputs().display) display->SetBlending(render.blending);
 }
 
 std::unique_ptr<BindingState> ScriptTables::Make(ScriptHost& host) { return std::make_unique<ScriptTables>(host); }
 
+bool ScriptTables::CloseSettings() {
+  if (!settings) return true;
+  const bool written = settings->Close();
+  settings.reset();
+  return written;
+}
+
 void ScriptTables::Release() {
-  config.Close();
-  files.CloseAll();
-  graphics.font.Clear();  // the built-in font's glyphs
-  tiles.grids.Clear();
-  tiles.fonts.Clear();
-  ReleaseAllImages(graphics, host.CurrentDisplay());
+  CloseSettings();
+  files.Clear();
+  render.font.Clear();  // the built-in font's glyphs
+  grids.Clear();
+  fonts.Clear();
+  images.Clear();
   libraries.Clear();
-  audio.Clear(host.Inputs().sound);  // every channel stopped before any sound or music is deleted
+  // Every channel stopped before any sound or music is deleted.
+  if (SoundSystem* mixer = host.Inputs().sound) {
+    mixer->StopAllEffects();
+    mixer->StopAllMusic();
+  }
+  sounds.Clear();
+  musics.Clear();
   resourceText.Drop();
 }
 

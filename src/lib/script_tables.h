@@ -4,16 +4,21 @@
 // host and reached by each function through its upvalue.
 #include <memory>
 
-#include "audio/audio_state.h"
-#include "graphics/graphics_state.h"
-#include "plugins/library_table.h"
+#include "lib/audio_tables.h"
+#include "lib/file_table.h"
+#include "lib/image_table.h"
+#include "lib/library_table.h"
+#include "lib/script_table.h"
 #include "script/script_host.h"
-#include "storage/config_state.h"
-#include "storage/file_table.h"
 #include "storage/resource_text.h"
-#include "tiles/tiles_state.h"
+#include "storage/settings_file.h"
+#include "tiles/bitmap_font.h"
+#include "tiles/tile_grid.h"
 
 namespace zub {
+
+using FontTable = ScriptTable<GfxFont, 15>;
+using GridTable = ScriptTable<GameGrid, 10>;
 
 class ScriptTables final : public BindingState {
  public:
@@ -25,13 +30,20 @@ class ScriptTables final : public BindingState {
 
   static std::unique_ptr<BindingState> Make(ScriptHost& host);
 
+  // Writes the open settings file (if any) and forgets it; false when it was
+  // not written.
+  bool CloseSettings();
+
   ScriptHost& host;
-  ConfigState config;  // the script settings file
+  std::unique_ptr<SettingsFile> settings;  // the one that scripts have open
   FileTable files;
-  GraphicsState graphics;  // images and the built-in font
-  TilesState tiles;        // bitmap fonts and tile grids
-  LibraryTable libraries;  // plug-ins
-  AudioState audio;        // sounds and musics
+  RenderState render;
+  ImageTable images;
+  FontTable fonts;
+  GridTable grids;
+  LibraryTable libraries;
+  SoundTable sounds;
+  MusicTable musics;
   ResourceText resourceText;
 };
 

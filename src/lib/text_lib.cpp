@@ -1,7 +1,6 @@
 #include "lib/script_functions.h"
 
 #include "base/log.h"
-#include "graphics/image_table.h"
 #include "lib/graphics_args.h"
 #include "lib/script_tables.h"
 #include "script/lua_args.h"
@@ -15,7 +14,7 @@ int print(lua_State* L) {
   if (!display) return PushBool(L, false);
   const Color565 color = ArgColor(L, 4);
   bool built = false;
-  const GlyphSet* set = tables.graphics.font.SetFor(color, &built);
+  const GlyphSet* set = tables.render.font.SetFor(color, &built);
   // Building a set stands for a switch of target and back: the clip is the
   // whole target afterwards.
   if (built) ResetClip(*display);
