@@ -306,6 +306,7 @@ void PrintRatio(const char* what, double a, double b, const char* goal) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   Options options;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -331,15 +332,14 @@ int main(int argc, char** argv) {
               kWarm, options.repeat, CPU_COUNT(&cpus));
 
   std::printf("| zub-headless | ms/frame |\n|---|---|\n");
-  double zubBest = -1;
+  std::vector<std::pair<SimdLevel, double>> zubMs;
   for (SimdLevel level : zub::kSimdLevels) {
     if (level > zub::CpuSimdLevel()) continue;
     if (!options.levels.empty() && options.levels.find(zub::SimdLevelName(level)) == std::string::npos) continue;
     const double ms = ZubHeadlessMs(options, level);
     std::printf("| %s | %.4f |\n", zub::SimdLevelName(level), ms);
     std::fflush(stdout);
-    if (level == zub::CpuSimdLevel() || options.levels.find(zub::SimdLevelName(level)) != std::string::npos)
-      zubBest = ms;
+    zubMs.emplace_back(level, ms);
   }
   const bool haveLove = options.love && std::system("command -v love >/dev/null 2>&1") == 0;
   double loveNoop = -1;
@@ -351,8 +351,11 @@ int main(int argc, char** argv) {
     LoveMs(dir, "LIBGL_ALWAYS_SOFTWARE=1", kShotFrame + 1, 1, 1, shot);
     std::printf("\nLÖVE 11 (LuaJIT), ms/frame by its own clock: no-op driver %.4f, software rasterizer %.4f\n",
                 loveNoop, loveSoft);
-    PrintRatio("zub/LÖVE (no-op driver)", zubBest, loveNoop, " (goal <= 0.4)");
-    PrintRatio("zub/LÖVE (software rasterizer)", zubBest, loveSoft, "");
+    for (const auto& [level, ms] : zubMs) {
+      const std::string at = std::string(" at ") + zub::SimdLevelName(level);
+      PrintRatio(("zub/LÖVE (no-op driver)" + at).c_str(), ms, loveNoop, " (goal <= 0.4)");
+      PrintRatio(("zub/LÖVE (software rasterizer)" + at).c_str(), ms, loveSoft, "");
+    }
     const fs::path zubShot = work / "zub-frame.png";
     Seconds(options.headless, FRAME_GAME_DIR, kShotFrame + 2, zub::CpuSimdLevel(), {"--screenshot", zubShot});
     const double same = SameInRgb565(zubShot, shot);

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "audio/sound_system.h"
+#include "backends/headless/offline_audio.h"
 #include "backends/sdl/sdl_audio.h"
 #include "support/audio_fixtures.h"
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "audio/sound_system.h"
+#include "backends/headless/offline_audio.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static zub::SoundSystem mixer;

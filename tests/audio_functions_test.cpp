@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "backends/headless/offline_audio.h"
 #include "support/audio_fixtures.h"
 #include "support/host_fixture.h"
 

@@ -10,13 +10,14 @@
 
 #include "app/app.h"
 #include "app/game_loader.h"
-#include "app/game_source.h"
+#include "backends/headless/offline_audio.h"
+#include "base/log.h"
 #include "graphics/image_import.h"
+#include "graphics/png_writer.h"
 #include "platform/files.h"
 #include "platform/game_files.h"
-#include "base/log.h"
-#include "graphics/png_writer.h"
 #include "storage/folder_pack.h"
+#include "storage/game_source.h"
 #include "support/audio_fixtures.h"
 #include "support/game_runner.h"
 

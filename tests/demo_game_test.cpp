@@ -17,8 +17,8 @@
 #include <vector>
 
 
+#include "backends/headless/headless_shell.h"
 #include "platform/files.h"
-#include "shell/headless_shell.h"
 #include "support/game_runner.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // What the programs find at a game path, and that looking writes nothing.
-#include "app/game_source.h"
+#include "storage/game_source.h"
 
 #include <gtest/gtest.h>
 

@@ -249,6 +249,35 @@ TEST_F(GraphicsImages, ColorMaskAndImageColor) {
   EXPECT_EQ(Screen(50, 62), 0);
 }
 
+// An image loaded without a key-coloured pixel draws as a plain copy; each
+// way of writing into it (or of changing its key) must end that, or the
+// pixel now of the key colour would be drawn.
+TEST_F(GraphicsImages, KeyFreeImagesForgetItWhenWritten) {
+  Run("loadimage(0, 'a')");
+  ASSERT_TRUE(Tables().images.Get(0)->KeyFree());
+  Run("drawimage(0, 10, 10)");
+  EXPECT_EQ(ScreenChanged(), 12);
+  Run("loadimage(1, 'strip')");  // has one key pixel
+  EXPECT_FALSE(Tables().images.Get(1)->KeyFree());
+
+  const struct {
+    const char* what;
+    const char* script;  // makes pixel (1, 1) of image 0 skipped
+  } writes[] = {
+      {"imagecolor", "imagecolor(0, 1, 1, 255, 0, 255)"},
+      {"render target", "rendertarget(0) point(1, 1, 255, 0, 255) rendertarget()"},
+      {"colormask", "colormask(0, 0, 8, 16)"},  // the colour of pixel (1, 1)
+  };
+  for (const auto& w : writes) {
+    Run("loadimage(0, 'a') clear(0, 0, 0)");
+    Run(w.script);
+    EXPECT_FALSE(Tables().images.Get(0)->KeyFree()) << w.what;
+    Run("drawimage(0, 10, 10)");
+    EXPECT_EQ(Screen(11, 11), 0) << w.what;
+    EXPECT_EQ(ScreenChanged(), 11) << w.what;
+  }
+}
+
 TEST_F(GraphicsImages, StretchRotateAndRotateStretch) {
   Run("loadimage(0, 'a')");
   Run("drawstretchimage(0, 0, 0, 4, 3, 10, 10, 18, 16)");

@@ -12,11 +12,11 @@
 #include <stdexcept>
 
 #include "app/app.h"
-#include "app/entry_support.h"
 #include "app/exit_status.h"
+#include "base/log.h"
 #include "platform/game_files.h"
 #include "platform/system_info.h"
-#include "base/log.h"
+#include "programs/entry_support.h"
 #include "support/host_fixture.h"
 #include "support/refusing_allocator.h"
 

@@ -1,6 +1,6 @@
 // Where messages go in the programs: the quiet terminal, --verbose, --log,
 // and the repeat counts of level-0 errors.
-#include "app/message_router.h"
+#include "programs/message_router.h"
 
 #include <gtest/gtest.h>
 

@@ -6,10 +6,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/session.h"
-#include "shell/scripted_shell.h"
-#include "shell/session_file.h"
-#include "shell/timed_events.h"
+#include "session/scripted_shell.h"
+#include "session/session.h"
+#include "session/session_file.h"
+#include "session/timed_events.h"
 #include "support/game_runner.h"
 
 namespace zub {

@@ -2,8 +2,8 @@
 
 #include "app/app.h"
 #include "app/startup_settings.h"
+#include "backends/headless/headless_shell.h"
 #include "platform/game_files.h"
-#include "shell/headless_shell.h"
 #include "support/game_runner.h"
 
 namespace zub {

@@ -152,7 +152,8 @@ echo "build-libs: fetching sources"
 "$FETCH" "$SOURCES" $PACKAGES || die "fetching the sources failed"
 : >"$OUT/versions.txt"
 for package in $PACKAGES; do
-  cp -r "$SOURCES/$package" "$WORK/src/$package"
+  # -a keeps the files' times, which autotools' makefiles compare.
+  cp -a "$SOURCES/$package" "$WORK/src/$package"
   cat "$SOURCES/$package/source-version" >>"$OUT/versions.txt"
 done
 

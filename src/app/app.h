@@ -9,14 +9,14 @@
 #include "app/exit_status.h"
 #include "app/frame_governor.h"
 #include "app/game_loader.h"
-#include "app/game_source.h"
-#include "app/session.h"
 #include "app/startup_settings.h"
 #include "audio/audio_output.h"
 #include "audio/sound_system.h"
 #include "base/version.h"
 #include "script/script_host.h"
+#include "session/session.h"
 #include "shell/game.h"
+#include "storage/game_source.h"
 
 namespace zub {
 

@@ -11,7 +11,6 @@ namespace zub {
 
 const GameSource& GameLoader::Load() {
   source_ = ProbeGame(path_);
-  packedFiles_.clear();
   SetGameDirectory(source_.directory, savesFolder_);
   InstallGameArchive(nullptr);
   if (source_.kind != GameSource::kFolder) return source_;
@@ -25,7 +24,7 @@ const GameSource& GameLoader::Load() {
     source_.reason = error;
     return source_;
   }
-  packedFiles_ = std::move(pack->files);
+  source_.packedFiles = std::move(pack->files);
   InstallGameArchive(std::make_shared<const std::vector<uint8_t>>(std::move(pack->archive)));
   CurrentGameFiles().ForceSavesFolder();
   return source_;

@@ -4,9 +4,8 @@
 // memory with zubpack's rules, and what the game writes then goes to its
 // saves folder, never into the folder itself.
 #include <string>
-#include <vector>
 
-#include "app/game_source.h"
+#include "storage/game_source.h"
 
 namespace zub {
 
@@ -22,14 +21,11 @@ class GameLoader {
   // does has every write forced into its saves folder.
   const GameSource& Load();
   const GameSource& Source() const { return source_; }
-  // For a folder: the files that went into its archive.
-  const std::vector<std::string>& PackedFiles() const { return packedFiles_; }
 
  private:
   std::string path_;
   std::string savesFolder_;
   GameSource source_;
-  std::vector<std::string> packedFiles_;
 };
 
 }  // namespace zub

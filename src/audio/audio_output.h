@@ -1,7 +1,8 @@
 #pragma once
 // Where the mixer's samples go. The desktop player opens the sound device
-// (sdl_audio.cpp); the headless runner and the tests use the offline output,
-// which opens nothing and lets the owner render on its own thread.
+// (backends/sdl), the browser a Web Audio context (backends/web); the headless
+// runner and the tests use the offline output (backends/headless), which
+// opens nothing and lets the owner render on its own thread.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -27,15 +28,6 @@ class AudioOutput {
   // Stops the output; when it returns the source is no longer called.
   virtual void Close() = 0;
   virtual void SetPaused(bool paused) = 0;
-};
-
-// An output without a device: opening always works, and the source is never
-// called; the owner renders with SoundSystem::Render.
-class OfflineAudioOutput : public AudioOutput {
- public:
-  bool Open(const AudioFormat&, Source) override { return true; }
-  void Close() override {}
-  void SetPaused(bool) override {}
 };
 
 }  // namespace zub

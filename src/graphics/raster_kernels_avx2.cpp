@@ -118,6 +118,11 @@ struct TurnedSource {
     return _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(v, 16), stride), _mm256_srai_epi32(u, 16));
   }
   V At(int32_t i) const { return Gathered(job.pixels, Offsets(i), Offsets(i + 8)); }
+  // Lanes past n take the image's first pixel: theirs may lie outside it.
+  V Narrow(int n) const {
+    return Gathered(job.pixels, _mm256_and_si256(Offsets(0), LaneMask(n)),
+                    _mm256_and_si256(Offsets(8), LaneMask(n - 8)));
+  }
   Color565 Pixel(int32_t i) const {
     const int32_t u = span.u + i * job.du, v = span.v + i * job.dv;
     return job.pixels[(v >> 16) * job.stride + (u >> 16)];

@@ -60,6 +60,12 @@ struct TurnedSource {
     for (int k = 0; k < kLanes; ++k) lanes[k] = Pixel(i + k);
     return _mm_load_si128(reinterpret_cast<const V*>(lanes));
   }
+  // Lanes past n stay zero: their pixels may lie outside the image.
+  V Narrow(int n) const {
+    alignas(16) Color565 lanes[kLanes] = {};
+    for (int k = 0; k < n; ++k) lanes[k] = Pixel(k);
+    return _mm_load_si128(reinterpret_cast<const V*>(lanes));
+  }
 };
 
 constexpr int kDoubleLanes = 2;

@@ -460,7 +460,7 @@ void Rasterizer::Blit(int32_t x, int32_t y, const Surface& source, const Rect* s
   const int32_t sx = src.left + static_cast<int32_t>(cl - dl);
   const int32_t sy = src.top + static_cast<int32_t>(ct - dt);
   const int32_t width = static_cast<int32_t>(cr - cl);
-  const int32_t key = source.ColorKey();
+  const int32_t key = KeyOf(source);
   if (const RasterKernels* kernels = KernelsToDraw(source)) {
     kernels->copy({target_->Row(static_cast<int32_t>(ct)) + cl, target_->Stride(), source.Row(sy) + sx,
                    source.Stride(), width, static_cast<int32_t>(cb - ct)},
@@ -528,9 +528,9 @@ void Rasterizer::BlitStretch(const Rect& destination, const Surface& source, con
     Color565* dst = target_->Row(Y) + firstColumn;
     const Color565* row = source.Row(static_cast<int32_t>(v));
     if (Opaque())
-      GatherSpan<true>(dst, row, columns.data(), count, source.ColorKey(), rb, g);
+      GatherSpan<true>(dst, row, columns.data(), count, KeyOf(source), rb, g);
     else
-      GatherSpan<false>(dst, row, columns.data(), count, source.ColorKey(), rb, g);
+      GatherSpan<false>(dst, row, columns.data(), count, KeyOf(source), rb, g);
   }
 }
 
@@ -593,7 +593,7 @@ void Rasterizer::BlitRotated(int32_t x, int32_t y, float angle, const Surface& s
   const int64_t uLimit = w << 16, vLimit = h << 16;
   const int64_t du = c * 64, dv = s * 64;
   const int64_t dx0 = (left - x) * 65536 + 32768;
-  const int32_t key = source.ColorKey();
+  const int32_t key = KeyOf(source);
   const int32_t rb = blending_ & 0xF8, g = blending_ & 0xFC;
   // Steps k >= 0 with 0 <= a + b k < limit, as [from, to).
   auto inside = [](int64_t a, int64_t b, int64_t limit, int64_t& from, int64_t& to) {

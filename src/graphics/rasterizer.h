@@ -129,7 +129,9 @@ class Rasterizer {
   };
   TurnArea TurnAreaOf(int32_t x, int32_t y, const Surface& source) const;
 
-  Ink InkOf(const Surface& source) const { return {source.ColorKey(), blending_}; }
+  // An image with no key-coloured pixel draws as if it had no key.
+  static int32_t KeyOf(const Surface& source) { return source.KeyFree() ? -1 : source.ColorKey(); }
+  Ink InkOf(const Surface& source) const { return {KeyOf(source), blending_}; }
   // The kernels for drawing `source`, or null for the scalar code.
   const RasterKernels* KernelsToDraw(const Surface& source) const {
     return &source == target_ ? nullptr : kernels_;

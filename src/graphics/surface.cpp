@@ -25,6 +25,20 @@ std::unique_ptr<Surface> Surface::Create(int32_t width, int32_t height) {
   return std::make_unique<Surface>(width, height, stride, std::move(pixels));
 }
 
-void Surface::Fill(Color565 color) { std::fill(pixels_.begin(), pixels_.end(), color); }
+void Surface::Fill(Color565 color) {
+  keyFree_ = false;
+  std::fill(pixels_.begin(), pixels_.end(), color);
+}
+
+void Surface::NoteKeyFree() {
+  keyFree_ = false;
+  if (colorKey_ < 0) return;
+  const Color565 key = static_cast<Color565>(colorKey_);
+  for (int32_t y = 0; y < height_; ++y) {
+    const Color565* row = pixels_.data() + static_cast<size_t>(y) * stride_;
+    if (std::find(row, row + width_, key) != row + width_) return;
+  }
+  keyFree_ = true;
+}
 
 }  // namespace zub

@@ -41,16 +41,30 @@ class Surface {
   Rect Bounds() const { return {0, 0, width_, height_}; }
 
   int32_t ColorKey() const { return colorKey_; }  // -1 = none
-  void SetColorKey(int32_t key) { colorKey_ = key; }
+  void SetColorKey(int32_t key) {
+    colorKey_ = key;
+    keyFree_ = false;
+  }
+  // True when no pixel is the colour key, so drawing the surface skips none
+  // and is a plain copy. Learnt by NoteKeyFree (once, when an image is
+  // loaded); a new key and every access that may write the pixels forget it.
+  bool KeyFree() const { return keyFree_; }
+  void NoteKeyFree();
 
-  Color565* Row(int32_t y) { return pixels_.data() + static_cast<size_t>(y) * stride_; }
+  Color565* Row(int32_t y) {
+    keyFree_ = false;
+    return pixels_.data() + static_cast<size_t>(y) * stride_;
+  }
   const Color565* Row(int32_t y) const {
     return pixels_.data() + static_cast<size_t>(y) * stride_;
   }
   // Every pixel set to `color` exactly (no blending, no clip).
   void Fill(Color565 color);
 
-  Color565* Pixels() { return pixels_.data(); }
+  Color565* Pixels() {
+    keyFree_ = false;
+    return pixels_.data();
+  }
   const Color565* Pixels() const { return pixels_.data(); }
 
   // Use Create; this takes an already checked size and a buffer of
@@ -64,6 +78,7 @@ class Surface {
   int32_t height_;
   int32_t stride_;
   int32_t colorKey_ = -1;
+  bool keyFree_ = false;
   std::vector<Color565> pixels_;
 };
 

@@ -1,5 +1,7 @@
 #include "input/controller_map.h"
 
+#include "input/key_codes.h"
+
 namespace zub {
 namespace {
 
@@ -21,14 +23,14 @@ ShellEvent Key(ShellEvent::Kind kind, int32_t code) {
 
 int32_t ControllerMap::KeyFor(PadButton button) {
   switch (button) {
-    case PadButton::kA: return 32;
-    case PadButton::kB: return 17;
-    case PadButton::kX: return 16;
-    case PadButton::kStart: return 13;
-    case PadButton::kUp: return 38;
-    case PadButton::kDown: return 40;
-    case PadButton::kLeft: return 37;
-    case PadButton::kRight: return 39;
+    case PadButton::kA: return KeyCode("space");
+    case PadButton::kB: return KeyCode("ctrl");
+    case PadButton::kX: return KeyCode("shift");
+    case PadButton::kStart: return KeyCode("return");
+    case PadButton::kUp: return KeyCode("up");
+    case PadButton::kDown: return KeyCode("down");
+    case PadButton::kLeft: return KeyCode("left");
+    case PadButton::kRight: return KeyCode("right");
   }
   return 0;
 }

@@ -2,6 +2,8 @@
 #include <array>
 #include <cstdint>
 
+#include "input/key_codes.h"
+
 namespace zub {
 
 // The shell's sixteen key codes: up, down, left, right, start, fire 1 to 3,
@@ -9,7 +11,8 @@ namespace zub {
 // game-key service, so start and fire are Return, Space, Ctrl and Shift.
 struct KeyAssignment {
   enum Entry { kUp, kDown, kLeft, kRight, kStart, kFire1, kFire2, kFire3 };
-  std::array<int16_t, 16> codes{38, 40, 37, 39, 13, 32, 17, 16};
+  std::array<int16_t, 16> codes{KeyCode("up"),     KeyCode("down"),  KeyCode("left"), KeyCode("right"),
+                                KeyCode("return"), KeyCode("space"), KeyCode("ctrl"), KeyCode("shift")};
 
   int16_t operator[](Entry e) const { return codes[e]; }
 };

@@ -38,7 +38,10 @@ int loadimage(lua_State* L) {
   const std::string member = ImageMemberName(name);
   const auto make = [&] {
     std::unique_ptr<Surface> image = LoadImageMember(member);
-    if (image) image->SetColorKey(host.Inputs().transparentColor);
+    if (image) {
+      image->SetColorKey(host.Inputs().transparentColor);
+      image->NoteKeyFree();
+    }
     return image;
   };
   const SlotLoad loaded = tables.images.Load(slot, make);

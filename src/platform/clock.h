@@ -3,6 +3,9 @@
 
 namespace zub {
 
+// The monotonic wall clock in milliseconds (async-signal-safe).
+uint64_t MonotonicMs();
+
 // The shell's millisecond clock. The desktop shell reads the monotonic clock;
 // the headless runner's clock moves only when the program sleeps.
 class Clock {

@@ -1,12 +1,14 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <dirent.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/unique_fd.h"
 
@@ -130,6 +132,65 @@ bool FileExists(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool IsDirectory(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa {}, sb {};
+  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+std::optional<uint64_t> FileSize(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return std::nullopt;
+  return static_cast<uint64_t>(st.st_size);
+}
+
+std::string WithSlash(std::string path) {
+  if (!path.empty() && path.back() != '/') path += '/';
+  return path;
+}
+
+namespace {
+
+DirectoryEntry::Kind KindOfMode(mode_t mode) {
+  return S_ISREG(mode) ? DirectoryEntry::kFile : S_ISDIR(mode) ? DirectoryEntry::kDirectory : DirectoryEntry::kOther;
+}
+
+}  // namespace
+
+std::optional<DirectoryEntry::Kind> KindOf(const std::string& path, int* error) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) {
+    if (error) *error = errno;
+    return std::nullopt;
+  }
+  return KindOfMode(st.st_mode);
+}
+
+std::optional<std::vector<DirectoryEntry>> ListDirectory(const std::string& path, int* error) {
+  DIR* d = opendir(path.c_str());
+  if (!d) {
+    if (error) *error = errno;
+    return std::nullopt;
+  }
+  std::vector<DirectoryEntry> entries;
+  while (const dirent* e = readdir(d)) {
+    const std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    const std::string full = WithSlash(path) + name;
+    struct stat st {};
+    DirectoryEntry entry{name, DirectoryEntry::kOther, lstat(full.c_str(), &st) == 0 && S_ISLNK(st.st_mode)};
+    if (stat(full.c_str(), &st) == 0) entry.kind = KindOfMode(st.st_mode);
+    entries.push_back(std::move(entry));
+  }
+  closedir(d);
+  if (error) *error = 0;
+  return entries;
+}
+
 int WriteAll(int fd, const void* data, size_t size) {
   const auto* bytes = static_cast<const uint8_t*>(data);
   while (size > 0) {
@@ -204,12 +265,20 @@ bool WriteFileReplacing(const std::string& path, const void* data, size_t size, 
   return result == 0;
 }
 
-bool MakeDirectories(const std::string& path) {
-  for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
-    mkdir(path.substr(0, slash).c_str(), 0755);
-  mkdir(path.c_str(), 0755);
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+bool MakeDirectories(const std::string& path, mode_t mode, int* error) {
+  int first = 0;
+  for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+    const std::string prefix = path.substr(0, slash);
+    if (!prefix.empty() && mkdir(prefix.c_str(), mode) != 0 && errno != EEXIST && first == 0) first = errno;
+    if (slash == std::string::npos) break;
+  }
+  if (IsDirectory(path)) return true;
+  if (error) *error = first != 0 ? first : ENOTDIR;
+  return false;
+}
+
+void WriteToStandardError(const char* first, const char* second) {
+  if (WriteAll(STDERR_FILENO, first, std::strlen(first)) == 0) WriteAll(STDERR_FILENO, second, std::strlen(second));
 }
 
 }  // namespace zub

@@ -20,6 +20,29 @@ std::optional<std::vector<uint8_t>> ReadAll(int fd, int* error);
 
 // True when `path` names a regular file (stat, so no descriptor is needed).
 bool FileExists(const std::string& path);
+// True when `path` names a directory (links followed).
+bool IsDirectory(const std::string& path);
+// True when both paths name the same file or directory.
+bool SameFile(const std::string& a, const std::string& b);
+// The size of the file at `path` (links followed), or nothing when it
+// cannot be read.
+std::optional<uint64_t> FileSize(const std::string& path);
+
+// `path` with one final '/'; an empty path stays empty.
+std::string WithSlash(std::string path);
+
+struct DirectoryEntry {
+  enum Kind { kFile, kDirectory, kOther };
+  std::string name;
+  Kind kind = kOther;  // links followed; kOther also for an entry that cannot be read
+  bool link = false;   // the entry itself is a symbolic link
+};
+// What `path` names (links followed); nothing, with *error set, when it
+// cannot be looked at.
+std::optional<DirectoryEntry::Kind> KindOf(const std::string& path, int* error = nullptr);
+// The entries of a directory but "." and "..", in the order the directory
+// gives them; nothing, with *error set, when it cannot be read.
+std::optional<std::vector<DirectoryEntry>> ListDirectory(const std::string& path, int* error = nullptr);
 
 // Writes every byte at the current position (or the end, for O_APPEND).
 int WriteAll(int fd, const void* data, size_t size);
@@ -47,7 +70,13 @@ int RewriteFile(int fd, const void* data, size_t size);
 // ReplaceFileAt for a path. On failure errno (and *error) says why.
 bool WriteFileReplacing(const std::string& path, const void* data, size_t size, int* error = nullptr);
 
-// Makes the directory and its missing parents; true when it exists afterwards.
-bool MakeDirectories(const std::string& path);
+// Makes the directory and its missing parents with `mode` (as mkdir -p does);
+// true when it is a directory afterwards. Otherwise *error is the error
+// number of the first directory that could not be made.
+bool MakeDirectories(const std::string& path, mode_t mode = 0755, int* error = nullptr);
+
+// Writes the texts to the standard error one after the other, without
+// allocating and without the buffers of stdio (for a process out of memory).
+void WriteToStandardError(const char* first, const char* second);
 
 }  // namespace zub

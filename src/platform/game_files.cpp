@@ -18,10 +18,6 @@ constexpr const char* kArchiveName = "zub.dat";
 constexpr mode_t kNewFileMode = 0666;  // as fopen, before the umask
 constexpr mode_t kSavesMode = 0700;
 
-std::string WithSlash(std::string path) {
-  if (path.empty() || path.back() != '/') path += '/';
-  return path;
-}
 
 bool Writable(int dirfd, const char* name, int* error = nullptr) {
   if (faccessat(dirfd, name, W_OK, AT_EACCESS) == 0) return true;
@@ -37,15 +33,6 @@ std::string DataHome() {
     home = user ? user->pw_dir : nullptr;
   }
   return home && home[0] == '/' ? WithSlash(home) + ".local/share/" : std::string();
-}
-
-// mkdir -p, private to the user; 0 or the error number.
-int MakePrivateDirectories(const std::string& path) {
-  for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
-    const std::string prefix = path.substr(0, slash);
-    if (mkdir(prefix.c_str(), kSavesMode) != 0 && errno != EEXIST) return errno;
-  }
-  return 0;
 }
 
 bool Newer(const struct stat& a, const struct stat& b) {
@@ -118,7 +105,7 @@ bool GameFiles::SavesOpen() const {
 int GameFiles::OpenSaves() {
   if (SavesOpen()) return 0;
   if (savesPath_.empty()) return ENOENT;
-  if (const int error = MakePrivateDirectories(savesPath_)) return error;
+  if (int error = 0; !MakeDirectories(savesPath_, kSavesMode, &error)) return error;
   return saves_.Open(savesPath_);
 }
 

@@ -1,9 +1,10 @@
 #include "platform/stop_signals.h"
 
 #include <signal.h>
-#include <time.h>
 
 #include <atomic>
+
+#include "platform/clock.h"
 
 namespace zub {
 namespace {
@@ -11,14 +12,8 @@ namespace {
 std::atomic<uint32_t> gCount{0};
 std::atomic<int64_t> gLastMs{0};
 
-int64_t NowMs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);  // async-signal-safe
-  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
 void OnStopSignal(int signal) {
-  const int64_t now = NowMs();
+  const int64_t now = static_cast<int64_t>(MonotonicMs());
   const int64_t last = gLastMs.exchange(now);
   if (gCount.fetch_add(1) > 0 && now - last < 2000) {
     ::signal(signal, SIG_DFL);

@@ -1,12 +1,11 @@
 #include "script/watchdog.h"
 
-#include <time.h>
-
 #include <algorithm>
 #include <chrono>
 
+#include "base/game_layout.h"
 #include "base/threads.h"
-#include "shell/overlay.h"
+#include "platform/clock.h"
 
 namespace zub {
 namespace {
@@ -31,14 +30,8 @@ void RaiseStop(lua_State* L, const char* message) {
 
 }  // namespace
 
-uint64_t Watchdog::NowMs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1000000;
-}
-
 std::string ScriptPosition(lua_Debug& ar) {
-  std::string position = ScreenText(ar.short_src);
+  std::string position = MembersForChunkNames(ar.short_src);
   if (ar.currentline > 0) position += ":" + std::to_string(ar.currentline);
   return position;
 }
@@ -69,7 +62,7 @@ void Watchdog::Monitor() {
     wake_.wait_for(lock, std::chrono::milliseconds(slice));
     if (ending_ || !inStep_.load()) continue;
     const uint64_t step = stepNumber_.load();
-    if (step == armedFor || NowMs() - stepStart_.load() < options_.limitMs) continue;
+    if (step == armedFor || MonotonicMs() - stepStart_.load() < options_.limitMs) continue;
     armedFor = step;
     lua_sethook(L_, &Watchdog::Hook, LUA_MASKCOUNT, kCheckEvery);
   }
@@ -80,7 +73,7 @@ void Watchdog::BeginStep() {
   stopping_ = false;
   lastOverdueCall_ = 0;
   gActive = this;
-  stepStart_.store(NowMs());
+  stepStart_.store(MonotonicMs());
   stepNumber_.fetch_add(1);
   inStep_.store(true);
   if (!kMonitorThread) lua_sethook(L_, &Watchdog::Hook, LUA_MASKCOUNT, kCheckEvery);
@@ -109,7 +102,7 @@ void Watchdog::Check(lua_State* L, lua_Debug* ar) {
 }
 
 bool Watchdog::Overdue(lua_State* L, lua_Debug* ar) {
-  const uint64_t now = NowMs();
+  const uint64_t now = MonotonicMs();
   const uint64_t elapsed = now - stepStart_.load();
   if (elapsed < options_.limitMs) {
     if (kMonitorThread) lua_sethook(L, nullptr, 0, 0);  // armed for an earlier step

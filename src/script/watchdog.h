@@ -51,8 +51,6 @@ class Watchdog {
   // Where the script was when it was stopped ("main.zub:12").
   const std::string& StoppedAt() const { return stoppedAt_; }
 
-  // The monotonic wall clock, in milliseconds.
-  static uint64_t NowMs();
 
  private:
   static void Hook(lua_State* L, lua_Debug* ar);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/game_layout.h"
 #include "graphics/glyph_cache.h"
 
 namespace zub {
@@ -90,17 +91,7 @@ std::string ScreenText(const std::string& logged) {
     text.erase(0, 5);
   else if (text.rfind("ERR|", 0) == 0)
     text.erase(0, 4);
-  const std::string open = "[string \"";
-  for (size_t at = text.find(open); at != std::string::npos; at = text.find(open, at)) {
-    const size_t close = text.find("\"]", at + open.size());
-    if (close == std::string::npos) break;
-    std::string name = text.substr(at + open.size(), close - at - open.size());
-    for (char& c : name)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    text.replace(at, close + 2 - at, name);
-    at += name.size();
-  }
-  return text;
+  return MembersForChunkNames(std::move(text));
 }
 
 void Overlay::ShowNoGame(std::vector<std::string> lines) {

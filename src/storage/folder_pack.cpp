@@ -1,8 +1,5 @@
 #include "storage/folder_pack.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -15,9 +12,6 @@
 namespace zub {
 namespace {
 
-std::string Join(const std::string& dir, const std::string& name) {
-  return dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
-}
 
 struct Entry {
   std::string name;
@@ -27,19 +21,15 @@ struct Entry {
 // The entries of a directory that are not hidden: regular files and
 // subdirectories (other kinds are never packed and need no word).
 std::optional<std::vector<Entry>> EntriesOf(const std::string& dir, std::string* error) {
-  DIR* d = opendir(dir.c_str());
-  if (!d) {
-    if (error) *error = "cannot read " + dir + ": " + std::strerror(errno);
+  int failure = 0;
+  const auto listed = ListDirectory(dir, &failure);
+  if (!listed) {
+    if (error) *error = "cannot read " + dir + ": " + std::strerror(failure);
     return std::nullopt;
   }
   std::vector<Entry> entries;
-  while (const dirent* e = readdir(d)) {
-    const std::string name = e->d_name;
-    struct stat st {};
-    if (name[0] == '.' || stat(Join(dir, name).c_str(), &st) != 0) continue;
-    if (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) entries.push_back({name, S_ISDIR(st.st_mode)});
-  }
-  closedir(d);
+  for (const DirectoryEntry& e : *listed)
+    if (e.name[0] != '.' && e.kind != DirectoryEntry::kOther) entries.push_back({e.name, e.kind == DirectoryEntry::kDirectory});
   return entries;
 }
 
@@ -74,9 +64,10 @@ std::optional<FolderPack> PackFolder(const std::string& dir, const FolderPackOpt
     if (error) *error = why;
     return std::nullopt;
   };
-  struct stat st {};
-  if (stat(dir.c_str(), &st) != 0) return fail(dir + ": " + std::strerror(errno));
-  if (!S_ISDIR(st.st_mode)) return fail(dir + " is not a directory");
+  int failure = 0;
+  const auto kind = KindOf(dir, &failure);
+  if (!kind) return fail(dir + ": " + std::strerror(failure));
+  if (*kind != DirectoryEntry::kDirectory) return fail(dir + " is not a directory");
   auto entries = EntriesOf(dir, error);
   if (!entries) return std::nullopt;
   std::sort(entries->begin(), entries->end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
@@ -93,7 +84,7 @@ std::optional<FolderPack> PackFolder(const std::string& dir, const FolderPackOpt
       pack.skipped.push_back(std::move(*why));
       continue;
     }
-    const std::string path = Join(dir, entry.name);
+    const std::string path = WithSlash(dir) + entry.name;
     auto bytes = ReadWholeFile(path);
     if (!bytes) return fail("cannot read " + path + ": " + std::strerror(errno));
     std::string member = entry.name;

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <numbers>
 
+#include "backends/headless/offline_audio.h"
+
 namespace zub::testing {
 namespace {
 

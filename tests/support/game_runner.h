@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "app/app.h"
+#include "backends/headless/headless_shell.h"
 #include "graphics/surface.h"
-#include "shell/headless_shell.h"
 #include "storage/pack_writer.h"
 
 namespace zub::testing {

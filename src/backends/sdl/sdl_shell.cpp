@@ -11,6 +11,7 @@
 #include "backends/sdl/screenshot.h"
 #include "base/log.h"
 #include "graphics/display.h"
+#include "input/key_codes.h"
 #include "platform/game_files.h"
 #include "platform/stop_signals.h"
 #include "shell/overlay.h"
@@ -42,48 +43,48 @@ struct SdlShell::Window {
 };
 
 int32_t VirtualKeyFromSdl(int32_t key) {
-  if (key >= SDLK_a && key <= SDLK_z) return key - SDLK_a + 65;
-  if (key >= SDLK_0 && key <= SDLK_9) return key - SDLK_0 + 48;
-  if (key >= SDLK_F1 && key <= SDLK_F12) return key - SDLK_F1 + 112;
-  if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return key - SDLK_KP_1 + 97;
+  if (key >= SDLK_a && key <= SDLK_z) return key - SDLK_a + KeyCode("a");
+  if (key >= SDLK_0 && key <= SDLK_9) return key - SDLK_0 + KeyCode("digit0");
+  if (key >= SDLK_F1 && key <= SDLK_F12) return key - SDLK_F1 + KeyCode("f1");
+  if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return key - SDLK_KP_1 + KeyCode("numpad1");
   switch (key) {
-    case SDLK_LEFT: return 37;
-    case SDLK_UP: return 38;
-    case SDLK_RIGHT: return 39;
-    case SDLK_DOWN: return 40;
-    case SDLK_RETURN: case SDLK_KP_ENTER: return 13;
-    case SDLK_SPACE: return 32;
-    case SDLK_LCTRL: case SDLK_RCTRL: return 17;
-    case SDLK_LSHIFT: case SDLK_RSHIFT: return 16;
-    case SDLK_LALT: case SDLK_RALT: return 18;
-    case SDLK_ESCAPE: return 27;
-    case SDLK_BACKSPACE: return 8;
-    case SDLK_TAB: return 9;
-    case SDLK_PAUSE: return 19;
-    case SDLK_CAPSLOCK: return 20;
-    case SDLK_PAGEUP: return 33;
-    case SDLK_PAGEDOWN: return 34;
-    case SDLK_END: return 35;
-    case SDLK_HOME: return 36;
-    case SDLK_INSERT: return 45;
-    case SDLK_DELETE: return 46;
-    case SDLK_KP_0: return 96;
-    case SDLK_KP_MULTIPLY: return 106;
-    case SDLK_KP_PLUS: return 107;
-    case SDLK_KP_MINUS: return 109;
-    case SDLK_KP_PERIOD: return 110;
-    case SDLK_KP_DIVIDE: return 111;
-    case SDLK_SEMICOLON: return 186;
-    case SDLK_EQUALS: return 187;
-    case SDLK_COMMA: return 188;
-    case SDLK_MINUS: return 189;
-    case SDLK_PERIOD: return 190;
-    case SDLK_SLASH: return 191;
-    case SDLK_BACKQUOTE: return 192;
-    case SDLK_LEFTBRACKET: return 219;
-    case SDLK_BACKSLASH: return 220;
-    case SDLK_RIGHTBRACKET: return 221;
-    case SDLK_QUOTE: return 222;
+    case SDLK_LEFT: return KeyCode("left");
+    case SDLK_UP: return KeyCode("up");
+    case SDLK_RIGHT: return KeyCode("right");
+    case SDLK_DOWN: return KeyCode("down");
+    case SDLK_RETURN: case SDLK_KP_ENTER: return KeyCode("return");
+    case SDLK_SPACE: return KeyCode("space");
+    case SDLK_LCTRL: case SDLK_RCTRL: return KeyCode("ctrl");
+    case SDLK_LSHIFT: case SDLK_RSHIFT: return KeyCode("shift");
+    case SDLK_LALT: case SDLK_RALT: return KeyCode("alt");
+    case SDLK_ESCAPE: return KeyCode("escape");
+    case SDLK_BACKSPACE: return KeyCode("backspace");
+    case SDLK_TAB: return KeyCode("tab");
+    case SDLK_PAUSE: return KeyCode("pause");
+    case SDLK_CAPSLOCK: return KeyCode("capslock");
+    case SDLK_PAGEUP: return KeyCode("pageup");
+    case SDLK_PAGEDOWN: return KeyCode("pagedown");
+    case SDLK_END: return KeyCode("end");
+    case SDLK_HOME: return KeyCode("home");
+    case SDLK_INSERT: return KeyCode("insert");
+    case SDLK_DELETE: return KeyCode("delete");
+    case SDLK_KP_0: return KeyCode("numpad0");
+    case SDLK_KP_MULTIPLY: return KeyCode("multiply");
+    case SDLK_KP_PLUS: return KeyCode("add");
+    case SDLK_KP_MINUS: return KeyCode("subtract");
+    case SDLK_KP_PERIOD: return KeyCode("decimal");
+    case SDLK_KP_DIVIDE: return KeyCode("divide");
+    case SDLK_SEMICOLON: return KeyCode("semicolon");
+    case SDLK_EQUALS: return KeyCode("equals");
+    case SDLK_COMMA: return KeyCode("comma");
+    case SDLK_MINUS: return KeyCode("minus");
+    case SDLK_PERIOD: return KeyCode("period");
+    case SDLK_SLASH: return KeyCode("slash");
+    case SDLK_BACKQUOTE: return KeyCode("backquote");
+    case SDLK_LEFTBRACKET: return KeyCode("leftbracket");
+    case SDLK_BACKSLASH: return KeyCode("backslash");
+    case SDLK_RIGHTBRACKET: return KeyCode("rightbracket");
+    case SDLK_QUOTE: return KeyCode("quote");
     default: return 0;
   }
 }

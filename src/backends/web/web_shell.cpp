@@ -9,6 +9,7 @@
 
 #include "graphics/color.h"
 #include "graphics/display.h"
+#include "input/key_codes.h"
 #include "shell/overlay.h"
 
 namespace zub {
@@ -65,27 +66,30 @@ EM_JS(void, zub_fatal_error, (const char* title, const char* text), {
 
 }  // namespace
 
+// Codes of keys whose DOM key code is not the platform's.
 namespace dom {
-constexpr int32_t kPause = 19, kEscape = 27, kC = 67, kF1 = 112, kF5 = 116, kF8 = 119;
+constexpr int32_t kFirefoxSemicolon = 59, kFirefoxEquals = 61, kFirefoxMinus = 173;
 }
 
 int32_t VirtualKeyFromDom(int32_t code) {
   // The player's keys and the browser's (F1, F5, F8, F11, F12, Pause) are
   // not the game's.
-  if (code == dom::kF1 || code == dom::kF5 || code == dom::kF8) return 0;
+  if (code == KeyCode("f1") || code == KeyCode("f5") || code == KeyCode("f8")) return 0;
   // Letters, digits, F2-F10, the keypad's digits and operators, and the
   // named keys have the platform's codes as DOM key codes already.
-  if ((code >= 65 && code <= 90) || (code >= 48 && code <= 57) || (code >= 112 && code <= 121) ||
-      (code >= 96 && code <= 107) || (code >= 109 && code <= 111) || (code >= 33 && code <= 40) ||
-      (code >= 186 && code <= 192) || (code >= 219 && code <= 222))
+  if ((code >= KeyCode("a") && code <= KeyCode("z")) || (code >= KeyCode("digit0") && code <= KeyCode("digit9")) ||
+      (code >= KeyCode("f1") && code <= KeyCode("f10")) || (code >= KeyCode("numpad0") && code <= KeyCode("add")) ||
+      (code >= KeyCode("subtract") && code <= KeyCode("divide")) || (code >= KeyCode("pageup") && code <= KeyCode("down")) ||
+      (code >= KeyCode("semicolon") && code <= KeyCode("backquote")) || (code >= KeyCode("leftbracket") && code <= KeyCode("quote")))
     return code;
   switch (code) {
-    case 8: case 9: case 13: case 16: case 17: case 18: case 20: case 27: case 32: case 45: case 46:
+    case KeyCode("backspace"): case KeyCode("tab"): case KeyCode("return"): case KeyCode("shift"): case KeyCode("ctrl"):
+    case KeyCode("alt"): case KeyCode("capslock"): case KeyCode("escape"): case KeyCode("space"): case KeyCode("insert"):
+    case KeyCode("delete"):
       return code;
-    // Firefox's codes for ; = -
-    case 59: return 186;
-    case 61: return 187;
-    case 173: return 189;
+    case dom::kFirefoxSemicolon: return KeyCode("semicolon");
+    case dom::kFirefoxEquals: return KeyCode("equals");
+    case dom::kFirefoxMinus: return KeyCode("minus");
     default: return 0;
   }
 }
@@ -96,7 +100,7 @@ struct WebShellEvents {
         type == EMSCRIPTEN_EVENT_KEYDOWN, static_cast<int32_t>(e->keyCode), e->repeat, e->ctrlKey || e->metaKey);
     // Keys the game gets do not scroll the page; the browser's shortcuts
     // (with Ctrl, Alt or Meta) keep working.
-    const bool modifierKey = e->keyCode >= 16 && e->keyCode <= 18;
+    const bool modifierKey = e->keyCode >= KeyCode("shift") && e->keyCode <= KeyCode("alt");
     return delivered && (modifierKey || !(e->ctrlKey || e->altKey || e->metaKey));
   }
 
@@ -219,24 +223,24 @@ bool WebShell::PlayerKey(bool down, int32_t domKeyCode, bool repeat, bool contro
     }
   }
   switch (domKeyCode) {
-    case dom::kF1:
+    case KeyCode("f1"):
       if (press && overlay_) overlay_->ToggleConsole();
       ShowOverlay();
       return true;
-    case dom::kF8:
+    case KeyCode("f8"):
       if (press) Emit(ShellEvent{ShellEvent::kToggleMute});
       return true;
-    case dom::kPause:
+    case KeyCode("pause"):
       if (press) SetActivation(focused_, visible_, !paused_);
       return true;
-    case dom::kEscape:
+    case KeyCode("escape"):
       if (press && overlay_ && overlay_->DismissError()) {
         swallowed_.push_back(domKeyCode);
         ShowOverlay();
         return true;
       }
       return false;
-    case dom::kC:
+    case KeyCode("c"):
       if (press && control && overlay_ && overlay_->ErrorShown()) {
         zub_copy_text(overlay_->ErrorText().c_str());
         swallowed_.push_back(domKeyCode);

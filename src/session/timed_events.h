@@ -6,7 +6,7 @@
 #include <set>
 #include <vector>
 
-#include "shell/session_file.h"
+#include "session/session_file.h"
 
 namespace zub {
 

@@ -1,4 +1,4 @@
-#include "shell/timed_events.h"
+#include "session/timed_events.h"
 
 namespace zub {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/game_loader.h"
-#include "shell/session_file.h"
+#include "session/session_file.h"
+#include "storage/game_source.h"
 
 namespace zub {
 
@@ -20,7 +20,7 @@ constexpr size_t kMaxSnapshotFileSize = 16 << 20;
 // screenshots, as the game reads them (a folder's saves first). Paths below
 // one of `leaveOut` (the recording itself, dumped frames) are left out too.
 // `notes` receives a line for each file left out for its size.
-std::vector<SnapshotFile> CollectWritableFiles(const GameLoader& game, const std::vector<std::string>& leaveOut,
+std::vector<SnapshotFile> CollectWritableFiles(const GameSource& game, const std::vector<std::string>& leaveOut,
                                                std::vector<std::string>* notes);
 
 // A temporary copy of a game: its archive (or the files its folder packs)
@@ -28,7 +28,7 @@ std::vector<SnapshotFile> CollectWritableFiles(const GameLoader& game, const std
 // everything in it when destroyed.
 class ScratchGame {
  public:
-  static std::unique_ptr<ScratchGame> Make(const GameLoader& game, const std::vector<SnapshotFile>& files,
+  static std::unique_ptr<ScratchGame> Make(const GameSource& game, const std::vector<SnapshotFile>& files,
                                            std::string* why);
   ~ScratchGame();
   ScratchGame(const ScratchGame&) = delete;

@@ -1,16 +1,14 @@
-#include "app/entry_support.h"
-
-#include <unistd.h>
+#include "programs/entry_support.h"
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <new>
 
 #include "app/exit_status.h"
-#include "platform/game_files.h"
 #include "base/log.h"
+#include "platform/files.h"
+#include "platform/game_files.h"
 
 namespace zub {
 
@@ -34,7 +32,7 @@ int PlayGuarded(const char* program, const std::function<int()>& play) {
   Reported("out of memory");
   // Written without allocating: there may be nothing left to allocate.
   constexpr char kText[] = ": out of memory\n";
-  if (write(STDERR_FILENO, program, std::strlen(program)) >= 0) (void)!write(STDERR_FILENO, kText, sizeof kText - 1);
+  WriteToStandardError(program, kText);
   return kExitOutOfMemory;
 }
 

@@ -1,7 +1,6 @@
-#include "app/message_router.h"
+#include "programs/message_router.h"
 
-#include <time.h>
-
+#include "platform/clock.h"
 #include "shell/overlay.h"
 
 namespace zub {
@@ -73,12 +72,6 @@ void MessageRouter::SetOverlay(Overlay* overlay, std::function<std::vector<std::
   traceback_ = std::move(traceback);
 }
 
-uint64_t MessageRouter::NowMs() const {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1000000;
-}
-
 void MessageRouter::Terminal(const std::string& line) {
   std::fprintf(terminal_, "%s\n", line.c_str());
   std::fflush(terminal_);
@@ -106,7 +99,7 @@ void MessageRouter::Host(int level, const std::string& text) {
   if (options_.verbose) Terminal("[host " + std::to_string(level) + "] " + text);
   if (overlay_) overlay_->AddConsoleLine("[host " + std::to_string(level) + "] " + text, level == 0);
   if (level != 0) return;
-  const bool fresh = dedup_.Add(text, NowMs());
+  const bool fresh = dedup_.Add(text, MonotonicMs());
   if (overlay_) overlay_->ReportError(text, traceback_ ? traceback_() : std::vector<std::string>());
   if (fresh && options_.terminalErrors && !options_.verbose && file_ != terminal_) Terminal(text);
   Tick();
@@ -119,7 +112,7 @@ void MessageRouter::Notice(const std::string& text, bool logged) {
 
 void MessageRouter::Tick() {
   if (!options_.terminalErrors || options_.verbose || file_ == terminal_) return;
-  for (const std::string& line : dedup_.Summary(NowMs())) Terminal(options_.program + ": " + line);
+  for (const std::string& line : dedup_.Summary(MonotonicMs())) Terminal(options_.program + ": " + line);
 }
 
 void MessageRouter::Finish() {

@@ -1,4 +1,4 @@
-#include "shell/frame_dump.h"
+#include "session/frame_dump.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -2,6 +2,7 @@
 // What is at the path a player was given: a packed game, a folder of game
 // sources, or no game and the reason why. Looking never writes anything.
 #include <string>
+#include <vector>
 
 namespace zub {
 
@@ -16,6 +17,8 @@ struct GameSource {
   std::string shown;      // the path as the person gave it, for messages
   std::string reason;     // why it cannot be played
   std::string note;       // a line for the person, when there is something to say
+  // For a folder: the files that went into its archive (set by the loader).
+  std::vector<std::string> packedFiles;
 
   bool Playable() const { return kind != kNone; }
 };

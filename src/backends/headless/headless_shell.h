@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "shell/session_file.h"
+#include "session/session_file.h"
+#include "session/timed_events.h"
 #include "shell/shell.h"
-#include "shell/timed_events.h"
 
 namespace zub {
 

@@ -1,8 +1,6 @@
-#include "app/expectations.h"
+#include "session/expectations.h"
 
-#include <dirent.h>
 #include <stb_image.h>
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <memory>
@@ -10,7 +8,8 @@
 
 #include "graphics/color.h"
 #include "graphics/png_writer.h"
-#include "shell/frame_dump.h"
+#include "platform/files.h"
+#include "session/frame_dump.h"
 
 namespace zub {
 namespace {
@@ -31,22 +30,13 @@ void Widen(Color565 c, uint8_t* rgb) {
 
 }  // namespace
 
-bool SameDirectory(const std::string& a, const std::string& b) {
-  struct stat sa {}, sb {};
-  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
 FrameExpectations::FrameExpectations(std::string expectDirectory, std::string diffDirectory)
     : expect_(std::move(expectDirectory)), diff_(std::move(diffDirectory)) {
-  if (DIR* d = opendir(expect_.c_str())) {
-    while (const dirent* e = readdir(d)) {
-      unsigned number = 0;
-      char tail = 0;
-      if (std::sscanf(e->d_name, "frame-%u.pn%c", &number, &tail) == 2 && tail == 'g' &&
-          FrameFileName(number) == e->d_name)
-        numbers_.insert(number);
-    }
-    closedir(d);
+  for (const DirectoryEntry& e : ListDirectory(expect_).value_or(std::vector<DirectoryEntry>())) {
+    unsigned number = 0;
+    char tail = 0;
+    if (std::sscanf(e.name.c_str(), "frame-%u.pn%c", &number, &tail) == 2 && tail == 'g' && FrameFileName(number) == e.name)
+      numbers_.insert(number);
   }
 }
 

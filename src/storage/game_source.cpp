@@ -1,6 +1,4 @@
-#include "app/game_source.h"
-
-#include <sys/stat.h>
+#include "storage/game_source.h"
 
 #include "platform/files.h"
 #include "storage/folder_pack.h"
@@ -12,18 +10,6 @@ namespace {
 std::string WithoutTrailingSlash(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   return path;
-}
-
-std::string WithSlash(const std::string& path) { return path.empty() || path.back() == '/' ? path : path + "/"; }
-
-bool IsDirectory(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool IsFile(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 GameSource NoGame(GameSource source, std::string reason) {
@@ -38,16 +24,16 @@ std::string GameDirectoryArgument(const std::string& arg) {
   const std::string path = WithoutTrailingSlash(arg);
   const size_t slash = path.rfind('/');
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (IsFile(path) && name == "zub.dat") return slash == std::string::npos ? "./" : path.substr(0, slash + 1);
+  if (FileExists(path) && name == "zub.dat") return slash == std::string::npos ? "./" : path.substr(0, slash + 1);
   return arg;
 }
 
 GameSource ProbeGame(const std::string& path) {
   GameSource source;
   source.shown = WithoutTrailingSlash(path.empty() ? std::string(".") : path);
-  source.directory = WithSlash(path);
+  source.directory = WithSlash(path.empty() ? std::string(".") : path);
   const std::string& dir = source.shown;
-  if (IsFile(dir)) return NoGame(source, dir + " is not a game directory (a game is a directory holding zub.dat)");
+  if (FileExists(dir)) return NoGame(source, dir + " is not a game directory (a game is a directory holding zub.dat)");
   if (!IsDirectory(dir)) return NoGame(source, dir + " does not exist");
   const std::string archive = source.directory + "zub.dat";
   const bool folder = FolderHasMainScript(source.directory);
@@ -63,8 +49,7 @@ GameSource ProbeGame(const std::string& path) {
   if (!pack.OpenPath(archive)) return NoGame(source, dir + "/zub.dat is not a game archive");
   PackEntry entry;
   if (!pack.Extract("main.zub", entry)) {
-    struct stat st {};
-    if (stat(archive.c_str(), &st) == 0 && static_cast<uint64_t>(st.st_size) < pack.EndOffset())
+    if (const auto size = FileSize(archive); size && *size < pack.EndOffset())
       return NoGame(source, dir + "/zub.dat is cut short (a damaged or unfinished copy)");
     return NoGame(source, "main.zub is missing from " + dir + "/zub.dat");
   }

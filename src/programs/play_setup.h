@@ -7,9 +7,9 @@
 #include <string>
 
 #include "app/game_loader.h"
-#include "app/game_snapshot.h"
-#include "app/session.h"
-#include "shell/session_file.h"
+#include "session/game_snapshot.h"
+#include "session/session.h"
+#include "session/session_file.h"
 
 namespace zub {
 

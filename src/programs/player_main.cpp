@@ -6,20 +6,20 @@
 #include <string>
 
 #include "app/app.h"
-#include "app/command_line.h"
-#include "app/entry_support.h"
-#include "app/game_source.h"
-#include "app/message_router.h"
-#include "app/play_setup.h"
-#include "app/program_text.h"
 #include "backends/sdl/sdl_audio.h"
 #include "backends/sdl/sdl_shell.h"
 #include "base/log.h"
 #include "platform/files.h"
 #include "platform/single_instance.h"
 #include "platform/stop_signals.h"
+#include "programs/command_line.h"
+#include "programs/entry_support.h"
+#include "programs/message_router.h"
+#include "programs/play_setup.h"
+#include "programs/program_text.h"
+#include "session/scripted_shell.h"
 #include "shell/overlay.h"
-#include "shell/scripted_shell.h"
+#include "storage/game_source.h"
 
 namespace {
 

@@ -48,8 +48,4 @@ class LogExpectations {
   std::vector<std::string> expected_, got_;
 };
 
-// Whether two paths name the same directory (the diff directory must never
-// be the expected one).
-bool SameDirectory(const std::string& a, const std::string& b);
-
 }  // namespace zub

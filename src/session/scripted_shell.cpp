@@ -1,6 +1,6 @@
-#include "shell/scripted_shell.h"
+#include "session/scripted_shell.h"
 
-#include "shell/frame_dump.h"
+#include "session/frame_dump.h"
 
 namespace zub {
 

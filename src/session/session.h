@@ -12,9 +12,9 @@
 #include <tuple>
 #include <vector>
 
-#include "shell/shell.h"
 #include "script/outside_world.h"
-#include "shell/session_file.h"
+#include "session/session_file.h"
+#include "shell/shell.h"
 
 namespace zub {
 

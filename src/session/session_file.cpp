@@ -1,4 +1,4 @@
-#include "shell/session_file.h"
+#include "session/session_file.h"
 
 #include <map>
 #include <sstream>

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "shell/frame_dump.h"
+#include "session/frame_dump.h"
+#include "session/timed_events.h"
 #include "shell/shell.h"
-#include "shell/timed_events.h"
 
 namespace zub {
 

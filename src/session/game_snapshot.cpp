@@ -1,6 +1,4 @@
-#include "app/game_snapshot.h"
-
-#include <sys/stat.h>
+#include "session/game_snapshot.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -28,26 +26,22 @@ bool IsScreenshot(const std::string& name) {
 }
 
 // The regular files below `root` as paths relative to it, leaving out hidden
-// entries (a folder's saves folder among them).
-void ListFiles(const fs::path& root, std::set<std::string>& names) {
-  std::error_code ec;
-  fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec), end;
-  for (; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (!name.empty() && name[0] == '.') {
-      if (it->is_directory(ec)) it.disable_recursion_pending();
-      continue;
-    }
-    if (it->is_regular_file(ec)) names.insert(fs::relative(it->path(), root, ec).string());
+// entries (a folder's saves folder among them). Links to directories are not
+// followed.
+void ListFiles(const std::string& root, const std::string& below, std::set<std::string>& names) {
+  for (const DirectoryEntry& entry : ListDirectory(root + below).value_or(std::vector<DirectoryEntry>())) {
+    if (entry.name[0] == '.') continue;
+    if (entry.kind == DirectoryEntry::kDirectory && !entry.link) ListFiles(root, below + entry.name + "/", names);
+    if (entry.kind == DirectoryEntry::kFile) names.insert(below + entry.name);
   }
 }
 
 // What belongs to the game itself rather than to what it writes.
-bool PartOfTheGame(const std::string& name, const GameLoader& game) {
+bool PartOfTheGame(const std::string& name, const GameSource& game) {
   if (name.find('/') != std::string::npos) return false;
   if (IsPlugin(name) || IsScreenshot(name)) return true;
-  if (game.Source().kind == GameSource::kFolder) {
-    const auto& packed = game.PackedFiles();
+  if (game.kind == GameSource::kFolder) {
+    const auto& packed = game.packedFiles;
     return std::find(packed.begin(), packed.end(), name) != packed.end();
   }
   return name == "zub.dat";
@@ -70,22 +64,22 @@ bool Below(const std::string& path, const std::string& other) {
   return end == b.end();
 }
 
-std::vector<SnapshotFile> CollectWritableFiles(const GameLoader& game, const std::vector<std::string>& leaveOut,
+std::vector<SnapshotFile> CollectWritableFiles(const GameSource& game, const std::vector<std::string>& leaveOut,
                                                std::vector<std::string>* notes) {
-  const std::string dir = game.Source().directory;
+  const std::string dir = game.directory;
   std::set<std::string> names;
-  ListFiles(dir, names);
+  ListFiles(WithSlash(dir), "", names);
   const GameFiles& gameFiles = CurrentGameFiles();
-  if (!gameFiles.SavesFolder().empty()) ListFiles(gameFiles.SavesFolder(), names);
+  if (!gameFiles.SavesFolder().empty()) ListFiles(gameFiles.SavesFolder(), "", names);
   std::vector<SnapshotFile> files;
   for (const std::string& name : names) {
     if (PartOfTheGame(name, game)) continue;
     const std::string path = gameFiles.ReadPath(name);
     if (std::any_of(leaveOut.begin(), leaveOut.end(), [&](const std::string& p) { return !p.empty() && Below(path, p); }))
       continue;
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0) continue;
-    if (static_cast<uint64_t>(st.st_size) > kMaxSnapshotFileSize) {
+    const std::optional<uint64_t> size = FileSize(path);
+    if (!size) continue;
+    if (*size > kMaxSnapshotFileSize) {
       if (notes) notes->push_back(path + " is too large to be recorded; a replay will not have it");
       continue;
     }
@@ -99,7 +93,7 @@ std::vector<SnapshotFile> CollectWritableFiles(const GameLoader& game, const std
   return files;
 }
 
-std::unique_ptr<ScratchGame> ScratchGame::Make(const GameLoader& game, const std::vector<SnapshotFile>& files,
+std::unique_ptr<ScratchGame> ScratchGame::Make(const GameSource& game, const std::vector<SnapshotFile>& files,
                                                std::string* why) {
   const char* tmp = std::getenv("TMPDIR");
   std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zub-replay-XXXXXX";
@@ -108,11 +102,10 @@ std::unique_ptr<ScratchGame> ScratchGame::Make(const GameLoader& game, const std
     return nullptr;
   }
   std::unique_ptr<ScratchGame> scratch(new ScratchGame(pattern + "/"));
-  const std::string from = game.Source().directory, to = scratch->directory_;
+  const std::string from = game.directory, to = scratch->directory_;
   std::set<std::string> names;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(from, ec))
-    if (entry.is_regular_file(ec)) names.insert(entry.path().filename().string());
+  for (const DirectoryEntry& entry : ListDirectory(from).value_or(std::vector<DirectoryEntry>()))
+    if (entry.kind == DirectoryEntry::kFile) names.insert(entry.name);
   for (const std::string& name : names) {
     const bool copied = IsPlugin(name) || (PartOfTheGame(name, game) && !IsScreenshot(name));
     if (copied && !CopyFile(from + name, to + name, why)) return nullptr;

@@ -1,7 +1,5 @@
 // zub-headless: plays a game with no window, on a virtual clock, for tests
 // and for game authors' own checks.
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -12,19 +10,20 @@
 #include <vector>
 
 #include "app/app.h"
-#include "app/command_line.h"
-#include "app/entry_support.h"
 #include "app/exit_status.h"
-#include "app/expectations.h"
-#include "app/message_router.h"
-#include "app/play_setup.h"
-#include "app/program_text.h"
 #include "audio/wav_writer.h"
+#include "backends/headless/headless_shell.h"
+#include "backends/headless/offline_audio.h"
 #include "base/log.h"
 #include "graphics/png_writer.h"
 #include "platform/files.h"
-#include "shell/frame_dump.h"
-#include "shell/headless_shell.h"
+#include "programs/command_line.h"
+#include "programs/entry_support.h"
+#include "programs/message_router.h"
+#include "programs/play_setup.h"
+#include "programs/program_text.h"
+#include "session/expectations.h"
+#include "session/frame_dump.h"
 
 namespace {
 
@@ -143,8 +142,7 @@ std::optional<int> ReadArguments(int argc, char** argv, Arguments& args) {
   if (const auto code = HeadlessCommandLine(args).Read(argc, argv)) return code;
   if (args.game.empty()) return Usage("GAME missing");
   if (!args.expectFrames.empty()) {
-    struct stat st {};
-    if (stat(args.expectFrames.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    if (!zub::IsDirectory(args.expectFrames))
       return Usage("--expect-frames: " + args.expectFrames + " is not a directory");
   }
   return std::nullopt;
@@ -172,7 +170,7 @@ int main(int argc, char** argv) {
   Checks checks;
   if (!args.expectFrames.empty() || !args.expectLog.empty()) {
     if (!zub::MakeDirectories(args.diffDir)) return Usage("--diff-dir: cannot make " + args.diffDir);
-    if (!args.expectFrames.empty() && zub::SameDirectory(args.diffDir, args.expectFrames))
+    if (!args.expectFrames.empty() && zub::SameFile(args.diffDir, args.expectFrames))
       return Usage("--diff-dir must not be the --expect-frames directory");
   }
   if (!args.expectFrames.empty()) checks.frames.emplace(args.expectFrames, args.diffDir);

@@ -80,7 +80,6 @@ class MessageRouter {
   // Prints the repeat counts that are due.
   void Tick();
   void Terminal(const std::string& line);
-  uint64_t NowMs() const;
 
   MessageOptions options_;
   FILE* terminal_;

@@ -1,4 +1,4 @@
-#include "shell/headless_shell.h"
+#include "backends/headless/headless_shell.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -12,11 +12,11 @@
 
 #include "app/app.h"
 #include "app/game_loader.h"
-#include "app/message_router.h"
-#include "app/program_text.h"
 #include "backends/web/web_audio.h"
 #include "backends/web/web_shell.h"
 #include "base/log.h"
+#include "programs/message_router.h"
+#include "programs/program_text.h"
 #include "shell/overlay.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "app/play_setup.h"
+#include "programs/play_setup.h"
 
 #include "app/exit_status.h"
 #include "base/version.h"
@@ -32,7 +32,7 @@ int PlaySetup::Prepare() {
     // A recording replays on a copy of the game that holds the files as they
     // were, so the game's own files stay as they are.
     std::string why;
-    scratch = ScratchGame::Make(*game, script.files, &why);
+    scratch = ScratchGame::Make(game->Source(), script.files, &why);
     if (!scratch) {
       say(why);
       return kExitNoGame;
@@ -54,7 +54,7 @@ int PlaySetup::Prepare() {
 int PlaySetup::StartRecording() {
   if (recordFile.empty()) return kExitFinished;
   std::vector<std::string> notes;
-  const auto files = CollectWritableFiles(*game, {recordFile, dumpDirectory}, &notes);
+  const auto files = CollectWritableFiles(game->Source(), {recordFile, dumpDirectory}, &notes);
   for (const std::string& line : notes)
     if (notice) notice(line);
   const std::string& dir = original_.directory;

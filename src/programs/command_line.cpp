@@ -1,11 +1,11 @@
-#include "app/command_line.h"
+#include "programs/command_line.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
 
 #include "app/exit_status.h"
-#include "app/program_text.h"
+#include "programs/program_text.h"
 
 namespace zub {
 
