@@ -62,7 +62,7 @@ std::optional<int> AudioTable<Object, Capacity>::Load(int slot, const std::optio
     if (!object->LoadFromPack(member)) object.reset();
     return object;
   };
-  const SlotLoad loaded = ScriptTable<Object, Capacity>::Load(slot, make);
+  const SlotLoad loaded = Table::Load(slot, make);
   if (loaded == SlotLoad::kNotCreated) Reported("CANNOT LOAD %s %d", texts_.table.object, slot);
   if (loaded != SlotLoad::kStored) return std::nullopt;
   Announced("LOADED %s %d - %s", texts_.table.object, slot, member.c_str());

@@ -26,11 +26,13 @@ struct AudioTexts {
 std::string AudioMemberName(const std::string& name, const char* suffix);
 
 template <class Object, int Capacity>
-class AudioTable final : public ScriptTable<Object, Capacity> {
+class AudioTable final : public ScriptTable<Object, Capacity, std::unique_ptr<Object>, AudioTable<Object, Capacity>> {
+  using Table = ScriptTable<Object, Capacity, std::unique_ptr<Object>, AudioTable>;
+
  public:
   // Without a mixer every start fails, and no slot has a channel.
   AudioTable(const AudioTexts& texts, SoundSystem* mixer)
-      : ScriptTable<Object, Capacity>(texts.table), texts_(texts), mixer_(mixer) {}
+      : Table(texts.table), texts_(texts), mixer_(mixer) {}
 
   // The slot, or nothing when the slot is out of range or the load failed.
   // A loaded slot is emptied first. Without a name nothing is loaded and the
@@ -48,10 +50,11 @@ class AudioTable final : public ScriptTable<Object, Capacity> {
   MixerChannel* Channel(int slot) const { return this->InUse(slot) ? channels_[slot] : nullptr; }
 
  private:
+  friend Table;
   // Its channel stopped, then the object deleted. Earlier overlapping starts
   // share the decoded frames (or own their module instance), so they may go
   // on after the object is gone.
-  void Empty(int slot) override;
+  void Empty(int slot);
   bool OnChannel(const char* verb, int slot, void (MixerChannel::*operation)());
   // "TRYING TO PLAY A SOUND NOT LOADED! n" for a verb; for none, the
   // volume functions' own text.

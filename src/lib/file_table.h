@@ -28,7 +28,7 @@ bool DeleteOwnFile(const std::string& name);
 
 // Descriptors are handed out lowest free first, so no range message is
 // ever due: the table has no texts.
-class FileTable final : public ScriptTable<DataFile, 10> {
+class FileTable final : public ScriptTable<DataFile, 10, std::unique_ptr<DataFile>, FileTable> {
  public:
   FileTable() : ScriptTable(TableTexts{}) {}
   enum class Access { kRead, kAppend };

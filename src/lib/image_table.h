@@ -15,7 +15,7 @@ namespace zub {
 
 // Images are shared so that fonts and grids made from an image keep their
 // surface alive when the script destroys or reloads the slot.
-class ImageTable final : public ScriptTable<Surface, 2000, std::shared_ptr<Surface>> {
+class ImageTable final : public ScriptTable<Surface, 2000, std::shared_ptr<Surface>, ImageTable> {
  public:
   ImageTable(const TableTexts& texts, const ScriptHost& host) : ScriptTable(texts), host_(host) {}
 
@@ -26,10 +26,11 @@ class ImageTable final : public ScriptTable<Surface, 2000, std::shared_ptr<Surfa
   void TargetImage(Display& display, int32_t slot);
 
  private:
+  friend ScriptTable;
   // When the image is the render target, the screen becomes the target
   // again on the running frame's display (outside a frame that is only
   // logged).
-  void Empty(int slot) override;
+  void Empty(int slot);
 
   const ScriptHost& host_;
   int32_t target_ = -1;

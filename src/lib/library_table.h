@@ -9,7 +9,7 @@
 
 namespace zub {
 
-class LibraryTable final : public ScriptTable<Plugin, 5> {
+class LibraryTable final : public ScriptTable<Plugin, 5, std::unique_ptr<Plugin>, LibraryTable> {
  public:
   using ScriptTable::ScriptTable;
 
@@ -28,8 +28,9 @@ class LibraryTable final : public ScriptTable<Plugin, 5> {
                   const Plugin::ParamSource& param);
 
  private:
+  friend ScriptTable;
   // Its ZUB_freelibrary, then "LIBRARY n DESTROYED", then unloaded.
-  void Empty(int slot) override;
+  void Empty(int slot);
 };
 
 }  // namespace zub

@@ -19,6 +19,6 @@ constexpr ScriptFunction kRegistry[] = {
 }  // namespace
 
 std::span<const ScriptFunction> Registry() { return kRegistry; }
-ScriptBindings Bindings() { return {kRegistry, &ScriptTables::Make}; }
+ScriptBindings Bindings() { return ScriptTables::Bindings(kRegistry); }
 
 }  // namespace zub

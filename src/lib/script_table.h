@@ -5,11 +5,13 @@
 // that grows to exactly the highest slot filled + 1 and never shrinks. The
 // flag, not the pointer, says whether a slot is in use. The load sequence and
 // destroying a slot, with their messages, are written here once; each table
-// gives the words of its messages (TableTexts) and what emptying one of its
-// slots involves (Empty).
+// gives the words of its messages (TableTexts) and, when it is a class of its
+// own (`Table`, which derives from this one), what emptying one of its slots
+// involves (its Empty).
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace zub {
@@ -34,13 +36,12 @@ enum class SlotCheck { kLoad, kDestroy };
 void ReportOutOfRange(SlotCheck check, const char* function, const char* object, int slot, int capacity);
 void AnnounceGrowth(const char* grown, int from, int to);
 
-template <class T, int Capacity, class Ptr = std::unique_ptr<T>>
+template <class T, int Capacity, class Ptr = std::unique_ptr<T>, class Table = void>
 class ScriptTable {
  public:
   static constexpr int kCapacity = Capacity;
 
   explicit ScriptTable(const TableTexts& texts) : texts_(texts) {}
-  virtual ~ScriptTable() = default;
   ScriptTable(const ScriptTable&) = delete;
   ScriptTable& operator=(const ScriptTable&) = delete;
 
@@ -79,7 +80,7 @@ class ScriptTable {
     }
     const int length = Length();
     if (Reserve(slot)) AnnounceGrowth(texts_.grown, length, slot + 1);
-    if (InUse(slot)) Empty(slot);
+    if (InUse(slot)) EmptySlot(slot);
     Ptr object = create();
     if (!object) return SlotLoad::kNotCreated;
     Put(slot, std::move(object));
@@ -93,14 +94,14 @@ class ScriptTable {
       ReportOutOfRange(SlotCheck::kDestroy, texts_.destroy, texts_.destroyObject, slot, Capacity);
       return false;
     }
-    if (InUse(slot)) Empty(slot);
+    if (InUse(slot)) EmptySlot(slot);
     return true;
   }
 
   // Empties every slot in use in slot order, then frees the pointer array.
   void Clear() {
     for (int slot = 0; slot < Capacity; ++slot)
-      if (InUse(slot)) Empty(slot);
+      if (InUse(slot)) EmptySlot(slot);
     objects_.clear();
     objects_.shrink_to_fit();
     used_.fill(0);
@@ -121,8 +122,9 @@ class ScriptTable {
   }
 
  protected:
-  // What emptying a slot in use involves for this table; at least Release.
-  virtual void Empty(int slot) { Release(slot); }
+  // What emptying a slot in use involves; a table class of its own may have
+  // more to do (and Release too).
+  void Empty(int slot) { Release(slot); }
 
   // Grows the pointer array so that `slot` fits; true when it grew.
   bool Reserve(int slot) {
@@ -132,6 +134,13 @@ class ScriptTable {
   }
 
  private:
+  void EmptySlot(int slot) {
+    if constexpr (std::is_void_v<Table>)
+      Empty(slot);
+    else
+      static_cast<Table*>(this)->Empty(slot);
+  }
+
   TableTexts texts_;
   std::array<uint8_t, Capacity> used_{};
   std::vector<Ptr> objects_;

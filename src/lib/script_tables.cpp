@@ -27,7 +27,13 @@ ScriptTables::ScriptTables(ScriptHost& host)
   if (Display* display = host.Inputs().display) display->SetBlending(render.blending);
 }
 
-std::unique_ptr<BindingState> ScriptTables::Make(ScriptHost& host) { return std::make_unique<ScriptTables>(host); }
+ScriptBindings ScriptTables::Bindings(std::span<const ScriptFunction> functions) {
+  const auto make = [](ScriptHost& host) {
+    return BindingState(std::make_unique<ScriptTables>(host).release(),
+                        [](void* tables) { std::default_delete<ScriptTables>()(static_cast<ScriptTables*>(tables)); });
+  };
+  return {functions, make, [](void* tables) { static_cast<ScriptTables*>(tables)->Release(); }};
+}
 
 bool ScriptTables::CloseSettings() {
   if (!settings) return true;

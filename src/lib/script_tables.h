@@ -20,15 +20,19 @@ namespace zub {
 using FontTable = ScriptTable<GfxFont, 15>;
 using GridTable = ScriptTable<GameGrid, 10>;
 
-class ScriptTables final : public BindingState {
+class ScriptTables {
  public:
   explicit ScriptTables(ScriptHost& host);
-  // In this order: the settings file, the files, the built-in font, the
-  // grids, the bitmap fonts, the images, the plug-ins, the audio (every
-  // channel stopped first), the resource text.
-  void Release() override;
+  ScriptTables(const ScriptTables&) = delete;
+  ScriptTables& operator=(const ScriptTables&) = delete;
 
-  static std::unique_ptr<BindingState> Make(ScriptHost& host);
+  // Frees every object scripts made, in this order: the settings file, the
+  // files, the built-in font, the grids, the bitmap fonts, the images, the
+  // plug-ins, the audio (every channel stopped first), the resource text.
+  void Release();
+
+  // The host's bindings: the registry with this state.
+  static ScriptBindings Bindings(std::span<const ScriptFunction> functions);
 
   // Writes the open settings file (if any) and forgets it; false when it was
   // not written.
@@ -49,10 +53,10 @@ class ScriptTables final : public BindingState {
 
 // The tables of the host whose function is running, from its upvalue.
 inline ScriptTables& TablesOf(lua_State* L) {
-  return *static_cast<ScriptTables*>(static_cast<BindingState*>(lua_touserdata(L, lua_upvalueindex(1))));
+  return *static_cast<ScriptTables*>(lua_touserdata(L, lua_upvalueindex(1)));
 }
 inline ScriptHost& HostOf(lua_State* L) { return TablesOf(L).host; }
 // The tables of a host made with Bindings().
-inline ScriptTables& TablesOf(const ScriptHost& host) { return *static_cast<ScriptTables*>(host.GetBindingState()); }
+inline ScriptTables& TablesOf(const ScriptHost& host) { return *static_cast<ScriptTables*>(host.BoundState()); }
 
 }  // namespace zub

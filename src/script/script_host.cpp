@@ -126,7 +126,7 @@ ScriptHost::~ScriptHost() {
   // plug-ins, audio, the resource text), then the interpreter. The emptied
   // state stays until the interpreter is closed, for a finaliser that calls
   // a function.
-  if (bindingState_) bindingState_->Release();
+  if (bindingState_) inputs_.bindings.releaseState(bindingState_.get());
   watchdog_.reset();  // its monitor may touch the interpreter until then
   if (L_) lua_close(L_);
   L_ = nullptr;

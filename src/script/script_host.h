@@ -32,22 +32,18 @@ namespace zub {
 
 class ScriptHost;
 
-// What the bindings keep for one host (lib/ScriptTables). Each registered
-// function has it as its upvalue.
-class BindingState {
- public:
-  virtual ~BindingState() = default;
-  // Frees every object scripts made, in the order they depend on each other.
-  // The host calls it before it closes the interpreter and keeps the empty
-  // state until the interpreter is closed.
-  virtual void Release() = 0;
-};
-
 // The functions scripts may call, registered in this order, and the state
-// they keep.
+// they keep for one host (lib/'s ScriptTables): each function's upvalue. The
+// host makes the state before it registers the functions, releases it (every
+// object scripts made, in the order they depend on each other) before it
+// closes the interpreter, and frees it after, so that a finaliser the
+// interpreter runs on closing still finds it. The state's type is lib's own:
+// the host holds it as an owning pointer that knows how to free it.
+using BindingState = std::unique_ptr<void, void (*)(void*)>;
 struct ScriptBindings {
   std::span<const ScriptFunction> functions;
-  std::unique_ptr<BindingState> (*makeState)(ScriptHost& host) = nullptr;
+  BindingState (*makeState)(ScriptHost& host) = nullptr;
+  void (*releaseState)(void* state) = nullptr;
 };
 
 struct HostInputs {
@@ -84,7 +80,8 @@ class ScriptHost {
   const MemoryBudget& Memory() const { return memory_; }
   Watchdog* GetWatchdog() const { return watchdog_.get(); }
   int RegisteredCount() const { return registeredCount_; }
-  BindingState* GetBindingState() const { return bindingState_.get(); }
+  // What Inputs().bindings.makeState made.
+  void* BoundState() const { return bindingState_.get(); }
 
   // The main script: extracted and compiled, then run by the first Step,
   // which also looks the callbacks up; each Step then calls onmainloop.
@@ -163,7 +160,7 @@ class ScriptHost {
   int registeredCount_ = 0;
   // Made before the functions are registered; released, and after the
   // interpreter is closed freed, by the destructor.
-  std::unique_ptr<BindingState> bindingState_;
+  BindingState bindingState_{nullptr, nullptr};
 
   // The main script and the callbacks.
   bool mainLoaded_ = false;
