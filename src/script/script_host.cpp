@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <iterator>
 
+#include "base/game_layout.h"
 #include "base/log.h"
 #include "platform/system_info.h"
 #include "script/lua_args.h"
@@ -178,14 +179,15 @@ Display* ScriptHost::FrameDisplay(const char* function) {
 
 void ScriptHost::LoadMainScript() {
   // A member that is found but does not unpack counts as not extracted.
-  std::optional<std::vector<uint8_t>> script = ExtractMember("main.zub");
+  std::optional<std::vector<uint8_t>> script = ExtractMember(std::string(layout::kMainScript));
   if (!script) {
     SystemLog("CANNOT EXTRACT MAIN SCRIPT!");
     mainFailed_ = true;
     return;
   }
   SystemLog("MAIN SCRIPT EXTRACTED!");
-  if (luaL_loadbuffer(L_, reinterpret_cast<const char*>(script->data()), script->size(), "MAIN.ZUB") != 0) {
+  if (luaL_loadbuffer(L_, reinterpret_cast<const char*>(script->data()), script->size(),
+                      layout::ChunkName(layout::kMainScript).c_str()) != 0) {
     const std::string error = ErrorText(L_);
     NoteScriptError(error);
     SystemLog("MAIN SCRIPT NOT LOADED! %s", error.c_str());
