@@ -108,6 +108,7 @@ ScriptHost::ScriptHost(const HostInputs& inputs) : inputs_(inputs) {
   // system's limit, so the player itself can go on (and log).
   const std::optional<size_t> allocatable = AllocatableUnderLimits();
   memory_.SetLimit(allocatable ? std::min(inputs_.memoryLimit, *allocatable / 4 * 3) : inputs_.memoryLimit);
+  memory_.PlaceHeap();
   L_ = lua_newstate(&MemoryBudget::Allocate, &memory_);
   if (!L_) return;
   lua_atpanic(L_, &Panic);
