@@ -15,7 +15,6 @@
 
 #include "lib/registry.h"
 #include "script/script_host.h"
-#include "script/watchdog.h"
 #include "states/interpreter_state.h"
 #include "states/state_file.h"
 
@@ -38,14 +37,12 @@ World& TheWorld() {
   static World world = [] {
     World w;
     zub::HostInputs inputs;
-    inputs.functions = zub::Registry();
+    inputs.bindings = zub::Bindings();
     w.host = std::make_unique<zub::ScriptHost>(inputs);
-    if (!w.host->Ready() || luaL_dostring(w.host->L, kGame) != 0) std::abort();
+    if (!w.host->Ready() || luaL_dostring(w.host->Lua(), kGame) != 0) std::abort();
     zub::ScriptHost* host = w.host.get();
-    w.catalogue = zub::CatalogueNatives(
-        host->L, [host](lua_State* L) { zub::SetUpLibraries(L, host->functions, host); },
-        zub::Watchdog::HookFunction(), host);
-    auto capture = zub::CaptureInterpreter(host->L, host->memory, w.catalogue);
+    w.catalogue = zub::CatalogueHost(*host);
+    auto capture = zub::CaptureInterpreter(host->Lua(), host->Memory(), w.catalogue);
     if (!capture.image) {
       std::fprintf(stderr, "no state: %s\n", capture.problem.c_str());
       std::abort();
@@ -89,10 +86,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   zub::ScriptHost& host = *world.host;
-  if (!zub::CheckInterpreter(*image, host.L, host.memory, world.catalogue).empty()) return 0;
+  if (!zub::CheckInterpreter(*image, host.Lua(), host.Memory(), world.catalogue).empty()) return 0;
   // Accepted: put in place, then the real state back.
-  zub::RestoreInterpreter(*image, host.memory, world.catalogue);
-  zub::RestoreInterpreter(world.image, host.memory, world.catalogue);
-  if (!host.memory.Heap().Check().empty()) std::abort();
+  zub::RestoreInterpreter(*image, host.Memory(), world.catalogue);
+  zub::RestoreInterpreter(world.image, host.Memory(), world.catalogue);
+  if (!host.Memory().Heap().Check().empty()) std::abort();
   return 0;
 }

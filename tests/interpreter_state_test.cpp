@@ -74,12 +74,12 @@ return table.concat(out, '\n')
 
 std::unique_ptr<ScriptHost> MakeHost() {
   HostInputs inputs;
-  inputs.functions = Registry();
+  inputs.bindings = Bindings();
   return std::make_unique<ScriptHost>(inputs);
 }
 
 std::string RunLua(ScriptHost& host, const char* chunk) {
-  lua_State* L = host.L;
+  lua_State* L = host.Lua();
   if (luaL_dostring(L, chunk) != 0) {
     std::string error = lua_tostring(L, -1);
     lua_pop(L, 1);
@@ -90,13 +90,10 @@ std::string RunLua(ScriptHost& host, const char* chunk) {
   return result;
 }
 
-NativeCatalogue Catalogue(ScriptHost& host) {
-  return CatalogueNatives(
-      host.L, [&host](lua_State* L) { SetUpLibraries(L, host.functions, &host); }, Watchdog::HookFunction(), &host);
-}
+
 
 InterpreterImage Capture(ScriptHost& host, const NativeCatalogue& catalogue) {
-  InterpreterCapture capture = CaptureInterpreter(host.L, host.memory, catalogue);
+  InterpreterCapture capture = CaptureInterpreter(host.Lua(), host.Memory(), catalogue);
   EXPECT_EQ(capture.problem, "");
   EXPECT_FALSE(capture.nativeMemory);
   return capture.image ? std::move(*capture.image) : InterpreterImage{};
@@ -106,9 +103,9 @@ TEST(InterpreterState, TakingTheHeapChangesNothingInIt) {
   auto host = MakeHost();
   ASSERT_TRUE(host->Ready());
   ASSERT_EQ(RunLua(*host, kBefore), "");
-  const ArenaAllocator& heap = host->memory.Heap();
+  const ArenaAllocator& heap = host->Memory().Heap();
   const std::vector<uint8_t> before(heap.Base(), heap.Base() + heap.Used());
-  const NativeCatalogue catalogue = Catalogue(*host);
+  const NativeCatalogue catalogue = CatalogueHost(*host);
   const InterpreterImage image = Capture(*host, catalogue);
   EXPECT_EQ(image.heap, before);
   EXPECT_TRUE(std::equal(before.begin(), before.end(), heap.Base())) << "the walk wrote into the heap";
@@ -118,16 +115,16 @@ TEST(InterpreterState, TakingTheHeapChangesNothingInIt) {
 TEST(InterpreterState, PutBackInTheSameProcessItGoesOnAsFromWhereItWasTaken) {
   auto host = MakeHost();
   ASSERT_EQ(RunLua(*host, kBefore), "");
-  const NativeCatalogue catalogue = Catalogue(*host);
+  const NativeCatalogue catalogue = CatalogueHost(*host);
   const InterpreterImage image = Capture(*host, catalogue);
   const std::string expected = RunLua(*host, kAfter);
   ASSERT_EQ(expected.find("ERROR"), std::string::npos) << expected;
   EXPECT_NE(expected.find("yes 1"), std::string::npos) << "the finalizer ran, the weak key went\n" << expected;
   // Once more from the state, twice: a heap that had grown is cut back too.
   for (int round = 0; round < 2; ++round) {
-    ASSERT_EQ(CheckInterpreter(image, host->L, host->memory, catalogue), "");
-    RestoreInterpreter(image, host->memory, catalogue);
-    EXPECT_EQ(host->memory.Heap().Check(), "");
+    ASSERT_EQ(CheckInterpreter(image, host->Lua(), host->Memory(), catalogue), "");
+    RestoreInterpreter(image, host->Memory(), catalogue);
+    EXPECT_EQ(host->Memory().Heap().Check(), "");
     EXPECT_EQ(RunLua(*host, kAfter), expected) << "round " << round;
   }
 }
@@ -138,17 +135,17 @@ TEST(InterpreterStateChild, DISABLED_LoadsTheStateItIsGiven) {
   const char* dir = std::getenv("ZUB_STATE_CHILD");
   ASSERT_NE(dir, nullptr);
   auto host = MakeHost();
-  const NativeCatalogue catalogue = Catalogue(*host);
+  const NativeCatalogue catalogue = CatalogueHost(*host);
   const auto bytes = ReadWholeFile(std::string(dir) + "/heap.state");
   ASSERT_TRUE(bytes);
   std::string error;
   const auto image = DecodeInterpreter(*bytes, &error);
   ASSERT_TRUE(image) << error;
-  ASSERT_EQ(CheckInterpreter(*image, host->L, host->memory, catalogue), "");
-  RestoreInterpreter(*image, host->memory, catalogue);
-  lua_getglobal(host->L, "co");
-  const bool hooked = lua_gethook(lua_tothread(host->L, -1)) == Watchdog::HookFunction();
-  lua_pop(host->L, 1);
+  ASSERT_EQ(CheckInterpreter(*image, host->Lua(), host->Memory(), catalogue), "");
+  RestoreInterpreter(*image, host->Memory(), catalogue);
+  lua_getglobal(host->Lua(), "co");
+  const bool hooked = lua_gethook(lua_tothread(host->Lua(), -1)) == Watchdog::HookFunction();
+  lua_pop(host->Lua(), 1);
   std::ofstream(std::string(dir) + "/after.txt") << (hooked ? "hooked\n" : "") << RunLua(*host, kAfter);
   std::ofstream(std::string(dir) + "/function.txt") << catalogue.functions.front();
 }
@@ -160,10 +157,10 @@ TEST(InterpreterState, AnotherProcessLoadsItAndGoesOnAlike) {
   {
     auto host = MakeHost();
     // Coroutines made while the watchdog's hook is set take it along.
-    lua_sethook(host->L, Watchdog::HookFunction(), LUA_MASKCOUNT, Watchdog::kCheckEvery);
+    lua_sethook(host->Lua(), Watchdog::HookFunction(), LUA_MASKCOUNT, Watchdog::kCheckEvery);
     ASSERT_EQ(RunLua(*host, kBefore), "");
-    lua_sethook(host->L, nullptr, 0, 0);
-    const NativeCatalogue catalogue = Catalogue(*host);
+    lua_sethook(host->Lua(), nullptr, 0, 0);
+    const NativeCatalogue catalogue = CatalogueHost(*host);
     const InterpreterImage image = Capture(*host, catalogue);
     EXPECT_TRUE(std::any_of(image.references.begin(), image.references.end(),
                             [](const NativeReference& r) { return r.kind == NativeKind::kHook; }));
@@ -195,7 +192,7 @@ TEST(InterpreterState, ATableWhoseHashPartEndsTheHeapIsTaken) {
                           "co = coroutine.wrap(function() for i = 1, 3 do coroutine.yield(i) end end) co()\n"
                           "words = string.gmatch('a b c', '%a') words()\n"
                           "p = newproxy(true) getmetatable(p).__gc = function() end\n"), "");
-  const InterpreterCapture capture = CaptureInterpreter(host->L, host->memory, Catalogue(*host));
+  const InterpreterCapture capture = CaptureInterpreter(host->Lua(), host->Memory(), CatalogueHost(*host));
   EXPECT_EQ(capture.problem, "");
 }
 
@@ -231,8 +228,8 @@ TEST(InterpreterState, WhatNoStateCanHoldIsFound) {
   };
   for (const Case& c : cases) {
     auto host = MakeHost();
-    c.make(host->L);
-    const InterpreterCapture capture = CaptureInterpreter(host->L, host->memory, Catalogue(*host));
+    c.make(host->Lua());
+    const InterpreterCapture capture = CaptureInterpreter(host->Lua(), host->Memory(), CatalogueHost(*host));
     EXPECT_EQ(capture.problem, c.problem) << c.what;
     EXPECT_EQ(capture.nativeMemory, c.nativeMemory) << c.what;
   }
@@ -241,9 +238,9 @@ TEST(InterpreterState, WhatNoStateCanHoldIsFound) {
 TEST(InterpreterState, AnImageThatDoesNotFitIsRefusedBeforeAnythingChanges) {
   auto host = MakeHost();
   ASSERT_EQ(RunLua(*host, kBefore), "");
-  const NativeCatalogue catalogue = Catalogue(*host);
+  const NativeCatalogue catalogue = CatalogueHost(*host);
   const InterpreterImage good = Capture(*host, catalogue);
-  ASSERT_EQ(CheckInterpreter(good, host->L, host->memory, catalogue), "");
+  ASSERT_EQ(CheckInterpreter(good, host->Lua(), host->Memory(), catalogue), "");
   ASSERT_GT(good.references.size(), 10u);
 
   struct Damage {
@@ -274,13 +271,13 @@ TEST(InterpreterState, AnImageThatDoesNotFitIsRefusedBeforeAnythingChanges) {
          std::erase_if(i.references, [](const NativeReference& r) { return r.kind == NativeKind::kAllocator; });
        }},
   };
-  const std::vector<uint8_t> live(host->memory.Heap().Base(), host->memory.Heap().Base() + host->memory.Heap().Used());
+  const std::vector<uint8_t> live(host->Memory().Heap().Base(), host->Memory().Heap().Base() + host->Memory().Heap().Used());
   for (const Damage& damage : damages) {
     InterpreterImage image = good;
     damage.apply(image);
-    EXPECT_NE(CheckInterpreter(image, host->L, host->memory, catalogue), "") << damage.what;
+    EXPECT_NE(CheckInterpreter(image, host->Lua(), host->Memory(), catalogue), "") << damage.what;
   }
-  EXPECT_TRUE(std::equal(live.begin(), live.end(), host->memory.Heap().Base()));
+  EXPECT_TRUE(std::equal(live.begin(), live.end(), host->Memory().Heap().Base()));
 
   // Its encoding: every byte counts.
   const std::vector<uint8_t> encoded = EncodeInterpreter(good);

@@ -16,6 +16,14 @@ uint64_t OffsetIn(const MemoryBudget& memory, const void* pointer) {
 
 }  // namespace
 
+NativeCatalogue CatalogueHost(const ScriptHost& host) {
+  const std::span<const ScriptFunction> functions = host.Inputs().bindings.functions;
+  void* state = host.BoundState();
+  return CatalogueNatives(
+      host.Lua(), [functions, state](lua_State* L) { SetUpLibraries(L, functions, state); },
+      Watchdog::HookFunction(), state);
+}
+
 InterpreterCapture CaptureInterpreter(lua_State* L, const MemoryBudget& memory, const NativeCatalogue& catalogue) {
   InterpreterCapture capture;
   const ArenaAllocator& heap = memory.Heap();

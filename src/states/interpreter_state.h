@@ -11,6 +11,7 @@
 
 #include "script/lua_api.h"
 #include "script/memory_budget.h"
+#include "script/script_host.h"
 #include "states/heap_walk.h"
 
 namespace zub {
@@ -23,6 +24,11 @@ struct InterpreterImage {
   std::vector<uint8_t> heap;   // the heap's first Used() bytes
   std::vector<NativeReference> references;
 };
+
+// The natives a heap of `host` may point to in this process: the
+// libraries' and the player's functions, the watchdog's hook, the bindings'
+// state the player's functions carry.
+NativeCatalogue CatalogueHost(const ScriptHost& host);
 
 struct InterpreterCapture {
   std::optional<InterpreterImage> image;
