@@ -1,27 +1,9 @@
-#include "lib/include_lib.h"
-
-#include "base/case_folding.h"
 #include "base/log.h"
 #include "lib/script_functions.h"
 #include "script/lua_args.h"
 #include "script/script_host.h"
+#include "storage/include_names.h"
 #include "storage/resource_pack.h"
-
-namespace zub {
-
-std::string IncludeMemberName(const std::string& name) {
-  return name.find(".zub") != std::string::npos ? name : name + ".zub";
-}
-
-std::string IncludeChunkName(const std::string& member) {
-  return AsciiUppered(member);
-}
-
-bool IncludeIgnored(const std::string* ignoreList, const std::string& chunk) {
-  return ignoreList && ignoreList->find("||" + chunk + "||") != std::string::npos;
-}
-
-}  // namespace zub
 
 namespace zub::script_fn {
 
