@@ -57,6 +57,7 @@ ScriptHost::ScriptHost(const HostInputs& inputs) {
   // system's limit, so the player itself can go on (and log).
   const std::optional<size_t> allocatable = AllocatableUnderLimits();
   memory.SetLimit(allocatable ? std::min(inputs.memoryLimit, *allocatable / 4 * 3) : inputs.memoryLimit);
+  memory.PlaceHeap();
   L = lua_newstate(&MemoryBudget::Allocate, &memory);
   if (!L) return;
   lua_atpanic(L, &Panic);

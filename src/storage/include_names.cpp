@@ -1,6 +1,6 @@
 #include "storage/include_names.h"
 
-#include "base/case_folding.h"
+#include "base/game_layout.h"
 
 namespace zub {
 
@@ -8,7 +8,7 @@ std::string IncludeMemberName(const std::string& name) {
   return name.find(".zub") != std::string::npos ? name : name + ".zub";
 }
 
-std::string IncludeChunkName(const std::string& member) { return AsciiUppered(member); }
+std::string IncludeChunkName(const std::string& member) { return layout::ChunkName(member); }
 
 bool IncludeIgnored(const std::string* ignoreList, const std::string& chunk) {
   return ignoreList && ignoreList->find("||" + chunk + "||") != std::string::npos;
