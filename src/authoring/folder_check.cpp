@@ -4,7 +4,7 @@
 #include <charconv>
 #include <tuple>
 
-#include "audio/audio_state.h"
+#include "audio/pack_audio.h"
 #include "authoring/lua_calls.h"
 #include "authoring/luacheck_standard.h"
 #include "base/case_folding.h"
@@ -142,8 +142,8 @@ struct LoadRule {
 };
 
 std::string AsItIs(const std::string& name) { return name; }
-std::string SoundMember(const std::string& name) { return AudioMemberName(name, SoundKind::kSuffix); }
-std::string MusicMember(const std::string& name) { return AudioMemberName(name, MusicKind::kSuffix); }
+std::string SoundMember(const std::string& name) { return AudioMemberName(name, kSoundSuffix); }
+std::string MusicMember(const std::string& name) { return AudioMemberName(name, kMusicSuffix); }
 
 constexpr LoadRule kLoadRules[] = {
     {"include", false, IncludeMemberName},
