@@ -1,0 +1,42 @@
+#pragma once
+// The script tables in a save state: every slot of every table with its
+// object (images by their number in the state's list of surfaces), the
+// render target and the render state. Reading makes the objects apart from
+// the live tables, which change only when the read tables are put back.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "audio/sound_state.h"
+#include "base/byte_stream.h"
+#include "graphics/surface_state.h"
+#include "lib/script_tables.h"
+
+namespace zub {
+
+struct SavedTables {
+  ImageTable::Saved images;
+  FontTable::Saved fonts;
+  GridTable::Saved grids;
+  SoundTable::Saved sounds;
+  MusicTable::Saved musics;
+  // The mixer channel each slot last started on (-1 for none).
+  std::vector<std::pair<int, int>> soundChannels, musicChannels;
+  int librariesLength = 0;
+  int32_t target = -1;
+  std::shared_ptr<Surface> targetHold;
+  uint8_t blending = 255;
+  std::vector<Color565> glyphColors;
+};
+
+// Plug-ins hold memory of their own, which no state can hold: the tables of
+// a game with one loaded are not written (false).
+bool WriteTables(ByteWriter& out, const ScriptTables& tables, SurfaceWriter& surfaces, PcmWriter& pcm);
+// Nothing, with *error saying which part is damaged, when any is.
+std::optional<SavedTables> ReadTables(ByteReader& in, const SurfaceReader& surfaces, const PcmReader& pcm,
+                                      std::string* error);
+void PutBackTables(ScriptTables& tables, SavedTables saved);
+
+}  // namespace zub
