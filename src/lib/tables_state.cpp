@@ -67,6 +67,10 @@ bool WriteTables(ByteWriter& out, const ScriptTables& tables, SurfaceWriter& sur
   });
   WriteChannelsOf(out, tables.musics);
   out.I32(tables.libraries.Length());
+  const ResourceText& text = tables.resourceText;
+  out.Bool(text.Held());
+  out.Blob(text.Bytes());
+  out.Bool(text.LineCount() > 0);
   return true;
 }
 
@@ -123,6 +127,11 @@ std::optional<SavedTables> ReadTables(ByteReader& in, const SurfaceReader& surfa
   saved.librariesLength = in.I32();
   if (in.Failed() || saved.librariesLength < 0 || saved.librariesLength > LibraryTable::kCapacity)
     return fail("plug-ins");
+  saved.resourceHeld = in.Bool();
+  const auto bytes = in.Blob();
+  saved.resourceBytes.assign(bytes.begin(), bytes.end());
+  saved.resourceLines = in.Bool();
+  if (in.Failed()) return fail("resource text");
   return saved;
 }
 
@@ -139,6 +148,8 @@ void PutBackTables(ScriptTables& tables, SavedTables saved) {
   tables.musics.PutBack(std::move(saved.musics));
   PutBackChannelsOf(tables.musics, saved.musicChannels);
   tables.libraries.PutBack({saved.librariesLength, {}});
+  tables.resourceText.Drop();
+  if (saved.resourceHeld) tables.resourceText.Set(std::move(saved.resourceBytes), saved.resourceLines);
 }
 
 }  // namespace zub

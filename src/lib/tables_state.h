@@ -25,6 +25,10 @@ struct SavedTables {
   // The mixer channel each slot last started on (-1 for none).
   std::vector<std::pair<int, int>> soundChannels, musicChannels;
   int librariesLength = 0;
+  // The resource text: held, its bytes, whether its lines were found.
+  bool resourceHeld = false;
+  std::vector<uint8_t> resourceBytes;
+  bool resourceLines = false;
   int32_t target = -1;
   std::shared_ptr<Surface> targetHold;
   uint8_t blending = 255;

@@ -55,15 +55,6 @@ std::optional<ScriptHost::Progress> ReadProgress(ByteReader& in) {
 
 }  // namespace
 
-class LoadedGame {
- public:
-  InterpreterImage heap;
-  ScriptHost::Progress progress;
-  SavedTables tables;
-  SavedDisplay display;
-  std::vector<ChannelImage> channels;
-};
-
 GameCapture CaptureGame(const GameParts& parts, const NativeCatalogue& catalogue) {
   GameCapture capture;
   ScriptHost& host = parts.host;

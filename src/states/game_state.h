@@ -11,8 +11,11 @@
 
 #include "audio/sound_system.h"
 #include "graphics/display.h"
+#include "graphics/surface_state.h"
+#include "lib/tables_state.h"
 #include "script/script_host.h"
 #include "states/heap_walk.h"
+#include "states/interpreter_state.h"
 #include "states/state_file.h"
 
 namespace zub {
@@ -36,7 +39,15 @@ struct GameCapture {
 // The game as it is; nothing of it changes (the collector is not run).
 GameCapture CaptureGame(const GameParts& parts, const NativeCatalogue& catalogue);
 
-class LoadedGame;
+// What ReadGame makes from a state, apart from the game.
+struct LoadedGame {
+  InterpreterImage heap;
+  ScriptHost::Progress progress;
+  SavedTables tables;
+  SavedDisplay display;
+  std::vector<ChannelImage> channels;
+};
+
 // Reads and checks the sections of a state for this game's parts: nothing,
 // with *error saying why, when any does not fit.
 std::unique_ptr<LoadedGame> ReadGame(const StateFile& state, const GameParts& parts,
