@@ -60,8 +60,8 @@ GameCapture CaptureGame(const GameParts& parts, const NativeCatalogue& catalogue
   ScriptHost& host = parts.host;
   InterpreterCapture interpreter = CaptureInterpreter(host.Lua(), host.Memory(), catalogue);
   capture.native = interpreter.nativeMemory;
-  if (!interpreter.image) {
-    capture.problem = interpreter.problem;
+  if (!interpreter.image || capture.native) {
+    capture.problem = capture.native ? "it holds native memory (a socket, a C module's object)" : interpreter.problem;
     return capture;
   }
   SurfaceWriter surfaces;
