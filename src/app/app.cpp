@@ -11,9 +11,9 @@
 namespace zub {
 
 App::App(Shell& shell, std::unique_ptr<AudioOutput> audio, AppOptions options)
-    : Game(shell), governor_(shell.GetClock()), options_(std::move(options)) {
-  title_ = kTitle;
-  if (!options_.gameName.empty()) title_ += " - " + options_.gameName;
+    : loop_(shell, *this), governor_(shell.GetClock()), options_(std::move(options)) {
+  loop_.title = kTitle;
+  if (!options_.gameName.empty()) loop_.title += " - " + options_.gameName;
   sound_.SetOutput(std::move(audio));
   if (!HasGame()) {
     // Nothing is read or written where there is no game: not in the game
@@ -24,7 +24,7 @@ App::App(Shell& shell, std::unique_ptr<AudioOutput> audio, AppOptions options)
     return;
   }
   ReadSettings();
-  orientation_ = settings_.orientation;
+  loop_.orientation = settings_.orientation;
   shell.SetWindowPreferences(windowPreferences_);
   firstFrame_ = true;
 }
@@ -61,14 +61,14 @@ App::~App() {
   // The window's zoom and full-screen state persist when the user changed
   // them; memory that ran out (this may run while that unwinds) loses them.
   try {
-    const WindowPreferences now = GetShell().GetWindowPreferences();
+    const WindowPreferences now = loop_.GetShell().GetWindowPreferences();
     if (now.scale != windowPreferences_.scale || now.fullscreen != windowPreferences_.fullscreen)
       SaveWindowPreferences(now);
   } catch (const std::bad_alloc&) {
   }
 }
 
-bool App::OnInit() {
+bool App::Started() {
   governor_.Setup(settings_.frameRate);
   SystemLog("FIXING FPS: %d", settings_.frameRate);
   return true;
@@ -79,10 +79,10 @@ void App::CreateHost(Display& display) {
   inputs.transparentColor = settings_.transparentColor;
   inputs.display = &display;
   inputs.sound = &sound_;
-  inputs.keys = &Keys();
+  inputs.keys = &loop_.Keys();
   inputs.ignoredIncludes = &settings_.ignoredIncludes;
   inputs.functions = Registry();
-  inputs.clock = &GetClock();
+  inputs.clock = &loop_.GetClock();
   inputs.measuredRate = [this] { return governor_.MeasuredRate(); };
   inputs.memoryLimit = options_.memoryLimit;
   inputs.outside = options_.session;
@@ -103,7 +103,7 @@ void App::CreateHost(Display& display) {
 
 bool App::Overdue(const std::string& position) {
   if (options_.overlay) options_.overlay->SetNotResponding(position);
-  return GetShell().StopRequestedWhileBusy();
+  return loop_.GetShell().StopRequestedWhileBusy();
 }
 
 std::string App::StoppedAt() const {
@@ -117,17 +117,17 @@ void App::AfterScript() {
   if (!host_->WatchdogStopped()) return;
   status_ = CombineExitStatus(status_, kExitWatchdog);
   stoppedAt_ = host_->watchdog->StoppedAt();
-  Shutdown();
+  loop_.Shutdown();
 }
 
-void App::OnFrame() {
-  Display* display = GetDisplay();
+void App::Frame() {
+  Display* display = loop_.GetDisplay();
   if (!display) return;
   display->BeginFrame();
   if (!HasGame()) {
     display->Clear(0);  // the no-game screen lies over black
     governor_.Wait();
-    Present();
+    loop_.Present();
     if (options_.session) options_.session->FrameShown();
     return;
   }
@@ -152,27 +152,40 @@ void App::OnFrame() {
     }
   }
   governor_.Wait();
-  Present();
+  loop_.Present();
   if (options_.session) options_.session->FrameShown();
-  if (host_ && host_->QuitRequested()) Shutdown();
+  if (host_ && host_->QuitRequested()) loop_.Shutdown();
 }
 
-void App::OnEnd() {
+void App::Ended() {
   if (!host_) return;
   host_->CallOnQuit();
   host_.reset();
 }
 
-void App::OnEventTaken(const ShellEvent& event) {
+void App::Event(const ShellEvent& event) {
+  if (event.kind == ShellEvent::kToggleMute) {
+    sound_.SetMuted(!sound_.Muted());
+    return;
+  }
   if (options_.session) options_.session->EventTaken(event);
+  switch (event.kind) {
+    case ShellEvent::kReload: Reload(); return;
+    case ShellEvent::kClose: return;  // the loop ends the game
+    case ShellEvent::kDeactivate: sound_.PauseOutput(); break;
+    case ShellEvent::kActivate: sound_.ResumeOutput(); break;
+    default: break;
+  }
+  if (host_) host_->Deliver(event);
+  AfterScript();
 }
 
 // Ends the game as at a normal end and starts it again as at launch: the
 // archive (or the folder) and zub.ini are read again and the first frame is
 // cleared. The window and its zoom stay. A game that can no longer be read
 // shows the no-game screen, saying why, until the next reload.
-void App::OnReloadRequested() {
-  OnEnd();
+void App::Reload() {
+  Ended();
   sound_.StopAllEffects();
   sound_.StopAllMusic();
   if (options_.loader) options_.game = options_.loader->Load();
@@ -186,56 +199,13 @@ void App::OnReloadRequested() {
   }
   const bool firstGame = !settingsRead_;
   ReadSettings();
-  if (firstGame) windowPreferences_ = GetShell().GetWindowPreferences();  // the window is open already
-  if (settings_.orientation != orientation_) Notice("the orientation of zub.ini takes effect at the next start");
+  if (firstGame) windowPreferences_ = loop_.GetShell().GetWindowPreferences();  // the window is open already
+  if (settings_.orientation != loop_.orientation) Notice("the orientation of zub.ini takes effect at the next start");
   governor_.Setup(settings_.frameRate);
   SystemLog("FIXING FPS: %d", settings_.frameRate);
   firstFrame_ = true;
   hostCreated_ = false;
   Notice("reloaded %s", GameDirectory().c_str());
 }
-
-void App::OnFocusLost() {
-  sound_.PauseOutput();
-  if (host_) host_->Deliver({.kind = ShellEvent::kDeactivate});
-  AfterScript();
-}
-
-void App::OnFocusGained() {
-  sound_.ResumeOutput();
-  if (host_) host_->Deliver({.kind = ShellEvent::kActivate});
-  AfterScript();
-}
-
-void App::OnKeyPressed(int32_t code) {
-  if (host_) host_->Deliver({.kind = ShellEvent::kKeyDown, .code = code});
-  AfterScript();
-}
-
-void App::OnKeyReleased(int32_t code) {
-  if (host_) host_->Deliver({.kind = ShellEvent::kKeyUp, .code = code});
-  AfterScript();
-}
-
-void App::OnPenDown(int32_t x, int32_t y) {
-  if (host_) host_->Deliver({.kind = ShellEvent::kPenDown, .x = x, .y = y});
-  AfterScript();
-}
-
-void App::OnPenMove(int32_t x, int32_t y) {
-  if (host_) host_->Deliver({.kind = ShellEvent::kPenMove, .x = x, .y = y});
-  AfterScript();
-}
-
-void App::OnPenUp(int32_t x, int32_t y) {
-  if (host_) host_->Deliver({.kind = ShellEvent::kPenUp, .x = x, .y = y});
-  AfterScript();
-}
-
-}  // namespace zub
-
-namespace zub {
-
-void App::OnMuteToggled() { sound_.SetMuted(!sound_.Muted()); }
 
 }  // namespace zub

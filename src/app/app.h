@@ -15,7 +15,7 @@
 #include "base/version.h"
 #include "script/script_host.h"
 #include "session/session.h"
-#include "shell/game.h"
+#include "shell/frame_loop.h"
 #include "storage/game_source.h"
 
 namespace zub {
@@ -46,11 +46,16 @@ struct AppOptions {
   size_t memoryLimit = MemoryBudget::kDefaultLimit;
 };
 
-class App : public Game {
+class App : private FrameLoop::Client {
  public:
   // `audio` is the mixer's output; without one the game runs silent.
   explicit App(Shell& shell, std::unique_ptr<AudioOutput> audio = nullptr, AppOptions options = {});
   ~App() override;
+
+  // The frame loop's (frame_loop.h).
+  int Main() { return loop_.Main(); }
+  bool Start(int& code) { return loop_.Start(code); }
+  bool Tick() { return loop_.Tick(); }
 
   // The run's exit status so far (exit_status.h), not counting --strict.
   int Status() const { return status_; }
@@ -62,23 +67,14 @@ class App : public Game {
   const StartupSettings& Settings() const { return settings_; }
   uint16_t FramePeriodMs() const { return governor_.Period(); }
 
- protected:
-  void OnFocusLost() override;
-  void OnFocusGained() override;
-  bool OnInit() override;
-  void OnEnd() override;
-  void OnFrame() override;
-  void OnKeyPressed(int32_t code) override;
-  void OnKeyReleased(int32_t code) override;
-  void OnPenDown(int32_t x, int32_t y) override;
-  void OnPenMove(int32_t x, int32_t y) override;
-  void OnPenUp(int32_t x, int32_t y) override;
-  void OnMuteToggled() override;
-  void OnReloadRequested() override;
-  void OnEventTaken(const ShellEvent& event) override;
-  bool FrameDue() override { return governor_.FrameDue(); }
-
  private:
+  bool Started() override;
+  void Ended() override;
+  void Frame() override;
+  void Event(const ShellEvent& event) override;
+  bool FrameDue() override { return governor_.FrameDue(); }
+  void Reload();
+
   void CreateHost(Display& display);
   // Reads zub.ini's startup settings, (re)starts the mixer with them and
   // writes the file back, as every start does; the first time also the
@@ -90,6 +86,7 @@ class App : public Game {
   void AfterScript();
   bool Overdue(const std::string& position);
 
+  FrameLoop loop_;
   SoundSystem sound_;
   StartupSettings settings_;
   FrameGovernor governor_;

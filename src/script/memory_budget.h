@@ -18,7 +18,6 @@ class MemoryBudget {
   // The lua_Alloc function; `budget` is the MemoryBudget.
   static void* Allocate(void* budget, void* block, size_t oldSize, size_t newSize);
 
-  size_t Used() const { return used_; }
   size_t Limit() const { return limit_; }
   void SetLimit(size_t limit) { limit_ = limit; }
 

@@ -59,7 +59,6 @@ class ResourcePack {
   void Close();
 
   bool Opened() const { return file_ != nullptr; }
-  uint32_t MemberCount() const { return memberCount_; }
   uint32_t EndOffset() const { return endOffset_; }
 
  private:

@@ -96,9 +96,7 @@ class SettingsFile {
 
   bool Held() const { return held_; }
   bool PathAccepted() const { return pathAccepted_; }
-  bool Unwritable() const { return unwritable_; }
   const std::string& Path() const { return path_; }
-  uint8_t ScrambleKey() const { return scrambleKey_; }
 
  private:
   void Load();

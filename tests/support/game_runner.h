@@ -59,7 +59,7 @@ std::vector<Color565> ReadPng(const std::string& path, int& w, int& h);
 // Plays the game of `dir` (an archive or a source folder) with the options
 // (frames, events, size), and the App's options.
 GameRun RunGame(const std::string& dir, HeadlessShell::Options options = {}, AppOptions app = {});
-// The same through Game::Tick, as the browser runs it: one tick per display
+// The same through FrameLoop::Tick, as the browser runs it: one tick per display
 // refresh of 16.67 ms on the virtual clock.
 GameRun RunGameTicked(const std::string& dir, HeadlessShell::Options options = {}, AppOptions app = {});
 
