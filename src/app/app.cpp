@@ -5,20 +5,22 @@
 #include "base/log.h"
 #include "lib/registry.h"
 #include "platform/files.h"
-#include "platform/game_files.h"
 #include "shell/overlay.h"
 
 namespace zub {
 
 App::App(Shell& shell, std::unique_ptr<AudioOutput> audio, AppOptions options)
-    : loop_(shell, *this), governor_(shell.GetClock()), options_(std::move(options)) {
+    : loop_(shell, *this),
+      game_(options.game ? std::move(options.game) : std::make_unique<GameContext>(ExecutableDirectory())),
+      governor_(shell.GetClock()),
+      options_(std::move(options)) {
   loop_.title = kTitle;
   if (!options_.gameName.empty()) loop_.title += " - " + options_.gameName;
   sound_.SetOutput(std::move(audio));
+  shell.SetGameFiles(&game_->Files());
   if (!HasGame()) {
-    // Nothing is read or written where there is no game: not in the game
-    // directory, not in a saves folder.
-    CurrentGameFiles().DisableWrites();
+    // Nothing is read or written where there is no game (the context
+    // writes nothing): not in the game directory, not in a saves folder.
     status_ = kExitNoGame;
     ShowNoGame();
     return;
@@ -33,14 +35,14 @@ void App::ShowNoGame() {
   if (!options_.overlay) return;
   std::vector<std::string> lines;
   if (!HasGame()) {
-    lines = {kTitle, "", "no game to play", "", "game: " + options_.game->shown, options_.game->reason, ""};
+    lines = {kTitle, "", "no game to play", "", "game: " + game_->Source().shown, game_->Source().reason, ""};
     lines.insert(lines.end(), options_.noGameHelp.begin(), options_.noGameHelp.end());
   }
   options_.overlay->ShowNoGame(std::move(lines));
 }
 
 void App::ReadSettings() {
-  std::unique_ptr<SettingsFile> startup = OpenStartupSettings();
+  std::unique_ptr<SettingsFile> startup = OpenStartupSettings(game_->Files());
   const StartupSettings before = settings_;
   settings_ = ReadStartupSettings(*startup);
   if (!settingsRead_) windowPreferences_ = ReadWindowPreferences(*startup);  // a reload keeps the window
@@ -56,6 +58,7 @@ void App::ReadSettings() {
 }
 
 App::~App() {
+  loop_.GetShell().SetGameFiles(nullptr);
   sound_.Shutdown();
   if (!settingsRead_) return;
   // The window's zoom and full-screen state persist when the user changed
@@ -63,7 +66,7 @@ App::~App() {
   try {
     const WindowPreferences now = loop_.GetShell().GetWindowPreferences();
     if (now.scale != windowPreferences_.scale || now.fullscreen != windowPreferences_.fullscreen)
-      SaveWindowPreferences(now);
+      SaveWindowPreferences(game_->Files(), now);
   } catch (const std::bad_alloc&) {
   }
 }
@@ -86,6 +89,7 @@ void App::CreateHost(Display& display) {
   inputs.measuredRate = [this] { return governor_.MeasuredRate(); };
   inputs.memoryLimit = options_.memoryLimit;
   inputs.outside = options_.session;
+  inputs.game = game_.get();
   inputs.watchdog.limitMs = options_.stepLimitMs;
   if (options_.askShell) {
     inputs.watchdog.overdue = [this](const std::string& position, uint64_t) { return Overdue(position); };
@@ -188,13 +192,17 @@ void App::Reload() {
   Ended();
   sound_.StopAllEffects();
   sound_.StopAllMusic();
-  if (options_.loader) options_.game = options_.loader->Load();
+  std::unique_ptr<GameContext> next = options_.loader ? options_.loader->Load()
+                                                      : std::make_unique<GameContext>(game_->Source(), game_->Files().SavesFolder());
+  // The scripts' random numbers go on from where they were, as in one run.
+  next->Random() = game_->Random();
+  game_ = std::move(next);
+  loop_.GetShell().SetGameFiles(&game_->Files());
   status_ = kExitFinished;
   ShowNoGame();
   if (!HasGame()) {
-    CurrentGameFiles().DisableWrites();
     status_ = kExitNoGame;
-    Notice("reload failed: %s", options_.game->reason.c_str());
+    Notice("reload failed: %s", game_->Source().reason.c_str());
     return;
   }
   const bool firstGame = !settingsRead_;
@@ -205,7 +213,7 @@ void App::Reload() {
   SystemLog("FIXING FPS: %d", settings_.frameRate);
   firstFrame_ = true;
   hostCreated_ = false;
-  Notice("reloaded %s", GameDirectory().c_str());
+  Notice("reloaded %s", game_->Files().Directory().c_str());
 }
 
 }  // namespace zub

@@ -16,7 +16,7 @@
 #include "script/script_host.h"
 #include "session/session.h"
 #include "shell/frame_loop.h"
-#include "storage/game_source.h"
+#include "storage/game_context.h"
 
 namespace zub {
 
@@ -25,9 +25,10 @@ class Overlay;
 // What the programs add around the game. Left at its defaults, the App plays
 // whatever the game directory holds, as the player always did.
 struct AppOptions {
-  // What the probe found; a game that cannot be played gets the no-game
-  // screen (`noGameHelp` below the reason) and nothing is read or written.
-  std::optional<GameSource> game;
+  // The game, as the loader made it (without one: the game beside the
+  // executable). A game that cannot be played gets the no-game screen
+  // (`noGameHelp` below the reason) and nothing is read or written.
+  std::unique_ptr<GameContext> game;
   std::vector<std::string> noGameHelp;
   // Appended to the title as " - NAME".
   std::string gameName;
@@ -37,7 +38,7 @@ struct AppOptions {
   // asks for it through the shell.
   uint32_t stepLimitMs = 0;
   bool askShell = false;
-  // The game that a reload reads again (and whose probe then replaces
+  // The game that a reload reads again (and whose load then replaces
   // `game`); without one, a reload reads zub.dat and zub.ini again.
   GameLoader* loader = nullptr;
   // Records or replays the session.
@@ -63,6 +64,7 @@ class App : private FrameLoop::Client {
   std::string StoppedAt() const;
 
   ScriptHost* Host() { return host_.get(); }
+  GameContext& Game() { return *game_; }
   SoundSystem& Sound() { return sound_; }
   const StartupSettings& Settings() const { return settings_; }
   uint16_t FramePeriodMs() const { return governor_.Period(); }
@@ -81,12 +83,14 @@ class App : private FrameLoop::Client {
   // window's preferences.
   void ReadSettings();
   void ShowNoGame();
-  bool HasGame() const { return !options_.game || options_.game->Playable(); }
+  bool HasGame() const { return game_->Playable(); }
   // After each script call: ends the run when the watchdog stopped it.
   void AfterScript();
   bool Overdue(const std::string& position);
 
   FrameLoop loop_;
+  // Before what reads and writes it (the host's open files), so it goes last.
+  std::unique_ptr<GameContext> game_;
   SoundSystem sound_;
   StartupSettings settings_;
   FrameGovernor governor_;

@@ -80,7 +80,7 @@ void AudioTable<Kind>::Empty(int slot) {
 
 template <class Kind>
 std::optional<int> AudioTable<Kind>::Load(int slot, const std::optional<std::string>& name,
-                                          SoundSystem* mixer) {
+                                          SoundSystem* mixer, const GameArchive& archive) {
   // Without a name nothing is loaded and the slot is left as it was; the
   // range check still comes first.
   if (!name && objects_.InRange(slot)) {
@@ -94,7 +94,7 @@ std::optional<int> AudioTable<Kind>::Load(int slot, const std::optional<std::str
   };
   const auto make = [&] {
     auto object = Kind::Create(mixer);
-    if (object && !object->LoadFromPack(member)) object.reset();
+    if (object && !object->LoadFromPack(archive, member)) object.reset();
     return object;
   };
   const SlotLoad loaded = LoadIntoSlot(objects_, slot, Kind::kLoadNames, release, make);

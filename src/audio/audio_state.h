@@ -62,7 +62,8 @@ class AudioTable {
   // The slot, or nothing when the slot is out of range or the load failed.
   // A loaded slot is emptied first. Without a name nothing is loaded and the
   // slot is left as it was.
-  std::optional<int> Load(int slot, const std::optional<std::string>& name, SoundSystem* mixer);
+  std::optional<int> Load(int slot, const std::optional<std::string>& name, SoundSystem* mixer,
+                            const GameArchive& archive);
   // False when the slot is not loaded; true also when no channel was free.
   bool Play(int slot, bool loop, SoundSystem* mixer);
   bool Pause(int slot) { return OnChannel(AudioOp::kPause, slot, &MixerChannel::Pause); }

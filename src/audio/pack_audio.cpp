@@ -1,16 +1,15 @@
 #include "audio/pack_audio.h"
 
-#include "storage/resource_pack.h"
 
 namespace zub {
 
-bool PackSound::LoadFromPack(const std::string& member) {
-  const auto bytes = ExtractMember(member);
+bool PackSound::LoadFromPack(const GameArchive& archive, const std::string& member) {
+  const auto bytes = archive.Extract(member);
   return bytes && LoadFromMemory(bytes->data(), bytes->size(), true) == 0;
 }
 
-bool PackMusic::LoadFromPack(const std::string& member) {
-  const auto bytes = ExtractMember(member);
+bool PackMusic::LoadFromPack(const GameArchive& archive, const std::string& member) {
+  const auto bytes = archive.Extract(member);
   return bytes && LoadFromMemory(bytes->data(), bytes->size(), true) == 0;
 }
 

@@ -42,7 +42,7 @@ int loadimage(lua_State* L) {
   ScriptHost& host = HostOf(L);
   const std::string member = ImageMemberName(name);
   const auto make = [&] {
-    std::unique_ptr<Surface> image = LoadImageMember(member);
+    std::unique_ptr<Surface> image = LoadImageMember(GameOf(L).Archive(), member);
     if (image) {
       image->SetColorKey(host.transparentColor);
       image->NoteKeyFree();

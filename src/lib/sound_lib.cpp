@@ -15,7 +15,7 @@ template <class Kind>
 int Load(lua_State* L, AudioTable<Kind>& table) {
   const bool automatic = ArgCount(L) == 1;
   const int slot = automatic ? table.FreeSlot() : ArgInt(L, 1);
-  const auto loaded = table.Load(slot, ArgText(L, automatic ? 1 : 2), HostOf(L).sound);
+  const auto loaded = table.Load(slot, ArgText(L, automatic ? 1 : 2), HostOf(L).sound, GameOf(L).Archive());
   return loaded ? PushInt(L, *loaded) : PushBool(L, false);
 }
 

@@ -18,10 +18,10 @@ constexpr size_t kMaxPathLength = 511;
 // the game directory: it may hold no path separator, '/' or the '\' that
 // handheld scripts write, and with separators out the "arm_" prefix leaves
 // no room for a ".." component.
-std::optional<std::string> LibraryPath(const std::string& name) {
+std::optional<std::string> LibraryPath(const GameFiles& game, const std::string& name) {
   if (name.find_first_of("/\\") != std::string::npos) return std::nullopt;
-  const auto file = ScriptFileName(layout::PluginFile(name), kMaxPathLength);
-  return file ? std::optional<std::string>(GamePath(*file)) : std::nullopt;
+  const auto file = ScriptFileName(game, layout::PluginFile(name), kMaxPathLength);
+  return file ? std::optional<std::string>(game.GamePath(*file)) : std::nullopt;
 }
 
 template <size_t>
@@ -58,14 +58,14 @@ using Hook = void (*)();
 
 int LibraryTable::FreeSlot() const { return slots_.AutomaticSlot(); }
 
-bool LibraryTable::Load(int slot, const std::optional<std::string>& name) {
+bool LibraryTable::Load(const GameFiles& game, int slot, const std::optional<std::string>& name) {
   const char* shown = name ? name->c_str() : "";
   const auto release = [this](int s) {
     if (slots_.InUse(s)) Unload(s);
   };
   // Opens the file and runs its init entry.
   const auto make = [&]() -> std::unique_ptr<DynamicLibrary> {
-    const std::optional<std::string> path = name ? LibraryPath(*name) : std::nullopt;
+    const std::optional<std::string> path = name ? LibraryPath(game, *name) : std::nullopt;
     std::unique_ptr<DynamicLibrary> library = path ? DynamicLibrary::Open(*path) : nullptr;
     if (!library) {
       Reported("CANNOT LOAD LIB %d - %s", slot, shown);

@@ -7,6 +7,7 @@
 
 #include "base/slot_table.h"
 #include "platform/dynamic_library.h"
+#include "platform/game_files.h"
 
 namespace zub {
 
@@ -25,7 +26,7 @@ class LibraryTable {
 
   // Loads "arm_" + name from the game directory into the slot, after
   // unloading what the slot held. A missing name (not a text) loads nothing.
-  bool Load(int slot, const std::optional<std::string>& name);
+  bool Load(const GameFiles& game, int slot, const std::optional<std::string>& name);
 
   // Unloads the slot if it holds a library; false only for a slot that
   // does not exist.

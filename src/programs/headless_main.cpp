@@ -218,7 +218,7 @@ int Play(Arguments& args, Checks& checks, Played& played) {
   std::string problem;
   if (!router.Open(&problem)) return Usage(problem);
   router.Install();
-  if (game.Playable()) zub::AnnounceSavesFolder();
+  if (game.Playable()) zub::AnnounceSavesFolder(setup.context->Files());
 
   if (!args.shared.dumpDirectory.empty())
     played.dumper = std::make_unique<zub::FrameDumper>(args.shared.dumpDirectory);
@@ -240,7 +240,7 @@ int Play(Arguments& args, Checks& checks, Played& played) {
   played.shell = std::make_unique<zub::HeadlessShell>(std::move(args.shell));
   int code = zub::PlayGuarded("zub-headless", [&] {
     zub::AppOptions options;
-    options.game = game;
+    options.game = std::move(setup.context);
     options.stepLimitMs = args.stepLimitMs;
     options.loader = setup.game.get();
     if (setup.usesSession) options.session = &setup.session;

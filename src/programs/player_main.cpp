@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
   }
   router.Install();
   zub::InstallStopSignals();
-  if (game.Playable()) zub::AnnounceSavesFolder();
+  if (game.Playable()) zub::AnnounceSavesFolder(setup.context->Files());
 
   zub::Overlay overlay;
   zub::SdlShell desktop;
@@ -133,10 +133,10 @@ int main(int argc, char** argv) {
   const bool useScripted = !setup.script.events.empty() || !dumpDirectory.empty();
 
   zub::AppOptions options;
-  options.game = game;
+  options.gameName = setup.context->Name();
+  options.game = std::move(setup.context);
   options.noGameHelp = {kUsageLine, "  zub DIR    plays DIR/zub.dat, or DIR's main.zub and files",
                         "  zub --help for more", "", "close the window to quit"};
-  options.gameName = zub::GameName(game.directory);
   options.overlay = &overlay;
   options.stepLimitMs = zub::kDesktopNotRespondingMs;
   options.askShell = true;

@@ -75,7 +75,7 @@ class StepScope {
 
 void ScriptHost::LoadMainScript() {
   // A member that is found but does not unpack counts as not extracted.
-  std::optional<std::vector<uint8_t>> script = ExtractMember(std::string(layout::kMainScript));
+  std::optional<std::vector<uint8_t>> script = game ? game->Archive().Extract(std::string(layout::kMainScript)) : std::nullopt;
   if (!script) {
     SystemLog("CANNOT EXTRACT MAIN SCRIPT!");
     mainFailed = true;

@@ -8,6 +8,7 @@
 #include "platform/system_info.h"
 
 #include "script/lua_args.h"
+#include "script/script_random.h"
 
 namespace zub {
 namespace {
@@ -46,6 +47,7 @@ ScriptHost::ScriptHost(const HostInputs& inputs) {
   clock = inputs.clock;
   measuredRate = inputs.measuredRate;
   outside = inputs.outside;
+  game = inputs.game;
   if (display) {
     width = display->BackBuffer().Width();
     height = display->BackBuffer().Height();
@@ -87,6 +89,7 @@ std::vector<std::string> ScriptHost::TakeTraceback() {
 void ScriptHost::OpenLibraries() {
   OpenLibrary(L, luaopen_base, "");
   OpenLibrary(L, luaopen_math, LUA_MATHLIBNAME);
+  if (game) DrawFromGenerator(L, game->Random());
   OpenLibrary(L, luaopen_string, LUA_STRLIBNAME);
   OpenLibrary(L, luaopen_table, LUA_TABLIBNAME);
   OpenAsGlobal(L, luaopen_socket_core, "socket");

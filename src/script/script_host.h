@@ -25,10 +25,11 @@
 #include "script/outside_world.h"
 #include "script/protected_call.h"
 #include "script/script_api.h"
-#include "script/watchdog.h"
 #include "script/script_function.h"
+#include "script/watchdog.h"
 #include "storage/config_state.h"
 #include "storage/file_table.h"
+#include "storage/game_context.h"
 #include "storage/resource_text.h"
 #include "tiles/tiles_state.h"
 
@@ -45,6 +46,8 @@ struct HostInputs {
   std::function<uint16_t()> measuredRate;
   // Records or replays what the system functions read; null for neither.
   OutsideWorld* outside = nullptr;
+  // The game being played: its files, its archive, its random numbers.
+  GameContext* game = nullptr;
   // Off unless a limit is given.
   WatchdogOptions watchdog;
   // The functions scripts may call, registered in this order.
@@ -100,6 +103,7 @@ class ScriptHost {
   Clock* clock = nullptr;
   std::function<uint16_t()> measuredRate;
   OutsideWorld* outside = nullptr;
+  GameContext* game = nullptr;
   const std::string* ignoredIncludes = nullptr;
 
   // Callback state.
@@ -152,5 +156,8 @@ class ScriptHost {
 inline ScriptHost& HostOf(lua_State* L) {
   return *static_cast<ScriptHost*>(lua_touserdata(L, lua_upvalueindex(1)));
 }
+
+// The game of a registered function's host.
+inline GameContext& GameOf(lua_State* L) { return *HostOf(L).game; }
 
 }  // namespace zub

@@ -33,6 +33,7 @@ class ScriptedShell : public Shell {
   }
   WindowPreferences GetWindowPreferences() const override { return inner_.GetWindowPreferences(); }
   void SetOverlay(Overlay* overlay) override { inner_.SetOverlay(overlay); }
+  void SetGameFiles(GameFiles* files) override { inner_.SetGameFiles(files); }
   bool StopRequestedWhileBusy() override { return inner_.StopRequestedWhileBusy(); }
 
   // Waits until every frame is written; false when one could not be.

@@ -33,6 +33,9 @@ class TempDir {
 PackMember Member(const std::string& name, const std::string& bytes,
                   PackMember::Mode mode = PackMember::kBest);
 
+// Options that play the game in `dir` from its zub.dat.
+AppOptions GameIn(const std::string& dir);
+
 struct GameRun {
   // Each message as the runner's --log writes it: "SYS text", "HOST n text".
   std::vector<std::string> log;

@@ -14,6 +14,7 @@
 #include "input/shell_event.h"
 #include "platform/clock.h"
 #include "script/script_host.h"
+#include "storage/game_context.h"
 #include "support/game_runner.h"
 
 namespace zub::testing {
@@ -41,6 +42,10 @@ class HostFixture : public ::testing::Test {
   void ClearLog() { log.clear(); }
 
   TempDir dir;
+  // The game's directory (set before SetUp; empty: `dir`) and the game in
+  // it, made by SetUp.
+  std::string gameDirectory;
+  std::unique_ptr<GameContext> game;
   VirtualClock clock;
   KeyAssignment keys;
   SoundSystem sound;

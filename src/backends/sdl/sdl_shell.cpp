@@ -12,7 +12,6 @@
 #include "base/log.h"
 #include "graphics/display.h"
 #include "input/key_codes.h"
-#include "platform/game_files.h"
 #include "platform/stop_signals.h"
 #include "shell/overlay.h"
 #include "shell/window_icon.h"
@@ -382,10 +381,12 @@ void SdlShell::Present(const Surface& backBuffer) {
     // folder), unless a directory was given; without a game, nowhere.
     int error = 0;
     const std::optional<std::string> directory =
-        screenshotDirectory.empty() ? CurrentGameFiles().DirectoryForNewFiles(&error) : screenshotDirectory;
+        !screenshotDirectory.empty() ? std::optional(screenshotDirectory)
+        : gameFiles_                 ? gameFiles_->DirectoryForNewFiles(&error)
+                                     : std::nullopt;
     if (!directory) {
-      if (CurrentGameFiles().WritesEnabled())
-        LoggedNotice("CANNOT SAVE SCREENSHOT IN %s", CurrentGameFiles().Directory().c_str());
+      if (gameFiles_ && gameFiles_->WritesEnabled())
+        LoggedNotice("CANNOT SAVE SCREENSHOT IN %s", gameFiles_->Directory().c_str());
     } else if (const auto path = SaveNumberedScreenshot(backBuffer, *directory)) {
       LoggedNotice("SCREENSHOT SAVED TO %s", path->c_str());
     } else {

@@ -37,6 +37,7 @@ class SdlShell : public Shell, private PlayerKeys::Actions {
     playerKeys_.SetOverlay(overlay);
   }
   bool StopRequestedWhileBusy() override;
+  void SetGameFiles(GameFiles* files) override { gameFiles_ = files; }
 
   // Asked at every poll; true raises and restores the window.
   std::function<bool()> raiseRequested;
@@ -72,6 +73,7 @@ class SdlShell : public Shell, private PlayerKeys::Actions {
   ControllerMap controllers_;
   std::deque<ShellEvent> pending_;
   bool screenshotRequested_ = false;
+  GameFiles* gameFiles_ = nullptr;
   Overlay* overlay_ = nullptr;
   uint64_t overlayShown_ = ~0ull;  // the overlay version in the window
   PlayerKeys playerKeys_{*this};
