@@ -63,8 +63,7 @@ add_library(zub::lua ALIAS zub_web_lua)
 zub_web_package(LZO INCLUDES /lzo / LIBS liblzo2.a)
 zub_web_package(STB INCLUDES /stb LIBS libstb.a)
 zub_web_package(OPENMPT INCLUDES / LIBS libopenmpt.a)
-# The socket core is backends/web's stand-in (with that of glibc's rand());
-# mime comes with LUA above.
+# The socket core is backends/web's stand-in; mime comes with LUA above.
 set(LUASOCKET_CORE zub_web_stand_ins)
 set(LUASOCKET_MIME "")
 
