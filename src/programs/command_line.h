@@ -61,7 +61,7 @@ std::vector<Option> SharedOptions(SharedArguments& args);
 Option Shared(SharedArguments& args, std::string_view name, const char* help);
 
 struct CommandLine {
-  const char* program;   // names the usage errors: "PROGRAM: problem"
+  const char* program = "";  // names the usage errors: "PROGRAM: problem"
   std::string usage;     // the help above the options
   std::string notes;     // the help below them
   std::string version;   // the line printed for -v/--version

@@ -92,7 +92,10 @@ zub::CommandLine HeadlessCommandLine(Arguments& args) {
     return true;
   };
   auto size = [&args](const char* text) { return ParseSize(text, args.shell.width, args.shell.height); };
-  zub::CommandLine line{"zub-headless", kUsage, "", std::string("zub-headless (") + zub::kTitle + ")"};
+  zub::CommandLine line;
+  line.program = "zub-headless";
+  line.usage = kUsage;
+  line.version = std::string("zub-headless (") + zub::kTitle + ")";
   line.options = {
       {"--frames", zub::Parsed(frames), "--frames takes a number", "N",
        "close the window after frame N is shown (default 300;\nfor a recording, its last frame)"},

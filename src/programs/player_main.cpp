@@ -51,7 +51,11 @@ struct Arguments {
 };
 
 zub::CommandLine PlayerCommandLine(Arguments& args) {
-  zub::CommandLine line{"zub", kUsage, kNotes, zub::kTitle};
+  zub::CommandLine line;
+  line.program = "zub";
+  line.usage = kUsage;
+  line.notes = kNotes;
+  line.version = zub::kTitle;
   line.options = {
       {"-h, --help", zub::Help(), "", "", "show this help"},
       {"-v, --version", zub::Version(), "", "", "show the version"},
