@@ -5,7 +5,7 @@
 #   share/applications/zub.desktop, share/metainfo/, share/mime/packages/,
 #   share/icons/hicolor/           the menu entry, the file type of zub.dat
 #                                  and the icons, rendered from packaging/zub.svg
-#   share/bash-completion/completions/
+#   share/bash-completion/completions/   bash completion of the three programs
 #   share/doc/zub/                 copyright and changelog
 #
 # The package's history is packaging/changelog; its first entry must name
@@ -79,6 +79,16 @@ add_custom_command(OUTPUT ${changelog_gz}
   DEPENDS ${ZUB_PACKAGING}/changelog
   VERBATIM)
 add_custom_target(desktop_files ALL DEPENDS ${icons} ${changelog_gz})
+
+# One completion file for the three programs; bash's loader looks for each
+# program's name, which links to it.
+set(completion_dir ${ZUB_DESKTOP_DIR}/completions)
+file(MAKE_DIRECTORY ${completion_dir})
+configure_file(${ZUB_PACKAGING}/zub.bash-completion ${completion_dir}/zub COPYONLY)
+file(CREATE_LINK zub ${completion_dir}/zub-headless SYMBOLIC)
+file(CREATE_LINK zub ${completion_dir}/zubpack SYMBOLIC)
+install(FILES ${completion_dir}/zub ${completion_dir}/zub-headless ${completion_dir}/zubpack
+        DESTINATION share/bash-completion/completions)
 
 install(FILES ${ZUB_PACKAGING}/zub.desktop DESTINATION share/applications)
 install(FILES ${ZUB_DESKTOP_DIR}/${ZUB_APP_ID}.metainfo.xml DESTINATION share/metainfo)
