@@ -58,7 +58,7 @@ function(zub_web_package name)
   add_library(PkgConfig::${name} ALIAS ${target})
 endfunction()
 zub_web_package(LUA INCLUDES /lua5.1 / LIBS liblua5.1-c++.a liblua5.1-mime.a)
-# The folders link the interpreter by the name the desktop build gives it.
+# The desktop build's name for the interpreter (cmake/lua.cmake).
 add_library(zub::lua ALIAS zub_web_lua)
 zub_web_package(LZO INCLUDES /lzo / LIBS liblzo2.a)
 zub_web_package(STB INCLUDES /stb LIBS libstb.a)

@@ -51,7 +51,7 @@ run_one() {
   if [[ -d "$root/fuzz/corpus/$target" ]]; then cp -n "$root/fuzz/corpus/$target"/* "$dir/corpus/" 2>/dev/null || true; fi
   local options=()
   if [[ -f "$root/fuzz/$target.options" ]]; then read -r -a options <"$root/fuzz/$target.options"; fi
-  (cd "$root" && nice -n 19 "$build/$target" "${options[@]}" -runs="$runs" -max_total_time="$seconds" \
+  (cd "$root" && nice -n 19 "$build/fuzz/$target" "${options[@]}" -runs="$runs" -max_total_time="$seconds" \
     -print_final_stats=1 -artifact_prefix="$dir/findings/" "$dir/corpus" >"$dir/log" 2>&1) || true
 }
 export -f run_one

@@ -1,4 +1,4 @@
-#include "base/case_folding.h"
+#include "base/game_layout.h"
 #include "base/log.h"
 #include "lib/script_functions.h"
 #include "script/lua_args.h"
@@ -7,8 +7,6 @@
 
 namespace zub {
 namespace {
-
-constexpr const char* kStartupFile = "zub.ini";
 
 // The low 8 bits of the key taken as an unsigned 32-bit number; negative keys
 // wrap, so -1 is the key 255.
@@ -23,8 +21,9 @@ uint32_t ScrambleKeyArg(lua_State* L, int index) {
 std::optional<std::string> ConfigPath(const std::string& name, bool exactName, bool* startupFile) {
   *startupFile = false;
   if (exactName) return ScriptFileName(name, SettingsFile::kMaxPathLength);
-  *startupFile = AsciiLowered(name) == kStartupFile;
-  return ScriptFileName(*startupFile ? std::string(kStartupFile) : name + ".zubff", SettingsFile::kMaxPathLength);
+  *startupFile = layout::IsStartupSettings(name, layout::LetterCase::kAny);
+  return ScriptFileName(*startupFile ? std::string(layout::kStartupSettings) : layout::OwnFile(name),
+                        SettingsFile::kMaxPathLength);
 }
 
 // openconfig and openconfigext: the old file is written first; a name that is

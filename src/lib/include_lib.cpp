@@ -1,6 +1,6 @@
 #include "lib/include_lib.h"
 
-#include "base/case_folding.h"
+#include "base/game_layout.h"
 #include "base/log.h"
 #include "lib/script_functions.h"
 #include "script/lua_args.h"
@@ -13,9 +13,7 @@ std::string IncludeMemberName(const std::string& name) {
   return name.find(".zub") != std::string::npos ? name : name + ".zub";
 }
 
-std::string IncludeChunkName(const std::string& member) {
-  return AsciiUppered(member);
-}
+std::string IncludeChunkName(const std::string& member) { return layout::ChunkName(member); }
 
 bool IncludeIgnored(const std::string* ignoreList, const std::string& chunk) {
   return ignoreList && ignoreList->find("||" + chunk + "||") != std::string::npos;

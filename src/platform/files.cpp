@@ -266,6 +266,10 @@ bool WriteFileReplacing(const std::string& path, const void* data, size_t size, 
   return result == 0;
 }
 
+int MakeDirectory(const std::string& path, mode_t mode) {
+  return mkdir(path.c_str(), mode) == 0 || errno == EEXIST ? 0 : errno;
+}
+
 bool MakeDirectories(const std::string& path, mode_t mode, int* error) {
   int first = 0;
   for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {

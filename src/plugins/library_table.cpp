@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "base/game_layout.h"
 #include "base/log.h"
 #include "base/slot_load.h"
 #include "platform/game_files.h"
@@ -19,7 +20,7 @@ constexpr size_t kMaxPathLength = 511;
 // no room for a ".." component.
 std::optional<std::string> LibraryPath(const std::string& name) {
   if (name.find_first_of("/\\") != std::string::npos) return std::nullopt;
-  const auto file = ScriptFileName("arm_" + name, kMaxPathLength);
+  const auto file = ScriptFileName(layout::PluginFile(name), kMaxPathLength);
   return file ? std::optional<std::string>(GamePath(*file)) : std::nullopt;
 }
 

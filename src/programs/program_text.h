@@ -1,5 +1,5 @@
 #pragma once
-// What both programs tell their users in the same words.
+// What the programs tell their users in the same words.
 #include <cstdint>
 
 namespace zub {

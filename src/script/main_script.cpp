@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "base/game_layout.h"
 #include "base/log.h"
 #include "script/lua_args.h"
 #include "script/script_api.h"
@@ -74,14 +75,14 @@ class StepScope {
 
 void ScriptHost::LoadMainScript() {
   // A member that is found but does not unpack counts as not extracted.
-  std::optional<std::vector<uint8_t>> script = ExtractMember("main.zub");
+  std::optional<std::vector<uint8_t>> script = ExtractMember(std::string(layout::kMainScript));
   if (!script) {
     SystemLog("CANNOT EXTRACT MAIN SCRIPT!");
     mainFailed = true;
     return;
   }
   SystemLog("MAIN SCRIPT EXTRACTED!");
-  if (luaL_loadbuffer(L, reinterpret_cast<const char*>(script->data()), script->size(), "MAIN.ZUB") != 0) {
+  if (luaL_loadbuffer(L, reinterpret_cast<const char*>(script->data()), script->size(), layout::ChunkName(layout::kMainScript).c_str()) != 0) {
     const std::string error = ErrorText(L);
     NoteScriptError(error);
     SystemLog("MAIN SCRIPT NOT LOADED! %s", error.c_str());

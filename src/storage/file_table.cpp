@@ -2,13 +2,14 @@
 
 #include <cerrno>
 
+#include "base/game_layout.h"
 #include "base/log.h"
 #include "storage/script_path.h"
 
 namespace zub {
 
 std::optional<std::string> OwnFileName(const std::string& name) {
-  return ScriptFileName(name + ".zubff", kMaxScriptPath);
+  return ScriptFileName(layout::OwnFile(name), kMaxScriptPath);
 }
 
 std::optional<std::string> ExternalFileName(const std::string& name) {

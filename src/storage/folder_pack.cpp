@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/case_folding.h"
+#include "base/game_layout.h"
 #include "platform/files.h"
 #include "storage/pack_writer.h"
 #include "storage/resource_pack.h"
@@ -33,22 +34,19 @@ std::optional<std::vector<Entry>> EntriesOf(const std::string& dir, std::string*
   return entries;
 }
 
-bool StartsWithNoCase(const std::string& name, const std::string& prefix) {
-  return name.size() >= prefix.size() && AsciiLowered(name.substr(0, prefix.size())) == prefix;
-}
-
 }  // namespace
 
 std::optional<std::string> SkipReason(const std::string& name, bool directory) {
   if (directory) return name + "/: a subdirectory; only the files of the folder itself are packed";
-  const std::string lower = AsciiLowered(name);
-  if (lower == "zub.dat") return name + ": the archive itself; it is written, never packed";
-  if (lower == "zub.ini") return name + ": the startup settings lie beside zub.dat, not in it";
-  if (EndsWithNoCase(name, ".zubff")) return name + ": a file the game writes; it lies beside zub.dat, not in it";
-  if (StartsWithNoCase(name, "screenshot-") && EndsWithNoCase(name, ".png"))
+  using layout::LetterCase;
+  if (layout::IsArchive(name, LetterCase::kAny)) return name + ": the archive itself; it is written, never packed";
+  if (layout::IsStartupSettings(name, LetterCase::kAny))
+    return name + ": the startup settings lie beside zub.dat, not in it";
+  if (layout::IsOwnFile(name, LetterCase::kAny))
+    return name + ": a file the game writes; it lies beside zub.dat, not in it";
+  if (layout::IsScreenshot(name, LetterCase::kAny))
     return name + ": a screenshot the player saved (F12 saves them beside zub.dat)";
-  if (StartsWithNoCase(name, "arm_") && EndsWithNoCase(name, ".so"))
-    return name + ": a plug-in; plug-ins lie beside zub.dat, not in it";
+  if (layout::IsPlugin(name, LetterCase::kAny)) return name + ": a plug-in; plug-ins lie beside zub.dat, not in it";
   return std::nullopt;
 }
 
@@ -56,7 +54,7 @@ bool FolderHasMainScript(const std::string& dir) {
   const auto entries = EntriesOf(dir, nullptr);
   if (!entries) return false;
   return std::any_of(entries->begin(), entries->end(),
-                     [](const Entry& e) { return !e.directory && AsciiLowered(e.name) == "main.zub"; });
+                     [](const Entry& e) { return !e.directory && AsciiLowered(e.name) == layout::kMainScript; });
 }
 
 std::optional<FolderPack> PackFolder(const std::string& dir, const FolderPackOptions& options, std::string* error) {
@@ -102,7 +100,7 @@ std::optional<FolderPack> PackFolder(const std::string& dir, const FolderPackOpt
   std::sort(packed.begin(), packed.end(),
             [](const Packed& a, const Packed& b) { return a.member.name < b.member.name; });
   if (options.requireMain &&
-      std::none_of(packed.begin(), packed.end(), [](const Packed& p) { return p.member.name == "main.zub"; }))
+      std::none_of(packed.begin(), packed.end(), [](const Packed& p) { return p.member.name == layout::kMainScript; }))
     return fail(dir + " has no main.zub, the game's main script");
 
   std::vector<PackMember> members;

@@ -6,8 +6,6 @@
 //   zubpack web GAME_DIR -o SITE [--player DIR] [--title TEXT]
 // Pictures (.png, .jpg, .jpeg, .bmp) are packed as NAME.img image members;
 // --png writes image members back out as NAME.png.
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -19,11 +17,13 @@
 #include <vector>
 
 #include "base/case_folding.h"
+#include "base/game_layout.h"
 #include "base/version.h"
 #include "graphics/image_import.h"
 #include "graphics/image_member.h"
 #include "graphics/png_writer.h"
 #include "platform/files.h"
+#include "programs/command_line.h"
 #include "storage/folder_pack.h"
 #include "storage/pack_writer.h"
 #include "storage/resource_pack.h"
@@ -46,9 +46,7 @@ constexpr const char* kUsage =
     "         files, less plug-ins and saves) in SITE, with the web player from\n"
     "         --player DIR, else from share/zub/web beside this program or the\n"
     "         build's web/player; --title names the page (default: GAME_DIR's name).\n"
-    "\n"
-    "  -h, --help       show this help\n"
-    "  -v, --version    show the version\n";
+    "\n";
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "zubpack: %s\n", message.c_str());
@@ -144,7 +142,7 @@ int Extract(const std::string& path, const std::string& dir, bool png) {
     outputs.push_back(std::move(out));
   }
 
-  if (mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) return Fail("cannot make " + dir + ": " + Cause());
+  if (const int error = zub::MakeDirectory(dir)) return Fail("cannot make " + dir + ": " + std::strerror(error));
   for (const Output& out : outputs) {
     const bool written = out.image ? zub::WritePng(out.path, *out.image)
                                    : zub::WriteFileReplacing(out.path, out.bytes.data(), out.bytes.size());
@@ -188,43 +186,39 @@ std::string JsonString(const std::string& text) {
   return out + "\"";
 }
 
-bool EndsWith(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
 // The page of a game: the player's files, the game's files (zub.dat first)
 // and game.json, which tells the page its title and the game's files.
 int Web(const std::string& gameDir, const std::string& site, const std::string& playerDir, std::string title) {
   namespace fs = std::filesystem;
-  if (!zub::FileExists(gameDir + "/zub.dat"))
+  if (!zub::FileExists(gameDir + "/" + std::string(zub::layout::kArchive)))
     return Fail(gameDir + " has no zub.dat (pack the game first: zubpack pack SOURCE -o " + gameDir + "/zub.dat)");
   const auto player = FindPlayer(playerDir);
   if (!player)
     return Fail(playerDir.empty() ? "no web player found beside zubpack: build it (cmake -DZUB_WEB=ON) or give --player DIR"
                                   : playerDir + " lacks the web player's index.html, zub.js or zub.wasm");
-  std::error_code error;
+  int failure = 0;
+  const auto listed = zub::ListDirectory(gameDir, &failure);
+  if (!listed) return Fail("cannot read " + gameDir + ": " + std::strerror(failure));
   std::vector<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(gameDir, error)) {
-    const std::string name = entry.path().filename().string();
-    if (name[0] != '.' && entry.is_regular_file(error)) names.push_back(name);
-  }
-  if (error) return Fail("cannot read " + gameDir + ": " + error.message());
+  for (const zub::DirectoryEntry& entry : *listed)
+    if (entry.name[0] != '.' && entry.kind == zub::DirectoryEntry::kFile) names.push_back(entry.name);
   std::sort(names.begin(), names.end());
-  std::vector<std::string> files{"zub.dat"};
+  using zub::layout::LetterCase;
+  std::vector<std::string> files{std::string(zub::layout::kArchive)};
   for (const std::string& name : names) {
-    if (name == "zub.dat") continue;
+    if (zub::layout::IsArchive(name, LetterCase::kExact)) continue;
     // Native plug-ins cannot load in a page, and saves belong to whoever
     // played the game here.
-    if (name.rfind("arm_", 0) == 0) {
+    if (name.starts_with(zub::layout::kPluginPrefix)) {
       std::printf("left out %s: plug-ins are not available in the browser\n", name.c_str());
-    } else if (EndsWith(name, ".zubff")) {
+    } else if (zub::layout::IsOwnFile(name, LetterCase::kExact)) {
       std::printf("left out %s: a file the game saved (the page starts without it)\n", name.c_str());
     } else {
       files.push_back(name);
     }
   }
-  fs::create_directories(site, error);
-  if (error) return Fail("cannot make " + site + ": " + error.message());
+  if (!zub::MakeDirectories(site, 0755, &failure)) return Fail("cannot make " + site + ": " + std::strerror(failure));
+  std::error_code error;
   auto copy = [&](const std::string& from, const std::string& to) {
     fs::copy_file(from, to, fs::copy_options::overwrite_existing, error);
     if (error) Fail("cannot copy " + from + " to " + to + ": " + error.message());
@@ -246,60 +240,64 @@ int Web(const std::string& gameDir, const std::string& site, const std::string& 
   return 0;
 }
 
-int Usage(const std::string& problem) {
-  std::fprintf(stderr, "zubpack: %s\n%s", problem.c_str(), kUsage);
-  return 2;
+struct Arguments {
+  std::vector<std::string> words;
+  std::string output, player, title;
+  bool noMain = false, png = false;
+};
+
+zub::CommandLine PackCommandLine(Arguments& args) {
+  zub::CommandLine line{"zubpack", kUsage, "", std::string("zubpack (") + zub::kTitle + ")"};
+  // The commands' own options are told of in the usage above the list.
+  line.options = {
+      {"-o", zub::Text(args.output), "-o takes a path"},
+      {"--no-main", zub::Flag(args.noMain)},
+      {"--png", zub::Flag(args.png)},
+      {"--player", zub::Text(args.player), "--player takes a value"},
+      {"--title", zub::Text(args.title), "--title takes a value"},
+      {"-h, --help", zub::Help(), "", "", "show this help"},
+      {"-v, --version", zub::Version(), "", "", "show the version"},
+  };
+  line.positional = [&args](const std::string& arg) -> std::optional<std::string> {
+    args.words.push_back(arg);
+    return std::nullopt;
+  };
+  line.exitStatuses = false;
+  line.helpColumn = 19;
+  line.afterProblem = line.Help();
+  return line;
 }
+
+std::string HelpText() {
+  Arguments unused;
+  return PackCommandLine(unused).Help();
+}
+
+int Usage(const std::string& problem) { return zub::UsageError("zubpack", problem, HelpText()); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> words;
-  std::string output, player, title;
-  bool noMain = false, png = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "-h" || arg == "--help") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
-    if (arg == "-v" || arg == "--version") {
-      std::printf("zubpack (%s)\n", zub::kTitle);
-      return 0;
-    }
-    if (arg == "-o") {
-      if (i + 1 >= argc) return Usage("-o takes a path");
-      output = argv[++i];
-    } else if (arg == "--no-main") {
-      noMain = true;
-    } else if (arg == "--png") {
-      png = true;
-    } else if (arg == "--player" || arg == "--title") {
-      if (i + 1 >= argc) return Usage(arg + " takes a value");
-      (arg == "--player" ? player : title) = argv[++i];
-    } else if (!arg.empty() && arg[0] == '-') {
-      return Usage("unknown option " + arg);
-    } else {
-      words.push_back(arg);
-    }
-  }
+  Arguments args;
+  if (const auto code = PackCommandLine(args).Read(argc, argv)) return *code;
+  const std::vector<std::string>& words = args.words;
   if (words.empty()) return Usage("a command is missing");
   const std::string& command = words[0];
   if (words.size() != 2) return Usage(command + " takes one path");
-  if (command != "web" && !(player.empty() && title.empty()))
+  if (command != "web" && !(args.player.empty() && args.title.empty()))
     return Usage("--player and --title are for web");
-  if (command == "web" && !noMain && !png) {
-    if (output.empty()) return Usage("web needs -o SITE");
-    return Web(words[1], output, player, title);
+  if (command == "web" && !args.noMain && !args.png) {
+    if (args.output.empty()) return Usage("web needs -o SITE");
+    return Web(words[1], args.output, args.player, args.title);
   }
-  if (command == "pack" && !png) {
-    if (output.empty()) return Usage("pack needs -o zub.dat");
-    return Pack(words[1], output, !noMain);
+  if (command == "pack" && !args.png) {
+    if (args.output.empty()) return Usage("pack needs -o zub.dat");
+    return Pack(words[1], args.output, !args.noMain);
   }
-  if (command == "list" && output.empty() && !noMain && !png) return List(words[1]);
-  if (command == "extract" && !noMain) {
-    if (output.empty()) return Usage("extract needs -o DIR");
-    return Extract(words[1], output, png);
+  if (command == "list" && args.output.empty() && !args.noMain && !args.png) return List(words[1]);
+  if (command == "extract" && !args.noMain) {
+    if (args.output.empty()) return Usage("extract needs -o DIR");
+    return Extract(words[1], args.output, args.png);
   }
   return Usage("unknown command or option for " + command);
 }
