@@ -6,6 +6,7 @@
 #   share/icons/hicolor/           the menu entry, the file type of zub.dat
 #                                  and the icons, rendered from packaging/zub.svg
 #   share/bash-completion/completions/   bash completion of the three programs
+#   share/man/man6/, man1/         the manual pages, made by the programs
 #   share/doc/zub/                 copyright and changelog
 #
 # The package's history is packaging/changelog; its first entry must name
@@ -78,7 +79,24 @@ add_custom_command(OUTPUT ${changelog_gz}
   COMMAND sh -c "${ZUB_GZIP} -9nc \"$0\" > \"$1\"" ${ZUB_PACKAGING}/changelog ${changelog_gz}
   DEPENDS ${ZUB_PACKAGING}/changelog
   VERBATIM)
-add_custom_target(desktop_files ALL DEPENDS ${icons} ${changelog_gz})
+# The manual pages, printed by each program from the table its --help comes
+# from (section 6 for the players, 1 for the archive tool).
+target_compile_definitions(zub_programs PRIVATE ZUB_RELEASE_DATE="${ZUB_RELEASE_DATE}")
+set(ZUB_MANUALS)
+foreach(page zub:6 zub-headless:6 zubpack:1)
+  string(REPLACE ":" ";" page ${page})
+  list(GET page 0 program)
+  list(GET page 1 section)
+  set(manual ${CMAKE_BINARY_DIR}/man/man${section}/${program}.${section})
+  add_custom_command(OUTPUT ${manual} ${manual}.gz
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man/man${section}
+    COMMAND sh -c "\"$0\" --manual > \"$1\" && ${ZUB_GZIP} -9nc \"$1\" > \"$1.gz\"" $<TARGET_FILE:${program}> ${manual}
+    DEPENDS ${program}
+    VERBATIM)
+  list(APPEND ZUB_MANUALS ${manual} ${manual}.gz)
+  install(FILES ${manual}.gz DESTINATION share/man/man${section})
+endforeach()
+add_custom_target(desktop_files ALL DEPENDS ${icons} ${changelog_gz} ${ZUB_MANUALS})
 
 # One completion file for the three programs; bash's loader looks for each
 # program's name, which links to it.

@@ -119,6 +119,7 @@ zub::CommandLine HeadlessCommandLine(Arguments& args) {
       {"--quiet", zub::Flag(args.quiet), "", "", "print no level-0 errors on stderr"},
       {"-h, --help", zub::Help(), "", "", "show this help"},
       {"-v, --version", zub::Version(), "", "", "show the version"},
+      {"--manual", zub::Manual()},
       zub::Shared(args.shared, "--data-dir", "keep saves in DIR where the game directory cannot take them"),
       zub::Shared(args.shared, "--memory-limit", "memory the game's scripts may use (default 1024)"),
   };
@@ -129,6 +130,8 @@ zub::CommandLine HeadlessCommandLine(Arguments& args) {
     return std::nullopt;
   };
   line.afterProblem = line.Help();
+  line.summary = "play a game without a window, on a virtual clock, and check what it shows";
+  line.manualSections = {{"FILES", zub::kSavesFilesManual}, {"ENVIRONMENT", zub::kEnvironmentManual}};
   return line;
 }
 
