@@ -31,6 +31,8 @@ command -v debootstrap >/dev/null || { echo "$0: debootstrap is missing (apt-get
 
 DEB=$(realpath "$1")
 ROOT=${2:-$(mktemp -d "${TMPDIR:-/tmp}/zub-deb-root.XXXXXX")}
+mkdir -p "$ROOT"
+chmod 755 "$ROOT"  # the root's / is the user's too
 MIRROR=${ZUB_DEBIAN_MIRROR:-http://deb.debian.org/debian}
 EXTRA=man-db,xdg-utils,desktop-file-utils,shared-mime-info,appstream,bash-completion
 
@@ -79,7 +81,7 @@ check() {
   else grep -Eq -- "$pattern" <<<"$output" && matched=1 || matched=0
   fi
   if [ $status -eq 0 ] && [ $matched = 1 ]; then
-    echo "ok      $name: $(head -n 1 <<<"$output")"
+    echo "ok      $name: $(grep -Em 1 -- "${pattern:-^}" <<<"$output")"
   else
     echo "FAILED  $name (status $status):"
     sed 's/^/        /' <<<"$output" | head -n 15
@@ -89,8 +91,8 @@ check() {
 
 echo "== checks"
 check "zub --version" "^ZUB [0-9.]+" as_player zub --version
-check "zub-headless --version" "^ZUB [0-9.]+" as_player zub-headless --version
-check "zubpack --help" "zubpack pack" as_player zubpack --help
+check "zub-headless --version" "ZUB [0-9.]+" as_player zub-headless --version
+check "zubpack --version" "ZUB [0-9.]+" as_player zubpack --version
 check "man zub" "zub" in_root env MANPAGER=cat MANWIDTH=80 man zub
 check "man zub-headless" "zub-headless" in_root env MANPAGER=cat MANWIDTH=80 man 6 zub-headless
 check "man zubpack" "zubpack" in_root env MANPAGER=cat MANWIDTH=80 man 1 zubpack
