@@ -51,13 +51,15 @@ expect "zub " "games site"
 expect "zub games/" "games/other.dat games/rocks"
 expect "zub-headless --frames 10 games/rocks/" "games/rocks/zub.dat"
 # zubpack: its commands, then each command's own arguments and options.
-expect "zubpack " "--help --version extract list pack web"
+expect "zubpack " "--help --version check extract list new pack web"
 expect "zubpack e" "extract"
 expect "zubpack extract games/rocks/zub.dat -" "--png -o"
 expect "zubpack extract games/rocks/zub.dat -o " "games site"
 expect "zubpack pack games/rocks -o " "games notes.txt site"
 expect "zubpack web games/rocks --player " "games site"
 expect "zubpack pack " "games site"
+expect "zubpack new games/" "games/rocks"
+expect "zubpack list games/" "games/other.dat games/rocks"
 
 [ $failures = 0 ] && echo "completion: all cases pass"
 exit $failures
