@@ -142,6 +142,7 @@ zub::CommandLine HeadlessCommandLine(Arguments& args) {
       {"--junit", zub::Text(args.junit), "--junit takes a file", "FILE", "with --suite: write a JUnit XML report"},
       {"-h, --help", zub::Help(), "", "", "show this help"},
       {"-v, --version", zub::Version(), "", "", "show the version"},
+      {"--manual", zub::Manual()},
       zub::Shared(args.shared, "--data-dir", "keep saves in DIR where the game directory cannot take them"),
       zub::Shared(args.shared, "--memory-limit", "memory the game's scripts may use (default 1024)"),
   };
@@ -152,6 +153,8 @@ zub::CommandLine HeadlessCommandLine(Arguments& args) {
     return std::nullopt;
   };
   line.afterProblem = line.Help();
+  line.summary = "play a game without a window, on a virtual clock, and check what it shows";
+  line.manualSections = {{"FILES", zub::kSavesFilesManual}, {"ENVIRONMENT", zub::kEnvironmentManual}};
   return line;
 }
 
