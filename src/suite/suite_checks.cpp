@@ -17,7 +17,7 @@ constexpr const char* kSection = "suite";
 
 // What the suite gives every run itself; suite.ini's options may not.
 constexpr std::string_view kSuiteOwned[] = {"--events", "--expect-frames", "--expect-log", "--diff-dir",
-                                            "--dump-frames", "--log", "--data-dir", "--suite", "-j",
+                                            "--dump-frames", "--log", "--data-dir", "--suite", "-j", "--jobs",
                                             "--rebaseline", "--rebaseline-missing", "--junit"};
 
 std::vector<std::string> Words(const std::string& text) {
