@@ -6,6 +6,7 @@
 
 #include "platform/game_files.h"
 #include "storage/game_context.h"
+#include "storage/lzo_codec.h"
 #include "storage/pack_writer.h"
 #include "support/game_runner.h"
 

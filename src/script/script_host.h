@@ -45,6 +45,9 @@ struct ScriptBindings {
   std::span<const ScriptFunction> functions;
   BindingState (*makeState)(ScriptHost& host) = nullptr;
   void (*releaseState)(void* state) = nullptr;
+  // Functions of the math library the bindings give in place of its own
+  // (math.random and math.randomseed, on the game's own generator).
+  std::span<const ScriptFunction> math = {};
 };
 
 struct HostInputs {
@@ -81,6 +84,7 @@ class ScriptHost {
   const HostInputs& Inputs() const { return inputs_; }
   lua_State* Lua() const { return L_; }
   const MemoryBudget& Memory() const { return memory_; }
+  MemoryBudget& Memory() { return memory_; }  // for putting a saved heap back
   Watchdog* GetWatchdog() const { return watchdog_.get(); }
   int RegisteredCount() const { return registeredCount_; }
   // What Inputs().bindings.makeState made.
@@ -144,8 +148,6 @@ class ScriptHost {
 
   // The state's libraries and functions, set up inside a protected call.
   static int SetUpState(lua_State* L);
-  void OpenLibraries();
-  void RegisterFunctions();
   void FindCallbacks();
   void RunFrame(Display& frameDisplay);
   void CallEvent(callback::Id id, int argc, const int32_t* args);
@@ -183,5 +185,10 @@ class ScriptHost {
   bool quitRequested_ = false;
   uint32_t iterations_ = 0;
 };
+
+// Opens the libraries every game's state has and registers `functions`, each
+// a closure over `upvalue`: for the game's state, and for a scratch state
+// that shows which native functions a state can hold.
+void SetUpLibraries(lua_State* L, const ScriptBindings& bindings, void* upvalue);
 
 }  // namespace zub

@@ -1,19 +1,18 @@
-#include "script/script_random.h"
+#include "lib/math_lib.h"
 
 #include <cmath>
+
+#include "lib/script_tables.h"
 
 namespace zub {
 namespace {
 
 // glibc's RAND_MAX, whose numbers GlibcRandom gives.
-constexpr lua_Number kRandMax = 2147483647.0;
+constexpr int32_t kRandMax = 2147483647;
 
-GlibcRandom& Generator(lua_State* L) { return *static_cast<GlibcRandom*>(lua_touserdata(L, lua_upvalueindex(1))); }
-
-// The interpreter's math.random, word for word but for the generator.
 int Random(lua_State* L) {
   // The % avoids r == 1.
-  const lua_Number r = static_cast<lua_Number>(Generator(L).Next() % 2147483647) / kRandMax;
+  const lua_Number r = static_cast<lua_Number>(GameOf(L).Random().Next() % kRandMax) / kRandMax;
   switch (lua_gettop(L)) {
     case 0:
       lua_pushnumber(L, r);
@@ -38,21 +37,14 @@ int Random(lua_State* L) {
 }
 
 int RandomSeed(lua_State* L) {
-  Generator(L).Seed(static_cast<uint32_t>(luaL_checkint(L, 1)));
+  GameOf(L).Random().Seed(static_cast<uint32_t>(luaL_checkint(L, 1)));
   return 0;
 }
 
+constexpr ScriptFunction kMath[] = {{"random", Random}, {"randomseed", RandomSeed}};
+
 }  // namespace
 
-void DrawFromGenerator(lua_State* L, GlibcRandom& random) {
-  lua_getglobal(L, LUA_MATHLIBNAME);
-  lua_pushlightuserdata(L, &random);
-  lua_pushcclosure(L, Random, 1);
-  lua_setfield(L, -2, "random");
-  lua_pushlightuserdata(L, &random);
-  lua_pushcclosure(L, RandomSeed, 1);
-  lua_setfield(L, -2, "randomseed");
-  lua_pop(L, 1);
-}
+std::span<const ScriptFunction> MathFunctions() { return kMath; }
 
 }  // namespace zub
