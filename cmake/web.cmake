@@ -58,8 +58,13 @@ function(zub_web_package name)
   add_library(PkgConfig::${name} ALIAS ${target})
 endfunction()
 zub_web_package(LUA INCLUDES /lua5.1 / LIBS liblua5.1-c++.a liblua5.1-mime.a)
-# The desktop build's name for the interpreter (cmake/lua.cmake).
+# The desktop build's names for the interpreter (cmake/lua.cmake), and its
+# own headers (lstate.h, ...) from the sources the library was made of.
 add_library(zub::lua ALIAS zub_web_lua)
+add_library(zub_lua_internals INTERFACE)
+target_include_directories(zub_lua_internals SYSTEM INTERFACE ${ZUB_SOURCES_DIR}/lua5.1/src)
+target_link_libraries(zub_lua_internals INTERFACE zub_web_lua)
+add_library(zub::lua_internals ALIAS zub_lua_internals)
 zub_web_package(LZO INCLUDES /lzo / LIBS liblzo2.a)
 zub_web_package(STB INCLUDES /stb LIBS libstb.a)
 zub_web_package(OPENMPT INCLUDES / LIBS libopenmpt.a)
