@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "base/log.h"
@@ -113,9 +114,29 @@ TEST(MessageRouter, FeedsTheConsoleAndTheErrorOverlay) {
   overlay.DismissError();
   overlay.ToggleConsole();
   const auto text = overlay.Text();
-  ASSERT_GE(text.size(), 3u);
+  ASSERT_EQ(text.size(), 4u) << "each message once, and the hint";
   EXPECT_EQ(text[0], "FIXING FPS: 60");
-  EXPECT_EQ(text[2], "[host 0] ERR||[string \"MAIN.ZUB\"]:2: bad") << "the console shows the logged text";
+  EXPECT_EQ(text[1], "[string \"MAIN.ZUB\"]:2: bad") << "the console shows the logged text";
+  EXPECT_EQ(text[2], "[string \"MAIN.ZUB\"]:2: bad");
+}
+
+TEST(MessageRouter, NoticesAreToastsAndAReloadTellsTheOldRunsRepeatsFirst) {
+  Overlay overlay;
+  MessageRouter* router = nullptr;
+  const std::string terminal = Terminal({}, [&] {
+    router->SetOverlay(&overlay, nullptr);
+    Notice("saves go to /s/");
+    Reported("boom");
+    Reported("boom");
+    router->NewRun();
+    Notice("reloaded /g/");
+    Reported("boom");
+    router->SetOverlay(nullptr, nullptr);
+  }, &router);
+  EXPECT_EQ(terminal, "zub: saves go to /s/\nERR||boom\nzub: repeated 1 more time: ERR||boom\nzub: reloaded /g/\nERR||boom\n")
+      << "the new run's first error is printed again";
+  const auto text = overlay.Text();
+  EXPECT_NE(std::find(text.begin(), text.end(), "reloaded /g/"), text.end());
 }
 
 TEST(MessageRouter, AnUnwritableLogFileIsSaid) {

@@ -85,6 +85,10 @@ struct CommandLine {
   std::optional<int> Read(int argc, char** argv) const;
 };
 
+// A paragraph broken at spaces into lines of at most `width` columns, each
+// ended by a line feed.
+std::string WrapHelp(std::string_view text, size_t width = 79);
+
 // Prints "PROGRAM: problem" and then `after` on stderr; returns kExitUsage.
 int UsageError(const char* program, const std::string& problem, const std::string& after);
 

@@ -1,8 +1,8 @@
 #pragma once
 // Where the two logs and the player's notices go in the programs: the
 // terminal (quiet by default: level-0 errors once each, with a count of their
-// repeats, and the notices), a --log file, the log console and the error
-// overlay.
+// repeats, and the notices), a --log file, the log console, the error
+// overlay and, for the notices, the overlay's toasts.
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -30,6 +30,11 @@ class ErrorDedup {
   // The same for everything not yet summed up.
   std::vector<std::string> Final();
   uint64_t Total() const { return total_; }
+  // Every text is new again; the total stays.
+  void Forget() {
+    seen_.clear();
+    order_.clear();
+  }
 
  private:
   struct Seen {
@@ -69,11 +74,14 @@ class MessageRouter {
   void SetOverlay(Overlay* overlay, std::function<std::vector<std::string>()> traceback);
   // Prints the remaining repeat counts; call once at the end.
   void Finish();
+  // A reload: prints the old run's repeat counts, and the new run's errors
+  // are new again.
+  void NewRun();
   // Level-0 host messages so far.
   uint64_t ErrorCount() const { return dedup_.Total(); }
 
  private:
-  void System(const std::string& text);
+  void System(const std::string& text, bool scriptOutput);
   void Host(int level, const std::string& text);
   void Notice(const std::string& text, bool logged);
   void LogLine(const std::string& line);
