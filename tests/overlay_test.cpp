@@ -218,3 +218,42 @@ TEST(OverlaySize, OneOverlayPixelIsTheSamePointsInEveryShell) {
 
 }  // namespace
 }  // namespace zub
+
+#include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace zub {
+namespace {
+
+// The no-game screen of a game at a path in mixed case, drawn as the
+// desktop draws it at its smallest (240 x 320), against a reviewed picture.
+// ZUB_UPDATE_GOLDEN=1 writes the picture anew (look at it before committing).
+TEST(OverlayGolden, TheNoGameScreenShowsAMixedCasePathAsItIs) {
+  Overlay overlay;
+  overlay.ShowNoGame({"ZUB", "", "no game to play", "", "game: /home/Ana/Games/Foo-Bar_2",
+                      "no zub.dat in /home/Ana/Games/Foo-Bar_2", "", "usage: zub [options] [GAME]",
+                      "  (C) 0123456789 !\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~", "", "esc or q: quit"});
+  OverlayPicture got;
+  overlay.Render(240, 320, got);
+  const std::string golden = std::string(ZUB_SOURCE_DIR) + "/tests/data/overlay/no-game-mixed-case.png";
+  if (std::getenv("ZUB_UPDATE_GOLDEN")) {
+    ASSERT_TRUE(stbi_write_png(golden.c_str(), got.width, got.height, 4, got.rgba.data(), got.width * 4));
+  }
+  int w = 0, h = 0, channels = 0;
+  std::unique_ptr<stbi_uc, void (*)(void*)> expected(stbi_load(golden.c_str(), &w, &h, &channels, 4), stbi_image_free);
+  ASSERT_TRUE(expected) << golden;
+  ASSERT_EQ(w, got.width);
+  ASSERT_EQ(h, got.height);
+  const bool same = std::equal(got.rgba.begin(), got.rgba.end(), expected.get());
+  if (!same) {
+    const std::string out = std::string(ZUB_BINARY_DIR) + "/no-game-mixed-case-got.png";
+    stbi_write_png(out.c_str(), got.width, got.height, 4, got.rgba.data(), got.width * 4);
+    ADD_FAILURE() << "the no-game screen differs from " << golden << "; it is drawn in " << out;
+  }
+}
+
+}  // namespace
+}  // namespace zub

@@ -153,7 +153,7 @@ int main(int argc, char** argv) {
   zub::AppOptions options;
   options.game = game;
   options.noGameHelp = {kUsageLine, "  zub DIR    plays DIR/zub.dat, or DIR's main.zub and files",
-                        "  zub --help for more", "", "close the window to quit"};
+                        "  zub --help for more", "", "esc or q: quit"};
   options.gameName = zub::GameName(game.directory);
   options.overlay = &overlay;
   options.stepLimitMs = zub::kDesktopNotRespondingMs;
