@@ -20,7 +20,7 @@ cd "$(dirname "$0")/.."
 PACKAGES="build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   dpkg-dev xz-utils lua-socket-dev liblzo2-dev libsdl2-dev libstb-dev
   libopenmpt-dev libsdl2-mixer-dev libgtest-dev libbenchmark-dev xvfb x11-apps
-  lua5.1 pcf2bdf xfonts-base"
+  lua5.1 lua-check pcf2bdf xfonts-base"
 # Without their recommendations: those of chromium are a desktop's worth.
 WEB_PACKAGES="emscripten chromium"
 command -v node >/dev/null 2>&1 || WEB_PACKAGES="$WEB_PACKAGES nodejs"

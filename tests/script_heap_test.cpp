@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "base/log.h"
 #include "script/arena_allocator.h"
 #include "script/memory_budget.h"
 #include "support/game_runner.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/slot_table.h"
+#include "lib/script_table.h"
 #include "platform/data_file.h"
 #include "platform/game_files.h"
 
@@ -26,9 +26,11 @@ bool OwnFileExists(const std::string& name);
 // is reported with its cause.
 bool DeleteOwnFile(const std::string& name);
 
-class FileTable {
+// Descriptors are handed out lowest free first, so no range message is
+// ever due: the table has no texts.
+class FileTable final : public ScriptTable<DataFile, 10, std::unique_ptr<DataFile>, FileTable> {
  public:
-  static constexpr int kCapacity = 10;
+  FileTable() : ScriptTable(TableTexts{}) {}
   enum class Access { kRead, kAppend };
 
   // Opens in the lowest free descriptor and returns it; -1 on failure, with
@@ -37,7 +39,6 @@ class FileTable {
   // an external file must exist.
   int Open(const std::string& name, Access access, bool external, FileOutcome* failure);
   bool Close(int descriptor);
-  void CloseAll();
 
   // Exactly `count` bytes, or nothing (not open, negative count, end of file
   // first; the bytes read stay consumed).
@@ -50,13 +51,6 @@ class FileTable {
   long Tell(int descriptor) const;
   // 0 when the move succeeded, -2 when the descriptor is not open.
   int Seek(int descriptor, long offset, DataFile::Origin origin);
-
-  bool IsOpen(int descriptor) const { return files_.InUse(descriptor); }
-  // Length of the handle array: highest descriptor ever handed out + 1.
-  int HandleCount() const { return files_.Length(); }
-
- private:
-  SlotTable<DataFile, kCapacity> files_;
 };
 
 }  // namespace zub

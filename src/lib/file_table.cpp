@@ -1,4 +1,4 @@
-#include "storage/file_table.h"
+#include "lib/file_table.h"
 
 #include <cerrno>
 
@@ -34,11 +34,11 @@ bool DeleteOwnFile(const std::string& name) {
 
 int FileTable::Open(const std::string& name, Access access, bool external, FileOutcome* failure) {
   *failure = {};
-  const int descriptor = files_.FirstFree();
+  const int descriptor = FirstFree();
   if (descriptor < 0) return -1;
   const auto relative = external ? ExternalFileName(name) : OwnFileName(name);
   if (!relative) return -1;
-  files_.Reserve(descriptor);
+  Reserve(descriptor);
 
   GameFiles& game = CurrentGameFiles();
   if (external) {
@@ -64,21 +64,19 @@ int FileTable::Open(const std::string& name, Access access, bool external, FileO
     return -1;
   }
   const auto mode = access == Access::kAppend ? DataFile::Mode::kAppend : DataFile::Mode::kRead;
-  files_.Put(descriptor, std::make_unique<DataFile>(std::move(opened.fd), mode, opened.outcome.path));
+  Put(descriptor, std::make_unique<DataFile>(std::move(opened.fd), mode, opened.outcome.path));
   Logged("OPENED FILE DESCRIPTOR: %d", descriptor);
   return descriptor;
 }
 
 bool FileTable::Close(int descriptor) {
-  if (!files_.InUse(descriptor)) return false;
-  files_.Release(descriptor);
+  if (!InUse(descriptor)) return false;
+  Release(descriptor);
   return true;
 }
 
-void FileTable::CloseAll() { files_.Clear(); }
-
 std::optional<std::string> FileTable::Read(int descriptor, int32_t count) {
-  DataFile* file = files_.Get(descriptor);
+  DataFile* file = Get(descriptor);
   if (!file || count < 0) return std::nullopt;
   std::string bytes = file->Read(static_cast<size_t>(count));
   if (bytes.size() != static_cast<size_t>(count)) return std::nullopt;
@@ -86,7 +84,7 @@ std::optional<std::string> FileTable::Read(int descriptor, int32_t count) {
 }
 
 bool FileTable::Write(int descriptor, std::string_view text) {
-  DataFile* file = files_.Get(descriptor);
+  DataFile* file = Get(descriptor);
   if (!file) return false;
   text = text.substr(0, text.find('\0'));
   const int error = file->Write(text.data(), text.size());
@@ -96,12 +94,12 @@ bool FileTable::Write(int descriptor, std::string_view text) {
 }
 
 long FileTable::Tell(int descriptor) const {
-  const DataFile* file = files_.Get(descriptor);
+  const DataFile* file = Get(descriptor);
   return file ? file->Tell() : -1;
 }
 
 int FileTable::Seek(int descriptor, long offset, DataFile::Origin origin) {
-  DataFile* file = files_.Get(descriptor);
+  DataFile* file = Get(descriptor);
   return file ? file->Seek(offset, origin) : -2;
 }
 
