@@ -65,10 +65,10 @@ void SomeMessages() {
 
 TEST(MessageRouter, QuietByDefaultVerboseAsBeforeLogAsTheRunnersFile) {
   EXPECT_EQ(Terminal({}, SomeMessages),
-            "ERR||BOOM\n"
+            "BOOM\n"
             "zub: no sound device: none\n"
             "zub: SCREENSHOT SAVED TO /g/screenshot-0001.png\n"
-            "zub: repeated 4 more times: ERR||BOOM\n");
+            "zub: repeated 4 more times: BOOM\n");
 
   MessageOptions verbose;
   verbose.verbose = true;
@@ -133,7 +133,7 @@ TEST(MessageRouter, NoticesAreToastsAndAReloadTellsTheOldRunsRepeatsFirst) {
     Reported("boom");
     router->SetOverlay(nullptr, nullptr);
   }, &router);
-  EXPECT_EQ(terminal, "zub: saves go to /s/\nERR||boom\nzub: repeated 1 more time: ERR||boom\nzub: reloaded /g/\nERR||boom\n")
+  EXPECT_EQ(terminal, "zub: saves go to /s/\nboom\nzub: repeated 1 more time: boom\nzub: reloaded /g/\nboom\n")
       << "the new run's first error is printed again";
   const auto text = overlay.Text();
   EXPECT_NE(std::find(text.begin(), text.end(), "reloaded /g/"), text.end());

@@ -71,9 +71,14 @@ TEST(HeadlessErrors, ErrorsGoToStderrOnceWithTheirCount) {
   const std::string game = " " + ShellQuote(dir.Path());
   ProcessResult r = RunCommand(kHeadless + " --frames 30" + game);
   EXPECT_EQ(r.code, 0) << "errors alone do not fail a run";
+  // Each distinct error once, where it happened as editors read it, with
+  // its traceback; the log keeps the logged text.
   EXPECT_EQ(r.err,
-            "ERR||[string \"MAIN.ZUB\"]:2: boom\n"
-            "zub-headless: repeated 28 more times: ERR||[string \"MAIN.ZUB\"]:2: boom\n");
+            "main.zub:2: boom\n"
+            "stack traceback:\n"
+            "\t[C]: in function 'error'\n"
+            "\tmain.zub:2: in function 'onmainloop'\n"
+            "zub-headless: repeated 28 more times: main.zub:2: boom\n");
   EXPECT_EQ(RunCommand(kHeadless + " --frames 30 --strict" + game).code, 3);
   r = RunCommand(kHeadless + " --frames 30 --quiet --strict" + game);
   EXPECT_EQ(r.code, 3);
@@ -90,7 +95,14 @@ TEST(HeadlessErrors, BrokenMainScriptsExitOne) {
   dir.WriteArchive({Member("main.zub", "function onmainloop(")});
   ProcessResult r = RunCommand(kHeadless + " --frames 5 " + ShellQuote(dir.Path()));
   EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.err, "ERR||MAIN SCRIPT NOT LOADED: [string \"MAIN.ZUB\"]:1: <name> or '...' expected near '<eof>'\n");
+  EXPECT_EQ(r.err, "MAIN SCRIPT NOT LOADED: main.zub:1: <name> or '...' expected near '<eof>'\n");
+  // A folder's scripts are named by their files.
+  TempDir folder;
+  folder.Write("main.zub", "function onmainloop(");
+  r = RunCommand(kHeadless + " --frames 5 " + ShellQuote(folder.Path()));
+  EXPECT_NE(r.err.find("\nMAIN SCRIPT NOT LOADED: " + folder.Path() + "/main.zub:1: <name> or '...' expected near '<eof>'\n"),
+            std::string::npos)
+      << r.err;
   dir.WriteArchive({Member("main.zub", "error('first run')")});
   r = RunCommand(kHeadless + " --frames 5 --strict " + ShellQuote(dir.Path()));
   EXPECT_EQ(r.code, 1) << "1 wins over 3";

@@ -206,6 +206,7 @@ int Play(Arguments& args, Checks& checks, Played& played) {
   messages.program = "zub-headless";
   messages.logFile = args.shared.logFile;
   messages.terminalErrors = !args.quiet;
+  if (game.kind == zub::GameSource::kFolder) messages.scriptPlace = game.directory;
   if (checks.log)
     messages.logLine = [&](const std::string& line) {
       if (const auto report = checks.log->Line(line); report && !checks.Differed()) {
@@ -247,7 +248,9 @@ int Play(Arguments& args, Checks& checks, Played& played) {
     options.memoryLimit = args.shared.memoryLimit;
     zub::App app(*played.shell, std::make_unique<zub::OfflineAudioOutput>(), std::move(options));
     running = &app;
+    router.SetTraceback([&app] { return app.Host() ? app.Host()->TakeTraceback() : std::vector<std::string>(); });
     const int main = app.Main();
+    router.SetTraceback(nullptr);
     played.audioFormat = app.Sound().Format();
     running = nullptr;
     const int result = main < 0 ? zub::kExitNoGame : app.Status();

@@ -100,9 +100,17 @@ void MessageRouter::Host(int level, const std::string& text) {
   if (options_.verbose) Terminal("[host " + std::to_string(level) + "] " + text);
   if (overlay_) overlay_->AddHostLine(level, text);
   if (level != 0) return;
-  const bool fresh = dedup_.Add(text, MonotonicMs());
-  if (overlay_) overlay_->ReportError(text, traceback_ ? traceback_() : std::vector<std::string>());
-  if (fresh && options_.terminalErrors && !options_.verbose && file_ != terminal_) Terminal(text);
+  // The terminal names the place as editors and terminals read it, and
+  // prints the traceback once for each distinct error.
+  const std::string shown = ScreenText(text, options_.scriptPlace);
+  const bool fresh = dedup_.Add(shown, MonotonicMs());
+  const std::vector<std::string> traceback = traceback_ ? traceback_() : std::vector<std::string>();
+  if (overlay_) overlay_->ReportError(text, traceback);
+  if (fresh && options_.terminalErrors && !options_.verbose && file_ != terminal_) {
+    Terminal(shown);
+    if (!traceback.empty()) Terminal("stack traceback:");
+    for (const std::string& line : traceback) Terminal("\t" + ScreenText(line, options_.scriptPlace));
+  }
   Tick();
 }
 

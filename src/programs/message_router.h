@@ -57,6 +57,10 @@ struct MessageOptions {
   std::string logFile;          // every message in the --log format; "-" is stderr
   // Also takes every message in the --log format (--expect-log).
   std::function<void(const std::string& line)> logLine;
+  // Where a folder game's scripts lie ("DIR/"): the terminal names their
+  // files there (DIR/main.zub:7:), as editors jump to; empty for an archive,
+  // whose members it names (main.zub:7:).
+  std::string scriptPlace;
 };
 
 class MessageRouter {
@@ -72,6 +76,8 @@ class MessageRouter {
   // Feeds the console and the error overlay; `traceback` gives the Lua stack
   // of a level-0 error when there is one.
   void SetOverlay(Overlay* overlay, std::function<std::vector<std::string>()> traceback);
+  // The Lua stack of a level-0 error, for the terminal where there is no overlay.
+  void SetTraceback(std::function<std::vector<std::string>()> traceback) { traceback_ = std::move(traceback); }
   // Prints the remaining repeat counts; call once at the end.
   void Finish();
   // A reload: prints the old run's repeat counts, and the new run's errors

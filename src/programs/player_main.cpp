@@ -130,6 +130,7 @@ int main(int argc, char** argv) {
   zub::MessageOptions messages;
   messages.verbose = args.verbose;
   messages.logFile = args.shared.logFile;
+  if (game.kind == zub::GameSource::kFolder) messages.scriptPlace = game.directory;
   zub::MessageRouter router(messages);
   std::string problem;
   if (!router.Open(&problem)) {

@@ -94,13 +94,13 @@ int32_t Columns(int32_t pixels) { return std::max<int32_t>(pixels / kUiGlyphWidt
 
 }  // namespace
 
-std::string ScreenText(const std::string& logged) {
+std::string ScreenText(const std::string& logged, std::string_view place) {
   std::string text = logged;
   if (text.rfind("ERR||", 0) == 0)
     text.erase(0, 5);
   else if (text.rfind("ERR|", 0) == 0)
     text.erase(0, 4);
-  return MembersForChunkNames(std::move(text));
+  return MembersForChunkNames(std::move(text), place);
 }
 
 OverlaySize OverlaySizeFor(double pointsWide, double pointsHigh) {

@@ -25,9 +25,10 @@ struct OverlayPicture {
   std::vector<uint8_t> rgba;
 };
 
-// A logged text as the overlay shows it: without its "ERR||" prefix, and with
-// a chunk name such as [string "MAIN.ZUB"] shown as the member, main.zub.
-std::string ScreenText(const std::string& logged);
+// A logged text as the overlay and the terminal show it: without its "ERR||"
+// prefix, and with a chunk name such as [string "MAIN.ZUB"] shown as the
+// member, main.zub, after `place` (see MembersForChunkNames).
+std::string ScreenText(const std::string& logged, std::string_view place = {});
 
 // The size of the overlay's picture for a game picture shown `pointsWide`
 // by `pointsHigh` of the window's points (a page's CSS pixels, not the
