@@ -197,12 +197,32 @@ TEST(PlayerErrors, OnePlayerPerGameDirectory) {
   EXPECT_EQ(running.Wait().code, 0);
 }
 
+// In the three programs: the help fits 80 columns, and a usage error is one
+// line that sends to the help.
+TEST(ProgramHelp, FitsEightyColumnsAndAUsageErrorIsOneLine) {
+  TempDir runtime;
+  const std::string programs[] = {Player(runtime), kHeadless, ZUB_PACK_PATH};
+  for (const std::string& program : programs) {
+    SCOPED_TRACE(program);
+    const ProcessResult help = RunCommand(program + " --help");
+    EXPECT_EQ(help.code, 0);
+    std::istringstream lines(help.out);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
+    const ProcessResult bad = RunCommand(program + " --no-such-option");
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_EQ(std::count(bad.err.begin(), bad.err.end(), '\n'), 1) << bad.err;
+    EXPECT_NE(bad.err.find("unknown option --no-such-option; see --help"), std::string::npos) << bad.err;
+  }
+}
+
 TEST(PlayerErrors, UsageAndHelp) {
   TempDir runtime;
   const ProcessResult help = RunCommand(Player(runtime) + " --help");
   EXPECT_EQ(help.code, 0);
-  for (const char* text : {"--verbose", "--log FILE", "F1", "F5", "F8", "Pause", "Exit status:", "  3  --strict"})
+  for (const char* text : {"--verbose", "--log FILE", "F1", "F5", "F8", "Pause", "F10", "Exit status:", "  4  the watchdog"})
     EXPECT_NE(help.out.find(text), std::string::npos) << text;
+  // Only the statuses zub can return: it has no --strict and no checks.
+  for (const char* text : {"  3  ", "  5  "}) EXPECT_EQ(help.out.find(text), std::string::npos) << text;
   EXPECT_EQ(RunCommand(Player(runtime) + " --log").code, 2);
   EXPECT_EQ(RunCommand(Player(runtime) + " a b").code, 2);
   EXPECT_EQ(RunCommand(Player(runtime) + " --log /nonexistent/x/log .").code, 2);

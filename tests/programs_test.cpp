@@ -1,6 +1,8 @@
 // The programs as users run them: zub-headless, zubpack and zub.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fstream>
 
 #include "graphics/simd_level.h"
@@ -35,7 +37,7 @@ TEST(Headless, BadUsageExitsWithTwo) {
                                   "--events " + dir.File("missing") + " " + dir.Path(), "a b"}) {
     const Result r = Shell(std::string(ZUB_HEADLESS_PATH) + " " + args);
     EXPECT_EQ(r.code, 2) << args << "\n" << r.output;
-    EXPECT_NE(r.output.find("usage"), std::string::npos) << args;
+    EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << "one line says why\n" << args << "\n" << r.output;
   }
 }
 

@@ -133,7 +133,7 @@ std::string WrapHelp(std::string_view text, size_t width) {
 }
 
 int UsageError(const char* program, const std::string& problem, const std::string& after) {
-  std::fprintf(stderr, "%s: %s\n%s", program, problem.c_str(), after.c_str());
+  std::fprintf(stderr, "%s: %s%s\n", program, problem.c_str(), after.c_str());
   return kExitUsage;
 }
 
@@ -152,7 +152,7 @@ std::optional<int> CommandLine::Read(int argc, char** argv) const {
     switch (option->value.kind) {
       case OptionValue::kHelp:
         std::printf("%s", Help().c_str());
-        if (exitStatuses) std::printf("\n%s", kExitStatusHelp);
+        if (!exitStatuses.empty()) std::printf("\n%s", exitStatuses.c_str());
         return kExitFinished;
       case OptionValue::kVersion:
         std::printf("%s\n", version.c_str());

@@ -89,7 +89,7 @@ zub::CommandLine PlayerCommandLine(Arguments& args) {
     args.gameGiven = true;
     return std::nullopt;
   };
-  line.afterProblem = line.Help() + "\n" + zub::kExitStatusHelp;
+  line.exitStatuses = zub::kPlayerExitStatusHelp;
   line.summary = "play a game made for handheld devices";
   line.notesTitle = "KEYS";
   line.manualSections = {{"FILES", zub::kSavesFilesManual}, {"ENVIRONMENT", zub::kEnvironmentManual}};
