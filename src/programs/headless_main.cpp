@@ -362,8 +362,10 @@ int Report(const Arguments& args, Checks& checks, Played& played, int code) {
     if (checks.log) Notice("the log matched " + args.expectLog);
   }
   const zub::PlaySetup& setup = played.setup;
-  if (setup.script.hasSnapshot && setup.session.UnusedValues() > 0 && !checks.Differed())
-    Notice(std::to_string(setup.session.UnusedValues()) +
+  // A replay cut short by --frames never reaches the values of the frames after.
+  const size_t unused = setup.session.UnusedValues(args.framesGiven ? args.shell.frames : UINT32_MAX);
+  if (setup.script.hasSnapshot && unused > 0 && !checks.Differed())
+    Notice(std::to_string(unused) +
            " recorded values were never asked for: the replay went another way than the recording");
 
   if (!args.audioOut.empty() && !zub::WriteWav(args.audioOut, played.audioFormat, played.sound.pcm)) {

@@ -159,7 +159,7 @@ int main(int argc, char** argv) {
   options.game = game;
   options.noGameHelp = {kUsageLine, "  zub DIR    plays DIR/zub.dat, or DIR's main.zub and files",
                         "  zub --help for more", "", "esc or q: quit"};
-  options.gameName = zub::GameName(game.directory);
+  options.gameName = zub::GameName(setup.Original().Playable() ? setup.Original().directory : game.directory);
   options.overlay = &overlay;
   options.stepLimitMs = zub::kDesktopNotRespondingMs;
   options.askShell = true;
