@@ -98,18 +98,13 @@ SdlShell::~SdlShell() {
 
 namespace {
 
+// PadButton lists SDL's controller buttons in SDL's order.
+static_assert(static_cast<int>(PadButton::kA) == SDL_CONTROLLER_BUTTON_A &&
+              static_cast<int>(PadButton::kUp) == SDL_CONTROLLER_BUTTON_DPAD_UP &&
+              static_cast<int>(PadButton::kTouchpad) == SDL_CONTROLLER_BUTTON_TOUCHPAD);
 std::optional<PadButton> PadButtonFromSdl(uint8_t button) {
-  switch (button) {
-    case SDL_CONTROLLER_BUTTON_A: return PadButton::kA;
-    case SDL_CONTROLLER_BUTTON_B: return PadButton::kB;
-    case SDL_CONTROLLER_BUTTON_X: return PadButton::kX;
-    case SDL_CONTROLLER_BUTTON_START: return PadButton::kStart;
-    case SDL_CONTROLLER_BUTTON_DPAD_UP: return PadButton::kUp;
-    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return PadButton::kDown;
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return PadButton::kLeft;
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return PadButton::kRight;
-    default: return std::nullopt;
-  }
+  if (button > SDL_CONTROLLER_BUTTON_TOUCHPAD) return std::nullopt;
+  return static_cast<PadButton>(button);
 }
 
 }  // namespace
