@@ -136,5 +136,21 @@ TEST(ControllerMap, PadButtonsPressWhatTheControlsSay) {
   EXPECT_EQ(codes(map.Button(0, PadButton::kLeftShoulder, false)), "-37");
 }
 
+TEST(ControllerMap, AButtonHeldByAKeyAndAPadGoesUpWithTheLast) {
+  ControllerMap map;
+  auto codes = [](const std::vector<ShellEvent>& events) {
+    std::string text;
+    for (const ShellEvent& e : events) text += (e.kind == ShellEvent::kKeyDown ? "+" : "-") + std::to_string(e.code);
+    return text;
+  };
+  EXPECT_EQ(codes(map.Key(KeyCode("space"), 32, true)), "+32");
+  EXPECT_EQ(codes(map.Button(0, PadButton::kA, true)), "");
+  EXPECT_EQ(codes(map.Key(KeyCode("space"), 32, false)), "") << "the pad holds it";
+  EXPECT_EQ(codes(map.Button(0, PadButton::kA, false)), "-32");
+  EXPECT_EQ(codes(map.Key(KeyCode("down"), 40, false)), "-40") << "a release whose press came before the focus";
+  EXPECT_EQ(codes(map.Button(1, PadButton::kDown, true)), "+40");
+  EXPECT_EQ(codes(map.Key(KeyCode("down"), 40, false)), "") << "nor while a pad holds the button";
+}
+
 }  // namespace
 }  // namespace zub
