@@ -13,7 +13,8 @@ constexpr const char* kExitStatusHelp =
     "  2  bad usage\n"
     "  3  --strict and at least one level-0 error was logged\n"
     "  4  the watchdog stopped a script\n"
-    "  5  frames or log differ from the expected ones (--expect-frames, --expect-log)\n"
+    "  5  frames or log differ from the expected ones (--expect-frames, --expect-log),\n"
+    "     or a check of zub-headless --suite fails\n"
     "  6  memory ran out outside the scripts\n"
     "When several apply, the lowest non-zero status but 3 wins; 3 only when nothing else applies.\n";
 
