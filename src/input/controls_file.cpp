@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/player_folders.h"
 #include "storage/settings_file.h"
 
 namespace zub {
@@ -52,10 +53,7 @@ void ControlsFile::Load(const std::string& path) {
 }
 
 bool ControlsFile::Save(const std::string& path, int* error) const {
-  if (const size_t slash = path.rfind('/'); slash != std::string::npos && slash > 0)
-    if (!MakeDirectories(path.substr(0, slash), 0755, error)) return false;
-  const std::string text = Serialize();
-  return WriteFileReplacing(path, text.data(), text.size(), error);
+  return WritePlayerFile(path, Serialize(), error);
 }
 
 Controls ControlsFile::ForGame(const std::string& id) const {

@@ -60,7 +60,6 @@ bool GameLibrary::Save(int* error) const {
     if (error) *error = ENOENT;
     return false;
   }
-  if (!MakeDirectories(places_.dataFolder, 0755, error)) return false;
   // A document lists what was set last first: set in reverse, it reads in
   // the record's order.
   SettingsDocument document;
@@ -70,8 +69,7 @@ bool GameLibrary::Save(int* error) const {
     document.Set(section, "name", play->name);
     document.Set(section, "directory", play->directory);
   }
-  const std::string text = document.Serialize(0);
-  return WriteFileReplacing(path, text.data(), text.size(), error);
+  return WritePlayerFile(path, document.Serialize(0), error);
 }
 
 bool GameLibrary::Played(const std::string& directory, int64_t when) {

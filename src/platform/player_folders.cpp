@@ -37,6 +37,12 @@ std::string GameIdentity(const std::string& gameDirectory) {
   return saves.substr(saves.rfind('/') + 1);
 }
 
+bool WritePlayerFile(const std::string& path, const std::string& text, int* error) {
+  if (const size_t slash = path.rfind('/'); slash != std::string::npos && slash > 0)
+    if (!MakeDirectories(path.substr(0, slash), 0755, error)) return false;
+  return WriteFileReplacing(path, text.data(), text.size(), error);
+}
+
 int64_t WallClockSeconds() { return static_cast<int64_t>(std::time(nullptr)); }
 
 }  // namespace zub

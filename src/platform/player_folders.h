@@ -17,6 +17,10 @@ std::string PlayerDataFolder();
 // named (game_files.h): the same for every path to one directory.
 std::string GameIdentity(const std::string& gameDirectory);
 
+// Writes one of the player's own files: its folder made when missing, the
+// file replaced in one step. False, errno's code in `error`, when it cannot.
+bool WritePlayerFile(const std::string& path, const std::string& text, int* error = nullptr);
+
 // Seconds since 1970, by the wall clock.
 int64_t WallClockSeconds();
 
