@@ -59,7 +59,8 @@ function(zub_web_package name)
 endfunction()
 zub_web_package(LUA INCLUDES /lua5.1 / LIBS liblua5.1-c++.a liblua5.1-mime.a)
 # The desktop build's names for the interpreter (cmake/lua.cmake), and its
-# own headers (lstate.h, ...) from the sources the library was made of.
+# own headers (lstate.h, ...) for code that reads its structures: those of
+# the source the web library was built from.
 add_library(zub::lua ALIAS zub_web_lua)
 add_library(zub_lua_internals INTERFACE)
 target_include_directories(zub_lua_internals SYSTEM INTERFACE ${ZUB_SOURCES_DIR}/lua5.1/src)

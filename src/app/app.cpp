@@ -190,6 +190,10 @@ void App::Event(const ShellEvent& event) {
 // shows the no-game screen, saying why, until the next reload.
 void App::Reload() {
   Ended();
+  // The old run's errors end with it: its repeat counts are told before
+  // "reloaded", and the panel is gone until a new error comes.
+  if (options_.newRun) options_.newRun();
+  if (options_.overlay) options_.overlay->ClearErrors();
   sound_.StopAllEffects();
   sound_.StopAllMusic();
   std::unique_ptr<GameContext> next = options_.loader ? options_.loader->Load()
