@@ -2,11 +2,10 @@
 
 #include <stb_image_write.h>
 
-#include <vector>
-
 namespace zub {
+namespace {
 
-bool WritePng(const std::string& path, const Surface& surface) {
+std::vector<uint8_t> RgbOf(const Surface& surface) {
   const int32_t w = surface.Width(), h = surface.Height();
   std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3);
   uint8_t* out = rgb.data();
@@ -19,7 +18,27 @@ bool WritePng(const std::string& path, const Surface& surface) {
       *out++ = c.b;
     }
   }
-  return stbi_write_png(path.c_str(), w, h, 3, rgb.data(), w * 3) != 0;
+  return rgb;
+}
+
+void Append(void* context, void* data, int size) {
+  auto* bytes = static_cast<std::vector<uint8_t>*>(context);
+  bytes->insert(bytes->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+}
+
+}  // namespace
+
+bool WritePng(const std::string& path, const Surface& surface) {
+  const std::vector<uint8_t> rgb = RgbOf(surface);
+  return stbi_write_png(path.c_str(), surface.Width(), surface.Height(), 3, rgb.data(), surface.Width() * 3) != 0;
+}
+
+std::vector<uint8_t> PngBytes(const Surface& surface) {
+  const std::vector<uint8_t> rgb = RgbOf(surface);
+  std::vector<uint8_t> bytes;
+  if (stbi_write_png_to_func(Append, &bytes, surface.Width(), surface.Height(), 3, rgb.data(), surface.Width() * 3) == 0)
+    bytes.clear();
+  return bytes;
 }
 
 }  // namespace zub

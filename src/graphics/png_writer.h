@@ -1,5 +1,7 @@
 #pragma once
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "graphics/surface.h"
 
@@ -8,5 +10,7 @@ namespace zub {
 // Writes the surface as an 8-bit RGB PNG, each channel widened by bit
 // replication so the 16-bit colour can be recovered exactly.
 bool WritePng(const std::string& path, const Surface& surface);
+// The same PNG file as bytes; empty when it cannot be made.
+std::vector<uint8_t> PngBytes(const Surface& surface);
 
 }  // namespace zub

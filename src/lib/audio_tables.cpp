@@ -1,14 +1,8 @@
 #include "lib/audio_tables.h"
 
-#include "base/case_folding.h"
 #include "base/log.h"
 
 namespace zub {
-
-std::string AudioMemberName(const std::string& name, const char* suffix) {
-  if (name.size() > 3 && EndsWithNoCase(name, suffix)) return name;
-  return name + suffix;
-}
 
 template <>
 std::unique_ptr<PackSound> SoundTable::Make() const {

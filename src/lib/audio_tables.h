@@ -21,10 +21,6 @@ struct AudioTexts {
   const char* volume;
 };
 
-// The member name of a load: `name` itself when it ends in `suffix` (any
-// letter case) and is longer than 3 characters, else `name` + `suffix`.
-std::string AudioMemberName(const std::string& name, const char* suffix);
-
 template <class Object, int Capacity>
 class AudioTable final : public ScriptTable<Object, Capacity, std::unique_ptr<Object>, AudioTable<Object, Capacity>> {
   using Table = ScriptTable<Object, Capacity, std::unique_ptr<Object>, AudioTable>;

@@ -1,25 +1,9 @@
-#include "lib/include_lib.h"
-
-#include "base/game_layout.h"
 #include "base/log.h"
 #include "lib/script_functions.h"
 #include "lib/script_tables.h"
 #include "script/lua_args.h"
+#include "storage/include_names.h"
 #include "storage/resource_pack.h"
-
-namespace zub {
-
-std::string IncludeMemberName(const std::string& name) {
-  return name.find(".zub") != std::string::npos ? name : name + ".zub";
-}
-
-std::string IncludeChunkName(const std::string& member) { return layout::ChunkName(member); }
-
-bool IncludeIgnored(const std::string* ignoreList, const std::string& chunk) {
-  return ignoreList && ignoreList->find("||" + chunk + "||") != std::string::npos;
-}
-
-}  // namespace zub
 
 namespace zub::script_fn {
 

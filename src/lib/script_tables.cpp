@@ -11,8 +11,8 @@ constexpr TableTexts kImageTexts{"LOADIMAGE", "IMAGE", "SURFACES", "DESTROYIMAGE
 constexpr TableTexts kFontTexts{"LOADGFXFONT", "FONT", "GFXFONT", "DESTROYGFXFONT", "FONT"};
 constexpr TableTexts kGridTexts{"CREATEINDEX", "GRID", "GAMEGRIDS", "DESTROYGRID", "GRIDS"};
 constexpr TableTexts kLibraryTexts{"LOADLIBRARY", "LIBRARY", "LIBS", "FREELIBRARY", "LIB"};
-constexpr AudioTexts kSoundTexts{{"LOADSOUND", "SOUND", "SOUNDS", "DESTROYSOUND", "SOUNDS"}, ".wav", "SOUNDVOLUME A SOUND"};
-constexpr AudioTexts kMusicTexts{{"LOADMUSIC", "MUSIC", "MUSICS", "DESTROYMUSIC", "MUSIC"}, ".mod", "MUSICVOLUME A SOUND"};
+constexpr AudioTexts kSoundTexts{{"LOADSOUND", "SOUND", "SOUNDS", "DESTROYSOUND", "SOUNDS"}, kSoundSuffix, "SOUNDVOLUME A SOUND"};
+constexpr AudioTexts kMusicTexts{{"LOADMUSIC", "MUSIC", "MUSICS", "DESTROYMUSIC", "MUSIC"}, kMusicSuffix, "MUSICVOLUME A SOUND"};
 
 }  // namespace
 

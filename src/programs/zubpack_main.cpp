@@ -1,6 +1,8 @@
-// zubpack: makes, lists and unpacks game archives (zub.dat), and turns a
-// game into a web page.
-//   zubpack pack DIR -o zub.dat [--no-main]
+// zubpack: makes, lists and unpacks game archives (zub.dat), starts and
+// checks a game's folder, and turns a game into a web page.
+//   zubpack new DIR
+//   zubpack check DIR
+//   zubpack pack DIR -o zub.dat [--no-main] [--check]
 //   zubpack list zub.dat
 //   zubpack extract zub.dat -o DIR [--png]
 //   zubpack web GAME_DIR -o SITE [--player DIR] [--title TEXT]
@@ -16,8 +18,11 @@
 #include <system_error>
 #include <vector>
 
+#include "authoring/folder_check.h"
+#include "authoring/starter_game.h"
 #include "base/case_folding.h"
 #include "base/game_layout.h"
+#include "base/json_string.h"
 #include "base/version.h"
 #include "graphics/image_import.h"
 #include "graphics/image_member.h"
@@ -31,15 +36,24 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: zubpack pack DIR -o zub.dat [--no-main]\n"
+    "usage: zubpack new DIR\n"
+    "       zubpack check DIR\n"
+    "       zubpack pack DIR -o zub.dat [--no-main] [--check]\n"
     "       zubpack list zub.dat\n"
     "       zubpack extract zub.dat -o DIR [--png]\n"
     "       zubpack web GAME_DIR -o SITE [--player DIR] [--title TEXT]\n"
     "\n"
+    "new      makes DIR with a small working game to start from: main.zub, zub.ini,\n"
+    "         a picture, a sound, and the editor's .luarc.json and .luacheckrc.\n"
+    "check    checks the scripts of DIR before they run: luacheck (package lua-check)\n"
+    "         with the player's functions and callbacks, and includes and loads of\n"
+    "         files the folder does not hold. Prints file:line:col: error|warning: ...;\n"
+    "         exit 0 without errors, 1 with errors, 2 when it cannot check.\n"
     "pack     packs the files of DIR into a game archive, each named in lower case,\n"
     "         pictures (.png, .jpg, .jpeg, .bmp) as NAME.img images. DIR must hold\n"
     "         main.zub unless --no-main is given. Left out, with one line each:\n"
     "         zub.dat, zub.ini, *.zubff, screenshot-*.png, arm_*.so and subdirectories.\n"
+    "         --check checks DIR first and packs nothing when it finds an error.\n"
     "list     lists the members: name, size, stored size, how stored.\n"
     "extract  writes every member into DIR; --png writes images back as NAME.png.\n"
     "web      makes the web page of the game in GAME_DIR (its zub.dat and other\n"
@@ -54,6 +68,44 @@ int Fail(const std::string& message) {
 }
 
 std::string Cause() { return std::strerror(errno); }
+
+// Every finding, in file order, and a summary: 0 without errors, 1 with
+// errors, 2 when the folder or luacheck could not be read or run.
+int Check(const std::string& dir) {
+  std::string error;
+  auto check = zub::CheckFolder(dir, &error);
+  if (!check) {
+    Fail(error);
+    return 2;
+  }
+  bool missing = false;
+  auto lint = zub::RunLuacheck(dir, check->scripts, &missing, &error);
+  if (!lint) {
+    Fail(error);
+    return 2;
+  }
+  std::vector<zub::Finding> findings = std::move(check->findings);
+  findings.insert(findings.end(), lint->begin(), lint->end());
+  zub::SortFindings(findings);
+  size_t errors = 0;
+  for (const zub::Finding& f : findings) {
+    std::printf("%s\n", f.Text().c_str());
+    errors += f.severity == zub::Finding::kError;
+  }
+  const size_t warnings = findings.size() - errors;
+  std::printf("%zu script%s checked: %zu error%s, %zu warning%s\n", check->scripts.size(),
+              check->scripts.size() == 1 ? "" : "s", errors, errors == 1 ? "" : "s", warnings,
+              warnings == 1 ? "" : "s");
+  return errors > 0 ? 1 : 0;
+}
+
+int New(const std::string& dir) {
+  std::string error;
+  if (!zub::MakeStarterGame(dir, zub::FindAnnotations(zub::ExecutableDirectory()), &error)) return Fail(error);
+  std::printf("made the game %s: play it with zub %s, check it with zubpack check %s\n", dir.c_str(), dir.c_str(),
+              dir.c_str());
+  return 0;
+}
 
 int Pack(const std::string& dir, const std::string& output, bool requireMain) {
   zub::FolderPackOptions options;
@@ -169,23 +221,6 @@ std::optional<std::string> FindPlayer(const std::string& given) {
   return std::nullopt;
 }
 
-std::string JsonString(const std::string& text) {
-  std::string out = "\"";
-  for (const unsigned char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-      out += escaped;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
-}
-
 // The page of a game: the player's files, the game's files (zub.dat first)
 // and game.json, which tells the page its title and the game's files.
 int Web(const std::string& gameDir, const std::string& site, const std::string& playerDir, std::string title) {
@@ -230,8 +265,8 @@ int Web(const std::string& gameDir, const std::string& site, const std::string& 
     if (!copy(gameDir + "/" + name, site + "/" + name)) return 1;
   if (title.empty()) title = fs::path(gameDir).lexically_normal().filename().string();
   if (title.empty()) title = fs::path(gameDir).lexically_normal().parent_path().filename().string();
-  std::string json = "{\"title\": " + JsonString(title) + ", \"files\": [";
-  for (size_t i = 0; i < files.size(); ++i) json += (i ? ", " : "") + JsonString(files[i]);
+  std::string json = "{\"title\": " + zub::JsonString(title) + ", \"files\": [";
+  for (size_t i = 0; i < files.size(); ++i) json += (i ? ", " : "") + zub::JsonString(files[i]);
   json += "]}\n";
   if (!zub::WriteFileReplacing(site + "/game.json", json.data(), json.size()))
     return Fail("cannot write " + site + "/game.json: " + Cause());
@@ -243,7 +278,7 @@ int Web(const std::string& gameDir, const std::string& site, const std::string& 
 struct Arguments {
   std::vector<std::string> words;
   std::string output, player, title;
-  bool noMain = false, png = false;
+  bool noMain = false, png = false, check = false;
 };
 
 zub::CommandLine PackCommandLine(Arguments& args) {
@@ -253,10 +288,12 @@ zub::CommandLine PackCommandLine(Arguments& args) {
       {"-o", zub::Text(args.output), "-o takes a path"},
       {"--no-main", zub::Flag(args.noMain)},
       {"--png", zub::Flag(args.png)},
+      {"--check", zub::Flag(args.check)},
       {"--player", zub::Text(args.player), "--player takes a value"},
       {"--title", zub::Text(args.title), "--title takes a value"},
       {"-h, --help", zub::Help(), "", "", "show this help"},
       {"-v, --version", zub::Version(), "", "", "show the version"},
+      {"--manual", zub::Manual()},
   };
   line.positional = [&args](const std::string& arg) -> std::optional<std::string> {
     args.words.push_back(arg);
@@ -265,6 +302,8 @@ zub::CommandLine PackCommandLine(Arguments& args) {
   line.exitStatuses = false;
   line.helpColumn = 19;
   line.afterProblem = line.Help();
+  line.summary = "pack, list and unpack game archives, and make a game's web page";
+  line.manualSections = {{"EXIT STATUS", "0  the command did what it says\n1  it failed; a line on stderr says why\n2  bad usage\n"}};
   return line;
 }
 
@@ -286,12 +325,18 @@ int main(int argc, char** argv) {
   if (words.size() != 2) return Usage(command + " takes one path");
   if (command != "web" && !(args.player.empty() && args.title.empty()))
     return Usage("--player and --title are for web");
+  if (args.check && command != "pack") return Usage("--check is for pack");
+  if ((command == "new" || command == "check") && args.output.empty() && !args.noMain && !args.png)
+    return command == "new" ? New(words[1]) : Check(words[1]);
   if (command == "web" && !args.noMain && !args.png) {
     if (args.output.empty()) return Usage("web needs -o SITE");
     return Web(words[1], args.output, args.player, args.title);
   }
   if (command == "pack" && !args.png) {
     if (args.output.empty()) return Usage("pack needs -o zub.dat");
+    if (args.check) {
+      if (const int checked = Check(words[1]); checked != 0) return checked;
+    }
     return Pack(words[1], args.output, !args.noMain);
   }
   if (command == "list" && args.output.empty() && !args.noMain && !args.png) return List(words[1]);

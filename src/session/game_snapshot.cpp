@@ -87,14 +87,10 @@ std::vector<SnapshotFile> CollectWritableFiles(const GameSource& game, const std
 
 std::unique_ptr<ScratchGame> ScratchGame::Make(const GameSource& game, const std::vector<SnapshotFile>& files,
                                                std::string* why) {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zub-replay-XXXXXX";
-  if (!mkdtemp(pattern.data())) {
-    if (why) *why = "cannot make a scratch directory in " + pattern + ": " + std::strerror(errno);
-    return nullptr;
-  }
-  std::unique_ptr<ScratchGame> scratch(new ScratchGame(pattern + "/"));
-  const std::string from = game.directory, to = scratch->directory_;
+  auto directory = TemporaryDirectory::Make("zub-replay", why);
+  if (!directory) return nullptr;
+  std::unique_ptr<ScratchGame> scratch(new ScratchGame(std::move(directory)));
+  const std::string from = game.directory, to = scratch->Directory();
   std::set<std::string> names;
   for (const DirectoryEntry& entry : ListDirectory(from).value_or(std::vector<DirectoryEntry>()))
     if (entry.kind == DirectoryEntry::kFile) names.insert(entry.name);
@@ -117,11 +113,6 @@ std::unique_ptr<ScratchGame> ScratchGame::Make(const GameSource& game, const std
     }
   }
   return scratch;
-}
-
-ScratchGame::~ScratchGame() {
-  std::error_code ec;
-  fs::remove_all(directory_, ec);
 }
 
 }  // namespace zub

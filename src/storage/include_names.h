@@ -1,6 +1,7 @@
 #pragma once
 // The names of include: the member a script name stands for, its chunk
-// name, and whether the startup settings ignore it.
+// name, and whether the startup settings ignore it. The player and the
+// folder check both go by them.
 #include <string>
 
 namespace zub {
