@@ -35,12 +35,15 @@ std::string DataFile::Read(size_t count) {
 }
 
 int DataFile::Write(const char* data, size_t size) {
-  if (mode_ != Mode::kAppend) return EBADF;
+  // An empty text is written whole on any open descriptor, even one that
+  // reads.
   if (size == 0) return 0;
+  if (mode_ != Mode::kAppend) return EBADF;
   struct stat before {};
   if (fstat(fd_.Get(), &before) != 0) return errno;
   const int error = WriteAll(fd_.Get(), data, size);
-  if (error != 0) ftruncate(fd_.Get(), before.st_size);
+  // Cut back what went in; the write's own error is the one to report.
+  if (error != 0) static_cast<void>(ftruncate(fd_.Get(), before.st_size) == 0);
   return error;
 }
 

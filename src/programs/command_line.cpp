@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/exit_status.h"
+#include "programs/manual_page.h"
 #include "programs/program_text.h"
 
 namespace zub {
@@ -29,6 +30,8 @@ bool ParseUnsigned(const char* text, uint32_t& value) {
 OptionValue Help() { return {OptionValue::kHelp, nullptr}; }
 
 OptionValue Version() { return {OptionValue::kVersion, nullptr}; }
+
+OptionValue Manual() { return {OptionValue::kManual, nullptr}; }
 
 OptionValue Flag(bool& out) {
   return {OptionValue::kFlag, [&out](const char*) { return out = true; }};
@@ -114,8 +117,23 @@ std::string CommandLine::Help() const {
   return text + notes;
 }
 
+std::string WrapHelp(std::string_view text, size_t width) {
+  std::string wrapped, line;
+  while (!text.empty()) {
+    const size_t space = text.find(' ');
+    const std::string_view word = text.substr(0, space);
+    if (!line.empty() && line.size() + 1 + word.size() > width) {
+      wrapped += line + "\n";
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + std::string(word);
+    text.remove_prefix(space == std::string_view::npos ? text.size() : space + 1);
+  }
+  return line.empty() ? wrapped : wrapped + line + "\n";
+}
+
 int UsageError(const char* program, const std::string& problem, const std::string& after) {
-  std::fprintf(stderr, "%s: %s\n%s", program, problem.c_str(), after.c_str());
+  std::fprintf(stderr, "%s: %s%s\n", program, problem.c_str(), after.c_str());
   return kExitUsage;
 }
 
@@ -134,10 +152,13 @@ std::optional<int> CommandLine::Read(int argc, char** argv) const {
     switch (option->value.kind) {
       case OptionValue::kHelp:
         std::printf("%s", Help().c_str());
-        if (exitStatuses) std::printf("\n%s", kExitStatusHelp);
+        if (!exitStatuses.empty()) std::printf("\n%s", exitStatuses.c_str());
         return kExitFinished;
       case OptionValue::kVersion:
         std::printf("%s\n", version.c_str());
+        return kExitFinished;
+      case OptionValue::kManual:
+        std::printf("%s", ManualPage(*this).c_str());
         return kExitFinished;
       case OptionValue::kFlag:
         option->value.read("");

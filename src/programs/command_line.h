@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "programs/program_text.h"
 #include "script/memory_budget.h"
 
 namespace zub {
@@ -26,13 +27,14 @@ bool ParseUnsigned(const char* text, uint32_t& value);
 // returns false when the value is bad; a flag has no value and `read` gets "".
 // Help and version are the reader's own: it prints them and ends.
 struct OptionValue {
-  enum Kind { kValue, kFlag, kHelp, kVersion };
+  enum Kind { kValue, kFlag, kHelp, kVersion, kManual };
   Kind kind = kValue;
   std::function<bool(const char* text)> read;
 };
 
 OptionValue Help();                          // -h, --help
 OptionValue Version();                       // -v, --version
+OptionValue Manual();                        // --manual: the manual page, in roff
 OptionValue Flag(bool& out);                 // no value; sets `out`
 OptionValue Text(std::string& out);          // any text, even ""
 OptionValue NonEmptyText(std::string& out);  // any text but ""
@@ -60,8 +62,14 @@ std::vector<Option> SharedOptions(SharedArguments& args);
 // One of them by name, with the program's own line in the help.
 Option Shared(SharedArguments& args, std::string_view name, const char* help);
 
+// A section of the manual page that --help has no room for.
+struct ManualSection {
+  const char* title;
+  std::string text;  // paragraphs as RoffParagraphs (manual_page.h) reads them
+};
+
 struct CommandLine {
-  const char* program;   // names the usage errors: "PROGRAM: problem"
+  const char* program = "";  // names the usage errors: "PROGRAM: problem"
   std::string usage;     // the help above the options
   std::string notes;     // the help below them
   std::string version;   // the line printed for -v/--version
@@ -69,13 +77,18 @@ struct CommandLine {
   // Takes one argument that is not an option; returns a usage error, or
   // nothing when the argument is taken.
   std::function<std::optional<std::string>(const std::string&)> positional;
-  // The help ends with the exit statuses.
-  bool exitStatuses = true;
+  // The help ends with these exit statuses; empty: none.
+  std::string exitStatuses = kExitStatusHelp;
   // Where the options' texts start in the help; 0: two spaces after the
   // longest option.
   size_t helpColumn = 0;
-  // Printed after a usage error's line.
-  std::string afterProblem;
+  // Ends a usage error's one line.
+  std::string afterProblem = kSeeHelp;
+  // The manual page: what the program is, in a few words (its NAME line),
+  // the title the notes go under, and the sections after the exit statuses.
+  std::string summary{};
+  const char* notesTitle = "NOTES";
+  std::vector<ManualSection> manualSections{};
 
   // The usage, a line for each option that has a help text, and the notes.
   std::string Help() const;
@@ -85,7 +98,11 @@ struct CommandLine {
   std::optional<int> Read(int argc, char** argv) const;
 };
 
-// Prints "PROGRAM: problem" and then `after` on stderr; returns kExitUsage.
+// A paragraph broken at spaces into lines of at most `width` columns, each
+// ended by a line feed.
+std::string WrapHelp(std::string_view text, size_t width = 79);
+
+// Prints "PROGRAM: problem" and `after` on one line of stderr; returns kExitUsage.
 int UsageError(const char* program, const std::string& problem, const std::string& after);
 
 }  // namespace zub

@@ -35,7 +35,6 @@ class Session : public OutsideWorld {
   // value as it comes. False, saying why, when the file cannot be made.
   bool Record(const std::string& path, const std::string& header, const std::vector<SnapshotFile>& files,
               std::string* why);
-  bool Recording() const { return out_ != nullptr; }
   // Flushes and closes the recording; false when a write failed.
   bool Finish();
 
@@ -45,9 +44,10 @@ class Session : public OutsideWorld {
   // An input event the game takes now, before the next frame runs.
   void EventTaken(const ShellEvent& event);
 
-  // The values recorded but never asked for: a replay that asks for fewer
-  // values than the recording holds has gone another way.
-  size_t UnusedValues() const;
+  // The values recorded for frames up to `throughFrame` but never asked
+  // for: a replay that asks for fewer values than the recording holds has
+  // gone another way (one cut short has not).
+  size_t UnusedValues(uint32_t throughFrame = UINT32_MAX) const;
 
   uint32_t Clock(uint32_t live) override;
   uint32_t FramesPerSecond(uint32_t live) override;

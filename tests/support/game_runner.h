@@ -19,6 +19,7 @@ class TempDir {
   ~TempDir();
   const std::string& Path() const { return path_; }
   std::string File(const std::string& name) const { return path_ + "/" + name; }
+  // Makes the folders of `name` as needed.
   void Write(const std::string& name, const std::string& bytes) const;
   void Write(const std::string& name, const std::vector<uint8_t>& bytes) const;
   std::string Read(const std::string& name) const;
@@ -32,6 +33,9 @@ class TempDir {
 
 PackMember Member(const std::string& name, const std::string& bytes,
                   PackMember::Mode mode = PackMember::kBest);
+
+// Options that play the game in `dir` from its zub.dat.
+AppOptions GameIn(const std::string& dir);
 
 struct GameRun {
   // Each message as the runner's --log writes it: "SYS text", "HOST n text".
@@ -59,7 +63,7 @@ std::vector<Color565> ReadPng(const std::string& path, int& w, int& h);
 // Plays the game of `dir` (an archive or a source folder) with the options
 // (frames, events, size), and the App's options.
 GameRun RunGame(const std::string& dir, HeadlessShell::Options options = {}, AppOptions app = {});
-// The same through Game::Tick, as the browser runs it: one tick per display
+// The same through FrameLoop::Tick, as the browser runs it: one tick per display
 // refresh of 16.67 ms on the virtual clock.
 GameRun RunGameTicked(const std::string& dir, HeadlessShell::Options options = {}, AppOptions app = {});
 
