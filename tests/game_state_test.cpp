@@ -7,6 +7,8 @@
 #include <functional>
 
 #include "backends/headless/offline_audio.h"
+#include "support/audio_fixtures.h"
+#include "support/game_runner.h"
 #include "lib/registry.h"
 #include "states/game_state.h"
 #include "states/interpreter_state.h"
@@ -32,6 +34,12 @@ rendertarget(1) clear(0, 80, 0) fillrect(8, 0, 16, 16, 0, 0, 160) rendertarget()
 creategrid(0, 1, 20, 20, 8, 8)
 fillgrid(0, 0)
 createimage(2, 32, 32)
+loadsound(0, 'beep')
+loadmusic(0, 'tune')
+playmusic(0, true)
+openres('lines.txt', true)
+openconfig('progress')
+trail = openfile('trail', 'a')
 keyed = {}
 for i = 1, 10 do keyed[{}] = i end
 frame = 0
@@ -52,15 +60,25 @@ function step()
   fillrect(200, 10, 230, 40, 0, 255, 0)
   blending(255)
   if frame % 5 == 0 then keyed[{}] = frame end
+  if frame % 7 == 0 then playsound(0) end
+  if frame % 11 == 0 then musicvolume(0, frame % 64) end
+  writeconfignumber('run', 'frame', frame)
+  writefile(trail, 'f' .. frame)
+  local line = getresline(frame % getresline())
   local order = {}
   for _, v in pairs(keyed) do order[#order + 1] = v end
-  return table.concat(order, ',') .. ' ' .. tostring({}) .. ' ' .. collectgarbage('count')
+  return table.concat(order, ',') .. ' ' .. tostring({}) .. ' ' .. collectgarbage('count') .. ' ' .. line ..
+    ' ' .. posfile(trail) .. ' ' .. readconfignumber('run', 'frame') .. ' ' .. math.random(1000) ..
+    ' ' .. tostring(soundvolume(0)) .. ' ' .. tostring(musicvolume(0))
 end
 )";
 
 class World {
  public:
   explicit World(int32_t width = 240, int32_t height = 320, uint32_t effects = 8) {
+    dir.WriteArchive({Member("main.zub", ""), {"beep.wav", SineWave(22050, 16, 2, 800, 0.2)},
+                      {"tune.mod", ToneModule()}, Member("lines.txt", "one\ntwo\nthree\n")});
+    game = std::make_unique<GameContext>(dir.Path());
     display = Display::Create(width, height, 0);
     mixer.SetOutput(std::make_unique<OfflineAudioOutput>());
     EXPECT_EQ(mixer.Init(22050, 16, true, 2, effects), 0);
@@ -68,6 +86,7 @@ class World {
     inputs.display = display.get();
     inputs.sound = &mixer;
     inputs.bindings = Bindings();
+    inputs.game = game.get();
     host = std::make_unique<ScriptHost>(inputs);
   }
   GameParts Parts() { return {*host, *display, &mixer}; }
@@ -85,14 +104,19 @@ class World {
     for (int i = 0; i < count; ++i) {
       display->BeginFrame();
       const std::string result = Run("return step()");
+      std::vector<uint8_t> sound(367 * 4);
+      mixer.Render(sound.data(), 367);
+      const uint32_t soundCrc = Crc32(sound);
       const Surface& picture = display->BackBuffer();
       const auto* bytes = reinterpret_cast<const uint8_t*>(picture.Pixels());
       const uint32_t crc = Crc32({bytes, static_cast<size_t>(picture.Stride()) * picture.Height() * 2});
-      frames.push_back(result + " " + std::to_string(crc));
+      frames.push_back(result + " " + std::to_string(crc) + " " + std::to_string(soundCrc));
     }
     return frames;
   }
 
+  TempDir dir;
+  std::unique_ptr<GameContext> game;
   std::unique_ptr<Display> display;
   SoundSystem mixer;
   std::unique_ptr<ScriptHost> host;
@@ -113,7 +137,7 @@ TEST(GameState, PutBackTheGameGoesOnAsFromWhereItWasTaken) {
   const NativeCatalogue catalogue = CatalogueHost(*world.host);
   const StateFile state = Take(world, catalogue);
   const std::vector<std::string> expected = world.Frames(40);
-  ASSERT_EQ(expected.back().find("ERROR"), std::string::npos) << expected.back();
+  for (const std::string& frame : expected) ASSERT_EQ(frame.find("ERROR"), std::string::npos) << frame;
   // The game went on and changed: put back, it goes on as it did, twice.
   for (int round = 0; round < 2; ++round) {
     std::string error;
@@ -144,9 +168,12 @@ TEST(GameState, WhatDoesNotFitTheGameIsRefusedAndTheGameGoesOn) {
     EXPECT_FALSE(ReadGame(missing, world.Parts(), catalogue, &error)) << i;
     EXPECT_EQ(error, "a part of it is missing");
   }
-  // Nothing of the game changed.
+  // Nothing of the game changed, and the settings file the read states held
+  // was not written.
+  EXPECT_FALSE(world.dir.Exists("progress.zubff"));
   EXPECT_EQ(world.host->Memory().Heap().Check(), "");
-  EXPECT_EQ(world.Frames(1).front().find("ERROR"), std::string::npos);
+  const std::string next = world.Frames(1).front();
+  EXPECT_EQ(next.find("ERROR"), std::string::npos) << next;
 }
 
 TEST(GameState, AGameWithOtherSettingsRefusesIt) {

@@ -71,11 +71,17 @@ bool WriteTables(ByteWriter& out, const ScriptTables& tables, SurfaceWriter& sur
   out.Bool(text.Held());
   out.Blob(text.Bytes());
   out.Bool(text.LineCount() > 0);
+  tables.files.WriteFiles(out);
+  out.Bool(tables.settings != nullptr);
+  if (tables.settings) tables.settings->Write(out);
+  GameContext* game = tables.host.Inputs().game;
+  out.Bool(game != nullptr);
+  if (game) game->Random().Write(out);
   return true;
 }
 
 std::optional<SavedTables> ReadTables(ByteReader& in, const SurfaceReader& surfaces, const PcmReader& pcm,
-                                      std::string* error) {
+                                      GameContext& game, std::string* error) {
   auto fail = [&](const char* part) -> std::optional<SavedTables> {
     if (error) *error = std::string("its ") + part + " are damaged";
     return std::nullopt;
@@ -132,6 +138,14 @@ std::optional<SavedTables> ReadTables(ByteReader& in, const SurfaceReader& surfa
   saved.resourceBytes.assign(bytes.begin(), bytes.end());
   saved.resourceLines = in.Bool();
   if (in.Failed()) return fail("resource text");
+  auto files = FileTable::ReadFiles(in, game.Files());
+  if (!files) return fail("open files (or one of them cannot be opened again, and so they");
+  saved.files = std::move(*files);
+  if (in.Bool()) {
+    saved.settings = SettingsFile::Read(in, &game.Files());
+    if (!saved.settings) return fail("settings");
+  }
+  if (!in.Bool() || !saved.random.Read(in)) return fail("random numbers");
   return saved;
 }
 
@@ -150,6 +164,11 @@ void PutBackTables(ScriptTables& tables, SavedTables saved) {
   tables.libraries.PutBack({saved.librariesLength, {}});
   tables.resourceText.Drop();
   if (saved.resourceHeld) tables.resourceText.Set(std::move(saved.resourceBytes), saved.resourceLines);
+  tables.files.PutBackFiles(std::move(saved.files));
+  // What the open settings file held is not written: the state's goes on.
+  if (tables.settings) tables.settings->Forget();
+  tables.settings = std::move(saved.settings);
+  if (GameContext* game = tables.host.Inputs().game) game->Random() = saved.random;
 }
 
 }  // namespace zub

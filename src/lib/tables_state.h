@@ -17,6 +17,15 @@
 namespace zub {
 
 struct SavedTables {
+  SavedTables() = default;
+  SavedTables(SavedTables&&) = default;
+  SavedTables& operator=(SavedTables&&) = default;
+  // A state that is read but never put back writes nothing: its settings
+  // file goes without writing its document.
+  ~SavedTables() {
+    if (settings) settings->Forget();
+  }
+
   ImageTable::Saved images;
   FontTable::Saved fonts;
   GridTable::Saved grids;
@@ -29,6 +38,9 @@ struct SavedTables {
   bool resourceHeld = false;
   std::vector<uint8_t> resourceBytes;
   bool resourceLines = false;
+  FileTable::SavedFiles files;
+  std::unique_ptr<SettingsFile> settings;  // the one scripts have open
+  GlibcRandom random;                      // math.random's generator
   int32_t target = -1;
   std::shared_ptr<Surface> targetHold;
   uint8_t blending = 255;
@@ -38,9 +50,11 @@ struct SavedTables {
 // Plug-ins hold memory of their own, which no state can hold: the tables of
 // a game with one loaded are not written (false).
 bool WriteTables(ByteWriter& out, const ScriptTables& tables, SurfaceWriter& surfaces, PcmWriter& pcm);
-// Nothing, with *error saying which part is damaged, when any is.
+// Nothing, with *error saying which part is damaged, when any is. The
+// game's files open again here (and the game's generator is read), but
+// nothing of the tables changes.
 std::optional<SavedTables> ReadTables(ByteReader& in, const SurfaceReader& surfaces, const PcmReader& pcm,
-                                      std::string* error);
+                                      GameContext& game, std::string* error);
 void PutBackTables(ScriptTables& tables, SavedTables saved);
 
 }  // namespace zub

@@ -128,7 +128,8 @@ std::unique_ptr<LoadedGame> ReadGame(const StateFile& state, const GameParts& pa
   if (!pcm || !pcmIn.Done()) return fail("its sounds are damaged");
 
   ByteReader tablesIn = section(kTablesTag);
-  auto tables = ReadTables(tablesIn, *surfaces, *pcm, &why);
+  if (!host.Inputs().game) return fail("it has no game");
+  auto tables = ReadTables(tablesIn, *surfaces, *pcm, *host.Inputs().game, &why);
   if (!tables) return fail(why);
   if (!tablesIn.Done()) return fail("its tables are damaged");
   loaded->tables = std::move(*tables);
