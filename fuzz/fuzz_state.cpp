@@ -31,6 +31,9 @@ constexpr const char* kGame =
     "print(1, 1, 'HI', 0, 255, 0)\n";
 
 struct World {
+  // A game of no files: the state's tables need a game for their random
+  // numbers.
+  zub::GameContext game{std::string("/nonexistent/zub-fuzz-game")};
   std::unique_ptr<zub::Display> display;
   zub::SoundSystem mixer;
   std::unique_ptr<zub::ScriptHost> host;
@@ -50,6 +53,7 @@ World& TheWorld() {
     inputs.display = w.display.get();
     inputs.sound = &w.mixer;
     inputs.bindings = zub::Bindings();
+    inputs.game = &w.game;
     w.host = std::make_unique<zub::ScriptHost>(inputs);
     if (!w.host->Ready()) std::abort();
     {

@@ -74,6 +74,16 @@ App::~App() {
 bool App::Started() {
   governor_.Setup(settings_.frameRate);
   SystemLog("FIXING FPS: %d", settings_.frameRate);
+  // A state to load: checked as a file first, so that a state that is
+  // refused there leaves the start as it always is. The host is made now, so
+  // that the events before the state's next frame reach it.
+  if (!options_.loadStateFile.empty() && HasGame()) {
+    if (const auto state = ReadStateFile(options_.loadStateFile); state && loop_.GetDisplay()) {
+      hostCreated_ = true;
+      CreateHost(*loop_.GetDisplay());
+      if (host_) PutBackState(options_.loadStateFile, *state);
+    }
+  }
   return true;
 }
 
@@ -132,6 +142,7 @@ void App::Frame() {
     display->Clear(0);  // the no-game screen lies over black
     governor_.Wait();
     loop_.Present();
+    ++framesShown_;
     if (options_.session) options_.session->FrameShown();
     return;
   }
@@ -157,7 +168,9 @@ void App::Frame() {
   }
   governor_.Wait();
   loop_.Present();
+  ++framesShown_;
   if (options_.session) options_.session->FrameShown();
+  if (options_.saveStateAt != 0 && framesShown_ == options_.saveStateAt) SaveState(options_.saveStateFile);
   if (host_ && host_->QuitRequested()) loop_.Shutdown();
 }
 

@@ -16,6 +16,8 @@
 #include "base/version.h"
 #include "script/script_host.h"
 #include "session/session.h"
+#include "states/heap_walk.h"
+#include "states/state_file.h"
 #include "shell/frame_loop.h"
 #include "storage/game_context.h"
 
@@ -49,6 +51,11 @@ struct AppOptions {
   std::function<void()> newRun;
   // The scripts' memory budget in bytes.
   size_t memoryLimit = MemoryBudget::kDefaultLimit;
+  // A save state written after frame `saveStateAt` is shown (0: none), and
+  // one loaded before the first frame, from whose frame the game goes on.
+  uint32_t saveStateAt = 0;
+  std::string saveStateFile;
+  std::string loadStateFile;
 };
 
 class App : private FrameLoop::Client {
@@ -68,6 +75,13 @@ class App : private FrameLoop::Client {
   std::string StoppedAt() const;
 
   ScriptHost* Host() { return host_.get(); }
+
+  // Save states (app_states.cpp): the game as it is between two frames, in
+  // a file; and a file's state in place of the game, which goes on from the
+  // frame after the state's. Each tells what went wrong in a notice, and a
+  // state that is refused changes nothing.
+  bool SaveState(const std::string& path);
+  bool LoadState(const std::string& path);
   GameContext& Game() { return *game_; }
   SoundSystem& Sound() { return sound_; }
   const StartupSettings& Settings() const { return settings_; }
@@ -92,6 +106,14 @@ class App : private FrameLoop::Client {
   void AfterScript();
   bool Overdue(const std::string& position);
 
+  // The checks of a state that need no game running: the file, its build
+  // and its game. Nothing, after the notice, for a state that is refused.
+  std::optional<StateFile> ReadStateFile(const std::string& path);
+  bool PutBackState(const std::string& path, const StateFile& state);
+  const NativeCatalogue& Catalogue();
+  const ArchiveIdentity& Identity();
+  std::vector<uint8_t> AppSection();
+
   FrameLoop loop_;
   // Before what reads and writes it (the host's open files), so it goes last.
   std::unique_ptr<GameContext> game_;
@@ -104,6 +126,13 @@ class App : private FrameLoop::Client {
   bool hostCreated_ = false;
   bool settingsRead_ = false;
   AppOptions options_;
+  uint32_t framesShown_ = 0;
+  // Made once a state is first saved or loaded: the catalogue for the host
+  // it was made for, the game's identity.
+  std::optional<NativeCatalogue> catalogue_;
+  const ScriptHost* catalogued_ = nullptr;
+  std::optional<ArchiveIdentity> identity_;
+  bool loadedBefore_ = false;
   int status_ = kExitFinished;
   std::string stoppedAt_;
 };

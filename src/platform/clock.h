@@ -5,6 +5,8 @@ namespace zub {
 
 // The monotonic wall clock in milliseconds (async-signal-safe).
 uint64_t MonotonicMs();
+// The time of day, in milliseconds since 1970 (UTC).
+int64_t WallClockMs();
 
 // The shell's millisecond clock. The desktop shell reads the monotonic clock;
 // the headless runner's clock moves only when the program sleeps.
@@ -13,6 +15,9 @@ class Clock {
   virtual ~Clock() = default;
   virtual uint32_t NowMs() = 0;
   virtual void SleepMs(uint32_t ms) = 0;
+  // Sets the time, for a game loaded from a save state, where the clock is
+  // the program's own; false for the real clock.
+  virtual bool Resume(uint32_t) { return false; }
 };
 
 // The real clock, shared by the desktop shell and the runner's --real-time.
@@ -27,6 +32,10 @@ class VirtualClock : public Clock {
  public:
   uint32_t NowMs() override { return now_; }
   void SleepMs(uint32_t ms) override { now_ += ms; }
+  bool Resume(uint32_t ms) override {
+    now_ = ms;
+    return true;
+  }
 
  private:
   uint32_t now_ = 0;

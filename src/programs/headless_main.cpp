@@ -85,6 +85,8 @@ struct Arguments {
   zub::HeadlessShell::Options shell;
   bool framesGiven = false;
   std::string game, eventsFile, screenshot, audioOut;
+  uint32_t saveStateAt = 0;
+  std::string saveStateFile, loadStateFile;
   std::string expectFrames, expectLog, diffDir = ".";
   bool diffDirGiven = false;
   uint32_t stepLimitMs = zub::kDefaultStepLimitMs;
@@ -103,6 +105,10 @@ zub::CommandLine HeadlessCommandLine(Arguments& args) {
     return true;
   };
   auto size = [&args](const char* text) { return ParseSize(text, args.shell.width, args.shell.height); };
+  auto saveAt = [&args](const char* frame, const char* file) {
+    args.saveStateFile = file;
+    return zub::ParseUnsigned(frame, args.saveStateAt) && args.saveStateAt > 0 && *file != '\0';
+  };
   auto diffDir = [&args](const char* text) {
     args.diffDir = text;
     args.diffDirGiven = true;
@@ -129,6 +135,10 @@ zub::CommandLine HeadlessCommandLine(Arguments& args) {
        "where a difference is written (default: the working\ndirectory, never the --expect-frames one; with --suite:\nsuite-diffs/CHECK/RECORDING/)"},
       {"--audio-out", zub::Text(args.audioOut), "--audio-out takes a file", "FILE",
        "write the sound of the run as a WAV file"},
+      {"--save-state-at", zub::ParsedTwo(saveAt), "--save-state-at takes a frame (1 or more) and a file", "N FILE",
+       "save the game's state to FILE after frame N is shown"},
+      {"--load-state", zub::NonEmptyText(args.loadStateFile), "--load-state takes a file", "FILE",
+       "load the state in FILE before the first frame; the game\ngoes on from the frame after the state's"},
       {"--size", zub::Parsed(size), "--size takes WxH, for example 240x320", "WxH",
        "natural drawing size (default 240x320)"},
       {"--real-time", zub::Flag(args.shell.realTime), "", "", "use the real clock instead of the virtual one"},
@@ -324,6 +334,9 @@ int Play(Arguments& args, Checks& checks, Played& played) {
     options.loader = setup.game.get();
     if (setup.usesSession) options.session = &setup.session;
     options.memoryLimit = args.shared.memoryLimit;
+    options.saveStateAt = args.saveStateAt;
+    options.saveStateFile = args.saveStateFile;
+    options.loadStateFile = args.loadStateFile;
     zub::App app(*played.shell, std::make_unique<zub::OfflineAudioOutput>(), std::move(options));
     running = &app;
     router.SetTraceback([&app] { return app.Host() ? app.Host()->TakeTraceback() : std::vector<std::string>(); });

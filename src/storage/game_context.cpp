@@ -14,6 +14,11 @@ std::optional<std::vector<uint8_t>> GameArchive::Extract(const std::string& memb
   return entry.TakeData();
 }
 
+std::optional<std::vector<uint8_t>> GameArchive::Bytes() const {
+  if (bytes_) return *bytes_;
+  return ReadWholeFile(path_);
+}
+
 namespace {
 
 GameSource InDirectory(const std::string& directory) {

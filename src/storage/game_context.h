@@ -32,6 +32,8 @@ class GameArchive {
   // unpacks one member and closes the archive again. Empty when the archive
   // or the member is missing or the member does not unpack.
   std::optional<std::vector<uint8_t>> Extract(const std::string& member) const;
+  // The whole archive as it is now; nothing when it cannot be read.
+  std::optional<std::vector<uint8_t>> Bytes() const;
 
  private:
   std::string path_;
