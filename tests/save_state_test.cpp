@@ -73,7 +73,8 @@ void ExpectTheSameFromTheState(const TempDir& work, const std::string& game, con
   const std::string eventsOption = events.empty() ? "" : " --events " + ShellQuote(events);
   const HeadlessRun reference = Headless(work.File("game-full"),
                                  "--frames " + std::to_string(to) + " --save-state-at " + std::to_string(at) + " " +
-                                     ShellQuote(work.File("full.state")) + eventsOption,
+                                     ShellQuote(work.File("full.state")) + eventsOption + " --audio-out " +
+                                     ShellQuote(work.File("full.wav")),
                                  full);
   ASSERT_EQ(reference.process.code, 0) << reference.process.Output();
   const HeadlessRun first = Headless(work.File("game-upto"),
@@ -104,7 +105,8 @@ void ExpectTheSameFromTheState(const TempDir& work, const std::string& game, con
   fs::copy(work.File("game-upto"), work.File("game-loaded"), fs::copy_options::recursive);
   const HeadlessRun second = Headless(work.File("game-loaded"),
                               "--frames " + std::to_string(to) + " --load-state " +
-                                  ShellQuote(work.File("upto.state")) + eventsOption,
+                                  ShellQuote(work.File("upto.state")) + eventsOption + " --audio-out " +
+                                  ShellQuote(work.File("loaded.wav")),
                               loaded);
   ASSERT_EQ(second.process.code, 0) << second.process.Output();
   EXPECT_NE(second.process.err.find("a loaded state does not undo what the game has written to its files since"),
@@ -121,6 +123,13 @@ void ExpectTheSameFromTheState(const TempDir& work, const std::string& game, con
   ASSERT_GT(reference.log.size(), after);
   const std::vector<std::string> tail(reference.log.end() - static_cast<long>(after), reference.log.end());
   EXPECT_EQ(std::vector<std::string>(second.log.begin() + static_cast<long>(start), second.log.end()), tail);
+  // The sound goes on to the sample, music included: the loaded run's is
+  // the end of the reference run's.
+  const std::string fullSound = work.Read("full.wav").substr(44), loadedSound = work.Read("loaded.wav").substr(44);
+  ASSERT_GT(loadedSound.size(), 0u);
+  ASSERT_GT(fullSound.size(), loadedSound.size());
+  EXPECT_TRUE(fullSound.compare(fullSound.size() - loadedSound.size(), loadedSound.size(), loadedSound) == 0)
+      << "the sound after the state differs";
   // And the files it wrote are the reference run's.
   for (const auto& entry : fs::directory_iterator(work.File("game-full")))
     if (entry.path().extension() == ".zubff")

@@ -142,6 +142,7 @@ void App::Frame() {
     display->Clear(0);  // the no-game screen lies over black
     governor_.Wait();
     loop_.Present();
+    MixOffline();
     ++framesShown_;
     if (options_.session) options_.session->FrameShown();
     return;
@@ -168,10 +169,24 @@ void App::Frame() {
   }
   governor_.Wait();
   loop_.Present();
+  MixOffline();
   ++framesShown_;
   if (options_.session) options_.session->FrameShown();
   if (options_.saveStateAt != 0 && framesShown_ == options_.saveStateAt) SaveState(options_.saveStateFile);
   if (host_ && host_->QuitRequested()) loop_.Shutdown();
+}
+
+void App::MixOffline() {
+  if (!options_.offlineSound) return;
+  const AudioFormat& format = sound_.Format();
+  offlineMs_ += governor_.Period();
+  const uint64_t due = offlineMs_ * format.frequency / 1000;
+  const size_t samples = static_cast<size_t>(due - offlineSamples_);
+  offlineSamples_ = due;
+  if (!sound_.Initialised() || samples == 0) return;
+  offlineBlock_.resize(samples * format.BytesPerFrame());
+  sound_.Render(offlineBlock_.data(), samples);
+  options_.offlineSound(offlineBlock_.data(), offlineBlock_.size());
 }
 
 void App::Ended() {

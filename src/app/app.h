@@ -51,6 +51,10 @@ struct AppOptions {
   std::function<void()> newRun;
   // The scripts' memory budget in bytes.
   size_t memoryLimit = MemoryBudget::kDefaultLimit;
+  // The mixer run offline, in the game's time: after every shown frame it
+  // mixes exactly the samples of that frame's period (the running total of
+  // milliseconds decides, so no fraction is lost) and hands them here.
+  std::function<void(const uint8_t* bytes, size_t size)> offlineSound;
   // A save state written after frame `saveStateAt` is shown (0: none), and
   // one loaded before the first frame, from whose frame the game goes on.
   uint32_t saveStateAt = 0;
@@ -127,6 +131,11 @@ class App : private FrameLoop::Client {
   bool settingsRead_ = false;
   AppOptions options_;
   uint32_t framesShown_ = 0;
+  // The offline mixer's time: milliseconds of frames shown, samples mixed.
+  uint64_t offlineMs_ = 0;
+  uint64_t offlineSamples_ = 0;
+  std::vector<uint8_t> offlineBlock_;
+  void MixOffline();
   // Made once a state is first saved or loaded: the catalogue for the host
   // it was made for, the game's identity.
   std::optional<NativeCatalogue> catalogue_;

@@ -42,6 +42,8 @@ std::vector<uint8_t> App::AppSection() {
   out.U32(loop_.GetClock().NowMs());
   out.Bool(options_.session != nullptr);
   out.I64(options_.session ? options_.session->ClockOffset() : 0);
+  out.U64(offlineMs_);
+  out.U64(offlineSamples_);
   ByteWriter governor;
   governor_.Write(governor);
   out.Blob(governor.Buffer());
@@ -120,6 +122,8 @@ bool App::PutBackState(const std::string& path, const StateFile& state) {
   const uint32_t clockMs = in.U32();
   const bool replayed = in.Bool();
   const int64_t clockOffset = in.I64();
+  const uint64_t offlineMs = in.U64();
+  const uint64_t offlineSamples = in.U64();
   const auto governorBytes = in.Blob();
   ByteReader governorIn(governorBytes);
   FrameGovernor governor(loop_.GetClock());
@@ -130,6 +134,8 @@ bool App::PutBackState(const std::string& path, const StateFile& state) {
   governor_.Read(governorIn);
   framesShown_ = frames;
   firstFrame_ = firstFrame;
+  offlineMs_ = offlineMs;
+  offlineSamples_ = offlineSamples;
   loop_.GetClock().Resume(clockMs);
   loop_.GetShell().ResumeAt(frames);
   if (options_.session && replayed) options_.session->ResumeAt(frames, clockOffset);

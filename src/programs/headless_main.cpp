@@ -58,26 +58,10 @@ bool ParseSize(const std::string& text, int32_t& width, int32_t& height) {
   return true;
 }
 
-// The sound of a run: per frame, exactly the frames its period covers (the
-// running total of milliseconds decides, so no fraction is lost).
+// The sound of a run, as the application object mixes it offline.
 struct OfflineSound {
   bool keep = false;
-  uint64_t elapsedMs = 0;
-  uint64_t rendered = 0;
-  std::vector<uint8_t> block;
   std::vector<uint8_t> pcm;
-
-  void RenderFrame(zub::SoundSystem& mixer, uint16_t periodMs) {
-    const zub::AudioFormat& format = mixer.Format();
-    elapsedMs += periodMs;
-    const uint64_t due = elapsedMs * format.frequency / 1000;
-    const size_t frames = static_cast<size_t>(due - rendered);
-    rendered = due;
-    if (!mixer.Initialised() || frames == 0) return;
-    block.resize(frames * format.BytesPerFrame());
-    mixer.Render(block.data(), frames);
-    if (keep) pcm.insert(pcm.end(), block.begin(), block.end());
-  }
 };
 
 struct Arguments {
@@ -316,7 +300,6 @@ int Play(Arguments& args, Checks& checks, Played& played) {
   zub::App* running = nullptr;
   played.sound.keep = !args.audioOut.empty();
   args.shell.onPresent = [&](const zub::Surface& frame, uint32_t number) {
-    if (running) played.sound.RenderFrame(running->Sound(), running->FramePeriodMs());
     if (played.dumper) played.dumper->Add(number, frame);
     if (checks.frames && !checks.Differed()) {
       if (const auto report = checks.frames->Compare(number, frame)) {
@@ -334,6 +317,9 @@ int Play(Arguments& args, Checks& checks, Played& played) {
     options.loader = setup.game.get();
     if (setup.usesSession) options.session = &setup.session;
     options.memoryLimit = args.shared.memoryLimit;
+    options.offlineSound = [&played](const uint8_t* bytes, size_t size) {
+      if (played.sound.keep) played.sound.pcm.insert(played.sound.pcm.end(), bytes, bytes + size);
+    };
     options.saveStateAt = args.saveStateAt;
     options.saveStateFile = args.saveStateFile;
     options.loadStateFile = args.loadStateFile;
