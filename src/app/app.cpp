@@ -29,11 +29,12 @@ App::App(Shell& shell, std::unique_ptr<AudioOutput> audio, AppOptions options)
   firstFrame_ = true;
 }
 
-void App::ShowNoGame() {
+void App::ShowNoGame(bool afterReload) {
   if (!options_.overlay) return;
   std::vector<std::string> lines;
   if (!HasGame()) {
     lines = {kTitle, "", "no game to play", "", "game: " + options_.game->shown, options_.game->reason, ""};
+    if (afterReload) lines.insert(lines.end(), {"fix the game and press F5", ""});
     lines.insert(lines.end(), options_.noGameHelp.begin(), options_.noGameHelp.end());
   }
   options_.overlay->ShowNoGame(std::move(lines));
@@ -117,7 +118,15 @@ void App::AfterScript() {
   if (!host_->WatchdogStopped()) return;
   status_ = CombineExitStatus(status_, kExitWatchdog);
   stoppedAt_ = host_->GetWatchdog()->StoppedAt();
-  Shutdown();
+  if (!options_.keepWindowWhenStopped) {
+    Shutdown();
+    return;
+  }
+  // The stopped game's onquit is not run; the window stays with its last
+  // picture and the panel.
+  host_.reset();
+  if (options_.overlay)
+    options_.overlay->ReportError("the game was stopped at " + stoppedAt_ + ": fix it and press F5", {});
 }
 
 void App::OnFrame() {
@@ -181,7 +190,7 @@ void App::OnReloadRequested() {
   sound_.StopAllMusic();
   if (options_.loader) options_.game = options_.loader->Load();
   status_ = kExitFinished;
-  ShowNoGame();
+  ShowNoGame(true);
   if (!HasGame()) {
     CurrentGameFiles().DisableWrites();
     status_ = kExitNoGame;

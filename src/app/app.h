@@ -46,6 +46,9 @@ struct AppOptions {
   // Called at a reload before the new run starts (the terminal's repeat
   // counts of the old run are told then).
   std::function<void()> newRun;
+  // A script the watchdog stops leaves the window open (a folder being
+  // worked on: fix it and press F5); closing it then ends with status 4.
+  bool keepWindowWhenStopped = false;
   // The scripts' memory budget in bytes.
   size_t memoryLimit = MemoryBudget::kDefaultLimit;
 };
@@ -88,7 +91,7 @@ class App : public Game {
   // writes the file back, as every start does; the first time also the
   // window's preferences.
   void ReadSettings();
-  void ShowNoGame();
+  void ShowNoGame(bool afterReload = false);
   bool HasGame() const { return !options_.game || options_.game->Playable(); }
   // After each script call: ends the run when the watchdog stopped it.
   void AfterScript();
