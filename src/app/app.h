@@ -1,6 +1,7 @@
 #pragma once
 // The application object: reads the startup settings, owns the mixer and the
 // script host, and runs one script step per frame.
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +21,7 @@
 
 namespace zub {
 
+class FrameProfile;
 class Overlay;
 
 // What the programs add around the game. Left at its defaults, the App plays
@@ -44,6 +46,8 @@ struct AppOptions {
   Session* session = nullptr;
   // The scripts' memory budget in bytes.
   size_t memoryLimit = MemoryBudget::kDefaultLimit;
+  // Where each shown frame's figures go (the F3 overlay, --profile).
+  FrameProfile* profile = nullptr;
 };
 
 class App : public Game {
@@ -89,6 +93,9 @@ class App : public Game {
   // After each script call: ends the run when the watchdog stopped it.
   void AfterScript();
   bool Overdue(const std::string& position);
+  // Presents the frame; with a profile, records where its time went.
+  using Instant = std::chrono::steady_clock::time_point;
+  void PresentAndRecord(Display& display, Instant start, Instant stepped);
 
   SoundSystem sound_;
   StartupSettings settings_;
@@ -98,6 +105,7 @@ class App : public Game {
   bool firstFrame_ = true;
   bool hostCreated_ = false;
   bool settingsRead_ = false;
+  uint32_t framesShown_ = 0;
   AppOptions options_;
   int status_ = kExitFinished;
   std::string stoppedAt_;

@@ -12,7 +12,7 @@ struct KeyCodeName {
   int32_t code;
   std::string_view name;  // lower case, no spaces
   std::string_view key;   // the key on a desktop keyboard
-  // One of the player's own keys (F1, F5, F8, F11, F12, Pause): the shells
+  // One of the player's own keys (F1, F3, F5, F8, F11, F12, Pause): the shells
   // keep it from the game.
   bool player = false;
 };
@@ -91,7 +91,7 @@ inline constexpr KeyCodeName kKeyCodeNames[] = {
     {111, "divide", "keypad /"},
     {112, "f1", "F1", true},
     {113, "f2", "F2"},
-    {114, "f3", "F3"},
+    {114, "f3", "F3", true},
     {115, "f4", "F4"},
     {116, "f5", "F5", true},
     {117, "f6", "F6"},

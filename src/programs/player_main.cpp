@@ -18,6 +18,7 @@
 #include "programs/play_setup.h"
 #include "programs/program_text.h"
 #include "session/scripted_shell.h"
+#include "shell/frame_profile.h"
 #include "shell/overlay.h"
 #include "storage/game_source.h"
 
@@ -129,6 +130,8 @@ int main(int argc, char** argv) {
   if (game.Playable()) zub::AnnounceSavesFolder();
 
   zub::Overlay overlay;
+  zub::FrameProfile profile;  // F3 shows it
+  overlay.SetProfile(&profile);
   zub::SdlShell desktop;
   desktop.SetOverlay(&overlay);
   if (instance) desktop.raiseRequested = [&instance] { return instance->TakeRaiseRequest(); };
@@ -142,6 +145,7 @@ int main(int argc, char** argv) {
                         "  zub --help for more", "", "close the window to quit"};
   options.gameName = zub::GameName(game.directory);
   options.overlay = &overlay;
+  options.profile = &profile;
   options.stepLimitMs = zub::kDesktopNotRespondingMs;
   options.askShell = true;
   options.loader = setup.game.get();

@@ -4,6 +4,9 @@
 
 #include "base/game_layout.h"
 #include "graphics/glyph_cache.h"
+#include "shell/frame_profile.h"
+#include "shell/overlay_canvas.h"
+#include "shell/performance_view.h"
 
 namespace zub {
 namespace {
@@ -47,41 +50,6 @@ std::vector<std::string> Wrap(const std::string& text, int32_t width) {
   }
   return lines;
 }
-
-class Canvas {
- public:
-  explicit Canvas(OverlayPicture& picture) : p_(picture) {}
-
-  void Fill(int32_t top, int32_t bottom, uint32_t argb) {
-    top = std::max(top, 0);
-    bottom = std::min(bottom, p_.height);
-    for (int32_t y = top; y < bottom; ++y)
-      for (int32_t x = 0; x < p_.width; ++x) Put(x, y, argb);
-  }
-
-  void Text(int32_t x, int32_t y, std::string_view text, uint32_t rgb) {
-    for (char ch : text) {
-      const Glyph* glyph = BuiltinGlyphFor(ch);
-      if (glyph)
-        for (int32_t row = 0; row < kGlyphHeight; ++row)
-          for (int32_t col = 0; col < glyph->width; ++col)
-            if (glyph->rows[row] & (0x80 >> col)) Put(x + col, y + row, 0xFF000000u | rgb);
-      x += BuiltinAdvance(glyph);
-    }
-  }
-
- private:
-  void Put(int32_t x, int32_t y, uint32_t argb) {
-    if (x < 0 || y < 0 || x >= p_.width || y >= p_.height) return;
-    uint8_t* px = &p_.rgba[(static_cast<size_t>(y) * p_.width + x) * 4];
-    px[0] = static_cast<uint8_t>(argb >> 16);
-    px[1] = static_cast<uint8_t>(argb >> 8);
-    px[2] = static_cast<uint8_t>(argb);
-    px[3] = static_cast<uint8_t>(argb >> 24);
-  }
-
-  OverlayPicture& p_;
-};
 
 }  // namespace
 
@@ -173,14 +141,34 @@ void Overlay::ScrollConsole(int lines) {
   Changed();
 }
 
+void Overlay::SetProfile(FrameProfile* profile) {
+  std::lock_guard lock(mutex_);
+  profile_ = profile;
+}
+
+void Overlay::ToggleProfile() {
+  std::lock_guard lock(mutex_);
+  if (!profile_) return;
+  profileShown_ = !profileShown_;
+  profile_->SetEnabled(profileShown_);
+  Changed();
+}
+
+bool Overlay::ProfileShown() const {
+  std::lock_guard lock(mutex_);
+  return profileShown_;
+}
+
 bool Overlay::Visible() const {
   std::lock_guard lock(mutex_);
-  return !noGame_.empty() || (repeats_ > 0 && !errorDismissed_) || !notResponding_.empty() || consoleShown_;
+  return !noGame_.empty() || (repeats_ > 0 && !errorDismissed_) || !notResponding_.empty() || consoleShown_ ||
+         profileShown_;
 }
 
 uint64_t Overlay::Version() const {
   std::lock_guard lock(mutex_);
-  return version_;
+  // Shown, the figures change with every frame.
+  return version_ + (profileShown_ ? profile_->Version() : 0);
 }
 
 // Called with the lock held.
@@ -230,7 +218,7 @@ void Overlay::Render(int32_t width, int32_t height, OverlayPicture& out) const {
   out.height = std::max(height, 0);
   out.rgba.assign(static_cast<size_t>(out.width) * out.height * 4, 0);
   std::lock_guard lock(mutex_);
-  Canvas canvas(out);
+  OverlayCanvas canvas(out);
   const int32_t textWidth = out.width - 2 * kMargin;
   for (const Block& block : Blocks()) {
     std::vector<Line> lines;
@@ -259,6 +247,8 @@ void Overlay::Render(int32_t width, int32_t height, OverlayPicture& out) const {
     int32_t y = top + kMargin;
     for (size_t i = first; i < lines.size(); ++i, y += kLineHeight) canvas.Text(kMargin, y, lines[i].text, lines[i].color);
   }
+  // Over the game and any error; the console and the no-game screen cover it.
+  if (profileShown_ && !consoleShown_ && noGame_.empty()) DrawPerformance(canvas, out.width, profile_->Recent());
 }
 
 int32_t Overlay::Zoom(int32_t areaWidth) { return std::max<int32_t>(1, (areaWidth + 180) / 360); }

@@ -13,6 +13,8 @@
 
 namespace zub {
 
+class FrameProfile;
+
 // 4 bytes a pixel in the order red, green, blue, alpha; rows top to bottom.
 struct OverlayPicture {
   int32_t width = 0;
@@ -49,6 +51,12 @@ class Overlay {
   bool ConsoleShown() const;
   // Positive values move towards older lines.
   void ScrollConsole(int lines);
+
+  // F3's figures of where the frames' time goes, from the frame loop's
+  // profile (which records only while they are shown).
+  void SetProfile(FrameProfile* profile);
+  void ToggleProfile();
+  bool ProfileShown() const;
 
   bool Visible() const;
   // The lines shown, top to bottom, before they are wrapped to a width.
@@ -90,6 +98,8 @@ class Overlay {
   std::string notResponding_;
   std::deque<ConsoleLine> console_;
   bool consoleShown_ = false;
+  FrameProfile* profile_ = nullptr;
+  bool profileShown_ = false;
   int consoleScroll_ = 0;
   uint64_t version_ = 0;
 };

@@ -53,6 +53,12 @@ bool PlayerKeys::PlayerKey(const Key& key, std::vector<ShellEvent>& out) {
         actions_.ShowOverlay();
       }
       return true;
+    case KeyCode("f3"):
+      if (press && overlay_) {
+        overlay_->ToggleProfile();
+        actions_.ShowOverlay();
+      }
+      return true;
     case KeyCode("f5"):
       if (!options_.reload) break;
       if (press) out.push_back(ShellEvent{ShellEvent::kReload});
