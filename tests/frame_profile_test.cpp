@@ -121,7 +121,7 @@ TEST(PerformanceOverlay, F3ShowsTheFiguresAndStartsTheirRecording) {
     return n;
   };
   EXPECT_GT(opaque(0, 40), 0);
-  EXPECT_EQ(opaque(120, 320), 0) << "the game shows below the panel";
+  EXPECT_EQ(opaque(160, 320), 0) << "the game shows below the panel";
 
   keys.HandleKey({f3, true, false, false, false}, f3, events);
   EXPECT_FALSE(profile.Enabled());

@@ -1,13 +1,13 @@
 #pragma once
-// Drawing into the overlay's RGBA picture: rows and boxes of a colour
-// (0xAARRGGBB, written as they are, not blended) and text in the built-in
-// font.
+// Drawing into the overlay's RGBA picture: boxes of a colour (0xAARRGGBB)
+// laid over what is drawn already, and text in the player's UI font.
 #include <algorithm>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
-#include "graphics/glyph_cache.h"
 #include "shell/overlay.h"
+#include "shell/ui_font.h"
 
 namespace zub {
 
@@ -15,42 +15,43 @@ class OverlayCanvas {
  public:
   explicit OverlayCanvas(OverlayPicture& picture) : p_(picture) {}
 
-  void Fill(int32_t top, int32_t bottom, uint32_t argb) {
+  void Fill(int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t argb) {
+    left = std::max(left, 0);
     top = std::max(top, 0);
+    right = std::min(right, p_.width);
     bottom = std::min(bottom, p_.height);
     for (int32_t y = top; y < bottom; ++y)
-      for (int32_t x = 0; x < p_.width; ++x) Put(x, y, argb);
+      for (int32_t x = left; x < right; ++x) Blend(x, y, argb);
   }
 
-  // A rectangle of `width` x `height` at x, y.
-  void Box(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t argb) {
-    for (int32_t row = std::max(y, 0); row < std::min(y + height, p_.height); ++row)
-      for (int32_t col = std::max(x, 0); col < std::min(x + width, p_.width); ++col) Put(col, row, argb);
-  }
-
-  void Text(int32_t x, int32_t y, std::string_view text, uint32_t rgb) {
-    for (char ch : text) {
-      const Glyph* glyph = BuiltinGlyphFor(ch);
-      if (glyph)
-        for (int32_t row = 0; row < kGlyphHeight; ++row)
-          for (int32_t col = 0; col < glyph->width; ++col)
-            if (glyph->rows[row] & (0x80 >> col)) Put(x + col, y + row, 0xFF000000u | rgb);
-      x += BuiltinAdvance(glyph);
+  void Text(int32_t x, int32_t y, std::string_view text, uint32_t rgb) { Text(x, y, UiCharacters(text), rgb); }
+  void Text(int32_t x, int32_t y, const std::vector<uint8_t>& text, uint32_t rgb) {
+    for (const uint8_t code : text) {
+      const UiGlyph& glyph = UiGlyphFor(code);
+      for (int32_t row = 0; row < kUiGlyphHeight; ++row)
+        for (int32_t col = 0; col < kUiGlyphWidth; ++col)
+          if (glyph.rows[row] & (0x80 >> col)) Blend(x + col, y + row, 0xFF000000u | rgb);
+      x += kUiGlyphWidth;
     }
   }
 
  private:
-  void Put(int32_t x, int32_t y, uint32_t argb) {
+  // Lays a colour over what is drawn already.
+  void Blend(int32_t x, int32_t y, uint32_t argb) {
     if (x < 0 || y < 0 || x >= p_.width || y >= p_.height) return;
     uint8_t* px = &p_.rgba[(static_cast<size_t>(y) * p_.width + x) * 4];
-    px[0] = static_cast<uint8_t>(argb >> 16);
-    px[1] = static_cast<uint8_t>(argb >> 8);
-    px[2] = static_cast<uint8_t>(argb);
-    px[3] = static_cast<uint8_t>(argb >> 24);
+    const uint32_t a = argb >> 24, keep = 255 - a;
+    const uint32_t under = px[3];
+    const uint32_t alpha = a + under * keep / 255;
+    if (alpha == 0) return;
+    for (int c = 0; c < 3; ++c) {
+      const uint32_t color = (argb >> (16 - 8 * c)) & 0xFF;
+      px[c] = static_cast<uint8_t>((color * a + px[c] * under * keep / 255) / alpha);
+    }
+    px[3] = static_cast<uint8_t>(alpha);
   }
 
   OverlayPicture& p_;
 };
-
 
 }  // namespace zub

@@ -9,11 +9,11 @@
 namespace zub {
 namespace {
 
-constexpr int32_t kLine = kGlyphHeight + 2;
+constexpr int32_t kLine = kUiGlyphHeight + 2;
 constexpr int32_t kPad = 4;
 constexpr int32_t kGraphHeight = 40;
 constexpr int32_t kPeriodHeight = 28;  // the frame period's line, from the graph's foot
-constexpr uint32_t kPanel = 0xC0101018;
+constexpr uint32_t kPanel = 0xE8101018;
 constexpr uint32_t kText = 0xFFFFFF, kDim = 0xA0A0A0;
 constexpr uint32_t kWithin = 0xFF50D070, kOver = 0xFFFF5050, kPeriodLine = 0xFFE0E060;
 
@@ -32,12 +32,12 @@ std::string Amount(double n) {
 }  // namespace
 
 int32_t DrawPerformance(OverlayCanvas& canvas, int32_t width, const std::vector<FrameSample>& recent) {
-  const int32_t panelWidth = std::min<int32_t>(width, 200);
+  const int32_t panelWidth = std::min<int32_t>(width, 34 * kUiGlyphWidth + 2 * kPad);
   const int32_t graphWidth = panelWidth - 2 * kPad;
-  const int32_t height = kPad + kLine + kGraphHeight + kPad + 5 * kLine + kPad;
-  canvas.Box(0, 0, panelWidth, height, kPanel);
+  const int32_t height = kPad + kLine + kGraphHeight + kPad + 6 * kLine + kPad;
+  canvas.Fill(0, 0, panelWidth, height, kPanel);
   if (recent.empty()) {
-    canvas.Text(kPad, kPad, "no frame yet", kDim);
+    canvas.Text(kPad, kPad, std::string_view("no frame yet"), kDim);
     return height;
   }
   // The last second's means (one frame period's worth of frames a second).
@@ -57,7 +57,7 @@ int32_t DrawPerformance(OverlayCanvas& canvas, int32_t width, const std::vector<
   const double period = std::max(last.periodMs, 1.0);
   auto share = [&](double ms) { return 100 * ms / period; };
   int32_t y = kPad;
-  canvas.Text(kPad, y, Format("frame %.2f ms of %.0f ms (%.0f%%)", mean.WorkMs(), period, share(mean.WorkMs())),
+  canvas.Text(kPad, y, Format("frame %.2f ms of %.0f (%.0f%%)", mean.WorkMs(), period, share(mean.WorkMs())),
               kText);
   y += kLine;
   // One column a frame, the newest at the right; the period is the line.
@@ -67,16 +67,16 @@ int32_t DrawPerformance(OverlayCanvas& canvas, int32_t width, const std::vector<
     const FrameSample& s = recent[recent.size() - columns + i];
     const double ratio = s.WorkMs() / period;
     const int32_t bar = std::clamp(static_cast<int32_t>(ratio * kPeriodHeight + 0.5), 1, kGraphHeight);
-    canvas.Box(kPad + graphWidth - static_cast<int32_t>(columns) + static_cast<int32_t>(i), foot - bar, 1, bar,
-               ratio <= 1 ? kWithin : kOver);
+    const int32_t x = kPad + graphWidth - static_cast<int32_t>(columns) + static_cast<int32_t>(i);
+    canvas.Fill(x, foot - bar, x + 1, foot, ratio <= 1 ? kWithin : kOver);
   }
-  canvas.Box(kPad, foot - kPeriodHeight, graphWidth, 1, kPeriodLine);
+  canvas.Fill(kPad, foot - kPeriodHeight, kPad + graphWidth, foot - kPeriodHeight + 1, kPeriodLine);
   y = foot + kPad;
   canvas.Text(kPad, y, Format("script %.2f ms %.1f%%", mean.scriptMs, share(mean.scriptMs)), kText);
   y += kLine;
-  canvas.Text(kPad, y, Format("drawing %.2f ms %.1f%%", mean.drawMs, share(mean.drawMs)) +
-                           Format("  present %.2f ms %.1f%%", mean.presentMs, share(mean.presentMs)),
-              kText);
+  canvas.Text(kPad, y, Format("drawing %.2f ms %.1f%%", mean.drawMs, share(mean.drawMs)), kText);
+  y += kLine;
+  canvas.Text(kPad, y, Format("presentation %.2f ms %.1f%%", mean.presentMs, share(mean.presentMs)), kText);
   y += kLine;
   canvas.Text(kPad, y, Format("lua %.0f KB of %.0f MB", last.luaBytes / 1024.0, last.luaBudget / 1048576.0), kText);
   y += kLine;
