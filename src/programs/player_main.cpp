@@ -10,6 +10,7 @@
 #include "backends/sdl/sdl_audio.h"
 #include "backends/sdl/sdl_shell.h"
 #include "base/log.h"
+#include "platform/directory_watch.h"
 #include "platform/files.h"
 #include "platform/single_instance.h"
 #include "platform/stop_signals.h"
@@ -22,6 +23,7 @@
 #include "shell/frame_profile.h"
 #include "shell/overlay.h"
 #include "shell/player_key_table.h"
+#include "shell/save_reload.h"
 #include "storage/game_source.h"
 
 namespace {
@@ -63,6 +65,7 @@ std::string Notes() {
 struct Arguments {
   zub::SharedArguments shared;
   bool verbose = false;
+  bool noWatch = false;
   std::string game, recordFile, playFile;
   bool gameGiven = false;
 };
@@ -74,6 +77,8 @@ zub::CommandLine PlayerCommandLine(Arguments& args) {
       {"-v, --version", zub::Version(), "", "", "show the version"},
       {"--manual", zub::Manual()},
       {"--verbose", zub::Flag(args.verbose), "", "", "print both logs on the terminal"},
+      {"--no-watch", zub::Flag(args.noWatch), "", "",
+       "playing a folder, do not reload it when one of its files\nis saved"},
       zub::Shared(args.shared, "--log", "write every message to FILE ('-' for the terminal)"),
       {"--record", zub::Text(args.recordFile), "--record takes a file", "FILE",
        "record the session (input, clock, date, files) into FILE"},
@@ -155,6 +160,18 @@ int main(int argc, char** argv) {
   desktop.SetOverlay(&overlay);
   if (instance) desktop.raiseRequested = [&instance] { return instance->TakeRaiseRequest(); };
   if (game.Playable()) desktop.screenshotDirectory = setup.OwnFilesDirectory();
+  // A folder played as it is reloads a moment after one of its files is
+  // saved (not while a recording plays).
+  std::unique_ptr<zub::SaveReload> saveReload;
+  if (game.kind == zub::GameSource::kFolder && !args.noWatch && setup.script.events.empty()) {
+    std::string why;
+    if (auto watch = zub::DirectoryWatch::Open(game.directory, &why)) {
+      saveReload = std::make_unique<zub::SaveReload>(std::move(watch));
+      desktop.reloadDue = [&saveReload, &desktop] { return saveReload->Due(desktop.GetClock().NowMs()); };
+    } else {
+      Say(why + "; saving a file does not reload the game (F5 does)");
+    }
+  }
   zub::ScriptedShell scripted(desktop, setup.script.events, dumpDirectory);
   const bool useScripted = !setup.script.events.empty() || !dumpDirectory.empty();
 
