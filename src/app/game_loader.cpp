@@ -17,6 +17,7 @@ const GameSource& GameLoader::Load() {
 
   FolderPackOptions options;
   options.convert = ConvertPictureMember;
+  options.compress = false;
   std::string error;
   auto pack = PackFolder(source_.directory, options, &error);
   if (!pack) {

@@ -20,7 +20,9 @@ std::string FrameFileName(uint32_t number) {
 }
 
 FrameDumper::FrameDumper(std::string directory) : directory_(std::move(directory)) {
-  if (kThreadsAvailable) writer_ = std::thread([this] { Run(); });
+  if (!kThreadsAvailable) return;
+  const unsigned writers = std::thread::hardware_concurrency() > 2 ? 2 : 1;
+  for (unsigned k = 0; k < writers; ++k) writers_.emplace_back([this] { Run(); });
 }
 
 FrameDumper::~FrameDumper() { Finish(); }
@@ -49,7 +51,8 @@ bool FrameDumper::Finish() {
     done_ = true;
     changed_.notify_all();
   }
-  if (writer_.joinable()) writer_.join();
+  for (std::thread& writer : writers_)
+    if (writer.joinable()) writer.join();
   return !failed_;
 }
 

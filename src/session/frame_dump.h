@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "graphics/surface.h"
 
@@ -15,9 +16,11 @@ namespace zub {
 
 std::string FrameFileName(uint32_t number);
 
-// Writes frames on a thread of its own (where there are threads), so that
-// writing (several milliseconds a frame) does not slow the game down. The frames are copied;
-// no more than a few seconds of them wait at a time.
+// Writes frames on threads of its own (where there are threads), so that
+// writing (about a millisecond a frame) does not slow the game down: two
+// where the processor has cores to spare, so the run keeps up with a busy
+// game's larger frames. The frames are copied; no more than a few seconds
+// of them wait at a time.
 class FrameDumper {
  public:
   explicit FrameDumper(std::string directory);
@@ -38,7 +41,7 @@ class FrameDumper {
   std::deque<std::pair<uint32_t, std::unique_ptr<Surface>>> waiting_;
   bool done_ = false;
   bool failed_ = false;
-  std::thread writer_;
+  std::vector<std::thread> writers_;
 };
 
 }  // namespace zub

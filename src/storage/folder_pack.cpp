@@ -96,7 +96,7 @@ std::optional<FolderPack> PackFolder(const std::string& dir, const FolderPackOpt
     member = AsciiLowered(member);
     for (const Packed& p : packed)
       if (p.member.name == member) return fail(p.file + " and " + entry.name + " both make the member " + member);
-    packed.push_back({entry.name, {member, std::move(*bytes)}});
+    packed.push_back({entry.name, {member, std::move(*bytes), options.compress ? PackMember::kBest : PackMember::kStored}});
   }
   if (!refused.empty()) return fail(refused);
   std::sort(packed.begin(), packed.end(),
