@@ -81,6 +81,7 @@ struct ScriptCalls {
   KeyAssignment keys;
   std::string ignored;
   std::unique_ptr<ScriptHost> host;
+  std::unique_ptr<ScriptHost::FrameScope> frame;  // the calls run as in a frame
 
   ScriptCalls() {
     SetLogSink({[](const std::string&) {}, [](int, const std::string&) {}});
@@ -89,20 +90,20 @@ struct ScriptCalls {
     inputs.sound = &sound;
     inputs.keys = &keys;
     inputs.ignoredIncludes = &ignored;
-    inputs.functions = Registry();
+    inputs.bindings = Bindings();
     host = std::make_unique<ScriptHost>(inputs);
-    host->currentDisplay = display.get();
+    frame = std::make_unique<ScriptHost::FrameScope>(*host, display.get());
     const char* chunk =
         "function calls_debug(n) for i = 1, n do debug() end end\n"
         "function calls_getcolor(n) for i = 1, n do getcolor(1, 2, 3) end end\n"
         "function calls_nothing(n) for i = 1, n do end end\n";
-    luaL_loadstring(host->L, chunk);
-    lua_pcall(host->L, 0, 0, 0);
+    luaL_loadstring(host->Lua(), chunk);
+    lua_pcall(host->Lua(), 0, 0, 0);
   }
   void Run(const char* function, int n) {
-    lua_getglobal(host->L, function);
-    lua_pushnumber(host->L, n);
-    lua_pcall(host->L, 1, 0, 0);
+    lua_getglobal(host->Lua(), function);
+    lua_pushnumber(host->Lua(), n);
+    lua_pcall(host->Lua(), 1, 0, 0);
   }
 };
 

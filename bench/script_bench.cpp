@@ -26,22 +26,22 @@ void CallLoop(benchmark::State& state, uint32_t watchdogMs) {
   inputs.ignoredIncludes = &ignored;
   inputs.clock = &clock;
   inputs.measuredRate = [] { return uint16_t{0}; };
-  inputs.functions = zub::Registry();
+  inputs.bindings = zub::Bindings();
   inputs.watchdog.limitMs = watchdogMs;
   zub::ScriptHost host(inputs);
-  lua_State* L = host.L;
+  lua_State* L = host.Lua();
   luaL_loadstring(L, "return function(n) local c = 0 for i = 1, n do c = getcolor(i % 256, 128, 64) end return c end");
   lua_call(L, 0, 1);
   lua_setglobal(L, "calls");
   constexpr int kCalls = 100000;
   for (auto _ : state) {
-    host.watchdog->BeginStep();
+    host.GetWatchdog()->BeginStep();
     lua_getglobal(L, "calls");
     lua_pushinteger(L, kCalls);
     lua_call(L, 1, 1);
     benchmark::DoNotOptimize(lua_tointeger(L, -1));
     lua_pop(L, 1);
-    host.watchdog->EndStep();
+    host.GetWatchdog()->EndStep();
   }
   state.SetItemsProcessed(state.iterations() * kCalls);
 }

@@ -58,6 +58,8 @@ function(zub_web_package name)
   add_library(PkgConfig::${name} ALIAS ${target})
 endfunction()
 zub_web_package(LUA INCLUDES /lua5.1 / LIBS liblua5.1-c++.a liblua5.1-mime.a)
+# The desktop build's name for the interpreter (cmake/lua.cmake).
+add_library(zub::lua ALIAS zub_web_lua)
 zub_web_package(LZO INCLUDES /lzo / LIBS liblzo2.a)
 zub_web_package(STB INCLUDES /stb LIBS libstb.a)
 zub_web_package(OPENMPT INCLUDES / LIBS libopenmpt.a)

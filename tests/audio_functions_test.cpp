@@ -25,8 +25,8 @@ class AudioFunctions : public HostFixture {
     for (const auto& name : musics) members.push_back({name, mod});
     dir.WriteArchive(members);
   }
-  MixerChannel* SoundChannel(int slot) { return host->audio.sounds.Channel(slot); }
-  MixerChannel* MusicChannel(int slot) { return host->audio.musics.Channel(slot); }
+  MixerChannel* SoundChannel(int slot) { return Tables().sounds.Channel(slot); }
+  MixerChannel* MusicChannel(int slot) { return Tables().musics.Channel(slot); }
   double Heard(double seconds = 0.05) {
     std::vector<uint8_t> bytes(static_cast<size_t>(seconds * 44100) * 4);
     sound.Render(bytes.data(), bytes.size() / 4);
@@ -67,7 +67,7 @@ TEST_F(AudioFunctions, GrowsToTheHighestSlotAndRejectsOthers) {
   Archive({"boom.wav"}, {"tune.mod"});
   EXPECT_EQ(Number("loadsound(7, 'boom')"), 7);
   EXPECT_TRUE(Logged("SYS REALLOCATE SOUNDS FROM 0 TO 8"));
-  EXPECT_EQ(host->audio.sounds.Length(), 8);
+  EXPECT_EQ(Tables().sounds.Length(), 8);
   ClearLog();
   EXPECT_EQ(Number("loadsound(3, 'boom')"), 3);
   for (const auto& line : log) EXPECT_EQ(line.find("REALLOCATE"), std::string::npos) << line;
@@ -100,7 +100,7 @@ TEST_F(AudioFunctions, FailedLoadsLeaveTheSlotFree) {
   EXPECT_EQ(Eval("loadsound(2, 'missing')"), "false");
   EXPECT_TRUE(Logged("SYS CANNOT LOAD SOUND 2"));
   EXPECT_TRUE(Logged("HOST 0 ERR||CANNOT LOAD SOUND 2"));
-  EXPECT_FALSE(host->audio.sounds.Loaded(2));
+  EXPECT_FALSE(Tables().sounds.InUse(2));
   EXPECT_TRUE(playing->Idle());  // the old sound was stopped and deleted
   EXPECT_EQ(Eval("playsound(2)"), "false");
   EXPECT_EQ(Eval("loadsound(3, 'bad')"), "false");
@@ -114,7 +114,7 @@ TEST_F(AudioFunctions, FailedLoadsLeaveTheSlotFree) {
   ASSERT_EQ(Number("loadsound(4, 'boom')"), 4);
   EXPECT_EQ(Eval("loadsound(4, {})"), "false");
   EXPECT_TRUE(Logged("SYS CANNOT LOAD SOUND 4"));
-  EXPECT_TRUE(host->audio.sounds.Loaded(4));
+  EXPECT_TRUE(Tables().sounds.InUse(4));
   EXPECT_EQ(Eval("loadsound()"), "false");
 }
 
@@ -145,7 +145,7 @@ TEST_F(AudioFunctions, PlayLoopsOnlyForExactlyATrueSecondArgument) {
                {"playsound(0, true, 1)", false}};
   for (const auto& c : cases) {
     EXPECT_EQ(Eval(c.call), "true") << c.call;
-    EXPECT_EQ(host->audio.sounds.Get(0)->Loop(), c.loop) << c.call;
+    EXPECT_EQ(Tables().sounds.Get(0)->Loop(), c.loop) << c.call;
   }
   EXPECT_TRUE(Logged("SYS PLAY SOUND: 0"));
   EXPECT_TRUE(Logged("HOST 3 INF||PLAY SOUND: 0"));
@@ -251,7 +251,7 @@ TEST_F(AudioFunctions, DestroySilencesTheSlotsChannel) {
   EXPECT_EQ(Eval("destroymusic(0)"), "true");
   EXPECT_TRUE(effect->Idle());
   EXPECT_TRUE(music->Idle());
-  EXPECT_FALSE(host->audio.sounds.Loaded(0));
+  EXPECT_FALSE(Tables().sounds.InUse(0));
   EXPECT_EQ(Heard(), 0.0);
   EXPECT_EQ(Eval("destroysound(0)"), "true");
 }
@@ -294,7 +294,7 @@ TEST_F(RefusedAudioFunctions, LoadsButNothingSounds) {
   EXPECT_EQ(Number("loadsound('boom')"), 0);
   EXPECT_TRUE(Logged("SYS LOADED SOUND 0 - boom.wav"));
   EXPECT_EQ(Eval("playsound(0)"), "true");
-  EXPECT_EQ(host->audio.sounds.Channel(0), nullptr);
+  EXPECT_EQ(Tables().sounds.Channel(0), nullptr);
 }
 
 }  // namespace

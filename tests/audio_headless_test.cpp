@@ -31,17 +31,26 @@ uint32_t Field(const std::string& bytes, size_t at, int size) {
   return value;
 }
 
-// Plays the game with `ini` as zub.ini and checks the WAV of the run.
-void CheckRun(const std::string& ini, uint32_t frequency, uint32_t bits, uint32_t channels) {
-  TempDir dir;
+void WriteGame(const TempDir& dir, const std::string& ini) {
   dir.WriteArchive({Member("main.zub", kGame), {"beep.wav", SineWave(22050, 16, 1, 1000, 0.3)},
                     {"tune.mod", ToneModule()}});
   dir.Write("zub.ini", ini);
+}
+
+// The WAV file of a headless run of the game in `dir`.
+std::string RunAudio(const TempDir& dir) {
   const std::string wav = dir.File("out.wav");
   const std::string command = std::string(ZUB_HEADLESS_PATH) + " --frames 100 --audio-out " + wav + " " +
                               dir.Path() + " > /dev/null 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0);
-  const std::string bytes = dir.Read("out.wav");
+  EXPECT_EQ(std::system(command.c_str()), 0);
+  return dir.Read("out.wav");
+}
+
+// Plays the game with `ini` as zub.ini and checks the WAV of the run.
+void CheckRun(const std::string& ini, uint32_t frequency, uint32_t bits, uint32_t channels) {
+  TempDir dir;
+  WriteGame(dir, ini);
+  const std::string bytes = RunAudio(dir);
   ASSERT_GE(bytes.size(), 44u);
   EXPECT_EQ(Field(bytes, 22, 2), channels);
   EXPECT_EQ(Field(bytes, 24, 4), frequency);
@@ -69,6 +78,16 @@ TEST(AudioHeadless, WritesTheEffectAndTheMusicOfTheRun) { CheckRun("", 44100, 16
 
 TEST(AudioHeadless, RecordsAtTheFormatOfZubIni) {
   CheckRun("[sound]\nfrequency=22050\nbps=8\nstereo=0\n", 22050, 8, 1);
+}
+
+// The music decoder adds no noise of its own (dither), so every run of a game
+// sounds the same, to the sample.
+TEST(AudioHeadless, EveryRunWritesTheSameSamples) {
+  TempDir dir;
+  WriteGame(dir, "");
+  const std::string first = RunAudio(dir);
+  ASSERT_GT(first.size(), 44u);
+  EXPECT_TRUE(first == RunAudio(dir)) << "two runs of one game sound different";
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ TEST_F(FileConfinement, NoFunctionReachesAFileOutsideTheGameDirectory) {
     EXPECT_EQ(Eval("openresext(" + n + ")"), "false") << n;
     EXPECT_EQ(Eval("openresext(" + n + ", true)"), "false") << n;
   }
-  EXPECT_EQ(host->files.HandleCount(), 0);
+  EXPECT_EQ(Tables().files.Length(), 0);
   EXPECT_EQ(Eval("closeres()"), "false");
   ExpectOutsideUntouched();
 }

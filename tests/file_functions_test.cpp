@@ -23,12 +23,12 @@ class FileFunctions : public HostFixture {
 };
 
 TEST_F(FileFunctions, DescriptorsZeroToNineThenTheEleventhFails) {
-  EXPECT_EQ(host->files.HandleCount(), 0);
+  EXPECT_EQ(Tables().files.Length(), 0);
   EXPECT_EQ(Eval("openfile('f0', 'w')"), "0");
   EXPECT_TRUE(Logged("SYS OPENED FILE DESCRIPTOR: 0"));
-  EXPECT_EQ(host->files.HandleCount(), 1);
+  EXPECT_EQ(Tables().files.Length(), 1);
   Run("for i = 1, 9 do assert(openfile('f' .. i, 'w') == i) end");
-  EXPECT_EQ(host->files.HandleCount(), 10);
+  EXPECT_EQ(Tables().files.Length(), 10);
   EXPECT_EQ(Eval("openfile('f10', 'w')"), "false");
   ExpectReported("OPENFILE - UNABLE TO OPEN FILE f10");
   EXPECT_FALSE(dir.Exists("f10.zubff"));
@@ -37,7 +37,7 @@ TEST_F(FileFunctions, DescriptorsZeroToNineThenTheEleventhFails) {
   EXPECT_EQ(Eval("closefile(0)"), "true");
   EXPECT_EQ(Eval("openfile('again', 'w')"), "0");
   EXPECT_EQ(Eval("openfile('again', 'r')"), "3");
-  EXPECT_EQ(host->files.HandleCount(), 10);
+  EXPECT_EQ(Tables().files.Length(), 10);
   // Closing what is not open.
   for (const char* d : {"10", "-1", "4294967296"}) {
     ClearLog();
@@ -52,9 +52,9 @@ TEST_F(FileFunctions, DescriptorsZeroToNineThenTheEleventhFails) {
 
 TEST_F(FileFunctions, HandleArrayGrowsToTheHighestDescriptorOnly) {
   Run("assert(openfile('a', 'w') == 0) assert(openfile('b', 'w') == 1) closefile(0) closefile(1)");
-  EXPECT_EQ(host->files.HandleCount(), 2);
+  EXPECT_EQ(Tables().files.Length(), 2);
   Run("assert(openfile('a', 'w') == 0)");
-  EXPECT_EQ(host->files.HandleCount(), 2);  // never shrinks, never grows past need
+  EXPECT_EQ(Tables().files.Length(), 2);  // never shrinks, never grows past need
 }
 
 TEST_F(FileFunctions, ReadingCreatesAMissingOwnFile) {
@@ -197,7 +197,7 @@ TEST_F(FileFunctions, ArgumentsThatAreNotTextChangeNothing) {
       {"fileexists()", "false"},      {"deletefile(nil)", "false"},
   };
   for (const Case& c : cases) EXPECT_EQ(Eval(c.call), c.result) << c.call;
-  EXPECT_EQ(host->files.HandleCount(), 0);
+  EXPECT_EQ(Tables().files.Length(), 0);
   EXPECT_TRUE(fs::is_empty(dir.Path()));
   ExpectReported("OPENFILE - UNABLE TO OPEN FILE x");
 }

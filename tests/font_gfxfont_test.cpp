@@ -43,7 +43,7 @@ class GfxFontTest : public HostFixture {
   }
   std::shared_ptr<Surface> PutImage(int slot, const std::string& markers, int height = 6) {
     auto image = FontImage(markers, height);
-    host->graphics.images.Put(slot, image);
+    Tables().images.Put(slot, image);
     return image;
   }
   Color565 Screen(int x, int y) const { return display->BackBuffer().Row(y)[x]; }
@@ -83,8 +83,8 @@ TEST_F(GfxFontTest, LocatesGlyphsAndMeasuresText) {
       {"A", 3}, {"B", 2}, {"AB", 7}, {"AC", 5}, {"", 0}, {"\xff", 0}, {"A\xff" "A", 10},
   };
   for (const Case& c : cases) {
-    lua_pushlstring(host->L, c.text.data(), c.text.size());
-    lua_setglobal(host->L, "t");
+    lua_pushlstring(host->Lua(), c.text.data(), c.text.size());
+    lua_setglobal(host->Lua(), "t");
     EXPECT_EQ(Number("gfxtextwidth(0, t)"), c.width) << c.text;
   }
 }
@@ -196,7 +196,7 @@ TEST_F(GfxFontTest, ColourCacheIsBuiltOnceAndResetsTheClip) {
 
 TEST_F(GfxFontTest, CacheIsBuiltExactlyAndDrawnThroughBlending) {
   auto image = PutImage(0, kAB);
-  host->graphics.blending = 128;
+  Tables().render.blending = 128;
   display->SetBlending(128);
   Run("loadgfxfont(0, 'AB', 0)  drawgfxtext(0, 0, 0, 'B', 255, 255, 255)");
   EXPECT_EQ(display->GetBlending(), 128);
@@ -215,7 +215,7 @@ TEST_F(GfxFontTest, Messages) {
   EXPECT_EQ(Eval("r2"), "false");
   EXPECT_TRUE(Logged("HOST 0 ERR||LoadGfxFont surface 2000 not exists!"));
   EXPECT_TRUE(Logged("HOST 0 ERR||LoadGfxFont surface 7 not exists!"));
-  EXPECT_EQ(host->tiles.fonts.Length(), 0);
+  EXPECT_EQ(Tables().fonts.Length(), 0);
   for (const std::string& line : log) EXPECT_NE(line.rfind("SYS ", 0), 0u) << line;
 
   // The image test comes before the slot test.
@@ -250,7 +250,7 @@ TEST_F(GfxFontTest, Messages) {
   EXPECT_TRUE(Logged("HOST 0 ERR||DESTROYGFXFONT: OUTBOUND FONT INDEX 15 - MAX: 15"));
   EXPECT_EQ(Eval("destroygfxfont(4)"), "true");
   EXPECT_EQ(Eval("destroygfxfont(4)"), "true");  // free slot
-  EXPECT_FALSE(host->tiles.fonts.InUse(4));
+  EXPECT_FALSE(Tables().fonts.InUse(4));
 
   ClearLog();
   EXPECT_EQ(Eval("drawgfxtext(4, 0, 0, 'A')"), "false");
@@ -292,10 +292,10 @@ TEST_F(GfxFontTest, FontOutlivesItsImageSlot) {
   Run("loadgfxfont(0, 'AB', 0)  loadgfxfont(0, 'AB', 0)  drawgfxtext(1, 0, 0, 'A', 9, 9, 9)");
   // Destroy the slot, then reload it with another picture: the fonts go on
   // drawing the image they were cut from.
-  host->graphics.images.Release(0);
+  Tables().images.Release(0);
   image.reset();
   PutImage(0, ".MMMMMMMMMM.");
-  host->graphics.images.Release(0);
+  Tables().images.Release(0);
   auto copy = FontImage(kAB, 6);
   ASSERT_TRUE(std::equal(original.begin(), original.end(), copy->Pixels()));
   Run("drawgfxtext(0, 0, 0, 'A')  drawgfxtext(1, 0, 10, 'AB', 9, 9, 9)"

@@ -101,7 +101,7 @@ TEST_F(GraphicsImages, LoadMapsNamesAndChoosesSlots) {
   EXPECT_TRUE(Logged("SYS CANNOT LOAD IMAGE 3"));
   EXPECT_TRUE(Logged("HOST 0 ERR||CANNOT LOAD IMAGE 3"));
   // The transparent colour is the key of every loaded image.
-  EXPECT_EQ(host->graphics.images.Get(0)->ColorKey(), transparentColor);
+  EXPECT_EQ(Tables().images.Get(0)->ColorKey(), transparentColor);
 }
 
 TEST_F(GraphicsImages, TableGrowthAndBounds) {
@@ -121,7 +121,7 @@ TEST_F(GraphicsImages, TableGrowthAndBounds) {
   EXPECT_EQ(Eval("destroyimage(2000)"), "false");
   EXPECT_TRUE(Logged("HOST 0 ERR||DESTROYIMAGE: OUTBOUND IMAGE INDEX 2000 - MAX: 2000"));
   Run("createimage(1999, 1, 1)");
-  EXPECT_EQ(host->graphics.images.Length(), 2000);
+  EXPECT_EQ(Tables().images.Length(), 2000);
   // Every slot in use: the automatic form reports slot 2000.
   Run("for i = 0, 1999 do createimage(i, 1, 1) end");
   EXPECT_EQ(Eval("loadimage('a')"), "false");
@@ -173,7 +173,7 @@ TEST_F(GraphicsImages, RenderTargetAndItsRelease) {
   EXPECT_FALSE(Logged("SYS RENDERTARGET RESET BECAUSE FREEIMAGE 3"));
   Run("point(7, 7, 255, 255, 255)");
   EXPECT_EQ(Screen(7, 7), 0xFFFF);
-  EXPECT_EQ(host->graphics.renderTargetImage, -1);
+  EXPECT_EQ(Tables().images.Target(), -1);
 
   EXPECT_EQ(Eval("rendertarget(3)"), "false");
   EXPECT_TRUE(Logged("HOST 0 ERR||TRYING SET RENDER TARGET 3"));
@@ -224,9 +224,9 @@ TEST_F(GraphicsImages, DrawImageForms) {
 TEST_F(GraphicsImages, ColorMaskAndImageColor) {
   Run("loadimage(0, 'a')");
   EXPECT_EQ(Eval("colormask(0, 248, 0, 248)"), "true");
-  EXPECT_EQ(host->graphics.images.Get(0)->ColorKey(), 0xF81F);
+  EXPECT_EQ(Tables().images.Get(0)->ColorKey(), 0xF81F);
   Run("colormask(0, 0, 0, 0) colormask(0, 255, 0, 255)");
-  EXPECT_EQ(host->graphics.images.Get(0)->ColorKey(), 0xF81F);
+  EXPECT_EQ(Tables().images.Get(0)->ColorKey(), 0xF81F);
   EXPECT_EQ(Eval("colormask(1, 1, 1, 1)"), "false");
   EXPECT_TRUE(Logged("HOST 0 ERR||TRYING TO COLORMASK AN IMAGE NOT LOADED! 1"));
   // Key = the colour of pixel (1, 0): only it is skipped.
@@ -254,11 +254,11 @@ TEST_F(GraphicsImages, ColorMaskAndImageColor) {
 // pixel now of the key colour would be drawn.
 TEST_F(GraphicsImages, KeyFreeImagesForgetItWhenWritten) {
   Run("loadimage(0, 'a')");
-  ASSERT_TRUE(host->graphics.images.Get(0)->KeyFree());
+  ASSERT_TRUE(Tables().images.Get(0)->KeyFree());
   Run("drawimage(0, 10, 10)");
   EXPECT_EQ(ScreenChanged(), 12);
   Run("loadimage(1, 'strip')");  // has one key pixel
-  EXPECT_FALSE(host->graphics.images.Get(1)->KeyFree());
+  EXPECT_FALSE(Tables().images.Get(1)->KeyFree());
 
   const struct {
     const char* what;
@@ -271,7 +271,7 @@ TEST_F(GraphicsImages, KeyFreeImagesForgetItWhenWritten) {
   for (const auto& w : writes) {
     Run("loadimage(0, 'a') clear(0, 0, 0)");
     Run(w.script);
-    EXPECT_FALSE(host->graphics.images.Get(0)->KeyFree()) << w.what;
+    EXPECT_FALSE(Tables().images.Get(0)->KeyFree()) << w.what;
     Run("drawimage(0, 10, 10)");
     EXPECT_EQ(Screen(11, 11), 0) << w.what;
     EXPECT_EQ(ScreenChanged(), 11) << w.what;
@@ -306,7 +306,7 @@ TEST_F(GraphicsImages, StretchRotateAndRotateStretch) {
   display->BackBuffer().Fill(0);
   Run("clipping(0, 0, 10, 10)");
   EXPECT_EQ(Eval("drawrotatestretchimage(0, 1, 60, 60, 0, 0, 0, 4, 3)"), "true");
-  const Surface& scratch = *host->graphics.images.Get(1);
+  const Surface& scratch = *Tables().images.Get(1);
   EXPECT_EQ(scratch.ColorKey(), 1);
   for (int y = 0; y < 6; ++y)
     for (int x = 0; x < 8; ++x) ASSERT_EQ(scratch.Row(y)[x], Gradient(x / 2, y / 2));

@@ -148,13 +148,13 @@ TEST_F(GraphicsPrimitives, PrintDrawsTheBuiltinFont) {
   EXPECT_EQ(Screen(0, 1), Rasterizer::Blend(0, 0x07E0, 128));
 
   // One set per colour; building one resets the clip.
-  const size_t sets = host->graphics.font.Count();
+  const size_t sets = Tables().render.font.Count();
   Run("print(0, 0, 'A', 255, 255, 255) clipping(5, 5, 10, 10) print(0, 0, 'A', 255, 255, 255)");
-  EXPECT_EQ(host->graphics.font.Count(), sets);
+  EXPECT_EQ(Tables().render.font.Count(), sets);
   Run("l, t, r, b = clipping()");
   EXPECT_EQ(Number("r"), 10);
   Run("print(0, 0, 'A', 200, 100, 50)");
-  EXPECT_EQ(host->graphics.font.Count(), sets + 1);
+  EXPECT_EQ(Tables().render.font.Count(), sets + 1);
   Run("l, t, r, b = clipping()");
   EXPECT_EQ(Number("r"), 240);
 

@@ -36,10 +36,10 @@ class GameGridTest : public HostFixture {
   }
   std::shared_ptr<Surface> PutImage(int slot, int width, int height, int seed = 0) {
     auto image = StripImage(width, height, seed);
-    host->graphics.images.Put(slot, image);
+    Tables().images.Put(slot, image);
     return image;
   }
-  GameGrid& Grid(int slot) { return *host->tiles.grids.Get(slot); }
+  GameGrid& Grid(int slot) { return *Tables().grids.Get(slot); }
   Color565 Screen(int x, int y) const { return display->BackBuffer().Row(y)[x]; }
 
   struct View {
@@ -103,7 +103,7 @@ TEST_F(GameGridTest, CreationMessages) {
   EXPECT_TRUE(Logged("SYS CREATEINDEX: OUTBOUND GRID INDEX 10 - MAX: 10"));
   EXPECT_TRUE(Logged("HOST 0 ERR|CREATEINDEX: OUTBOUND GRID INDEX 10 - MAX: 10"));
   EXPECT_TRUE(Logged("SYS CREATEINDEX: OUTBOUND GRID INDEX -1 - MAX: 10"));
-  EXPECT_EQ(host->tiles.grids.Length(), 0);
+  EXPECT_EQ(Tables().grids.Length(), 0);
   Run("for i = 0, 9 do creategrid(0, 1, 1, 1, 1) end");
   ClearLog();
   EXPECT_EQ(Eval("creategrid(0, 1, 1, 1, 1)"), "false");
@@ -121,7 +121,7 @@ TEST_F(GameGridTest, CreationMessages) {
     EXPECT_EQ(Eval(call), "false") << call;
     EXPECT_TRUE(Logged("SYS CANNOT CREATE GAMEGRID 0")) << call;
     EXPECT_TRUE(Logged("HOST 0 ERR||CANNOT CREATE GAMEGRID 0")) << call;
-    EXPECT_FALSE(host->tiles.grids.InUse(0));
+    EXPECT_FALSE(Tables().grids.InUse(0));
   }
 }
 
@@ -217,7 +217,7 @@ TEST_F(GameGridTest, MissingGridsAndDestroying) {
   EXPECT_EQ(Eval("destroygrid(-1)"), "false");
   EXPECT_EQ(Eval("destroygrid(7)"), "true");
   EXPECT_EQ(Eval("destroygrid(2)"), "true");
-  EXPECT_FALSE(host->tiles.grids.InUse(2));
+  EXPECT_FALSE(Tables().grids.InUse(2));
   EXPECT_EQ(Eval("gridcell(2, 0, 0)"), "false");
 }
 
@@ -285,9 +285,9 @@ TEST_F(GameGridTest, HugeViewportsVisitOnlyVisibleCells) {
       "  gridworldy(0, 0)  drawgrid(0, 0, 0, 2147483647, 2147483647)");
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   // Only the last call shows tiles: every pixel is tile 0's top-left pixel.
-  EXPECT_EQ(Screen(239, 319), host->graphics.images.Get(0)->Row(0)[0] == kKey
+  EXPECT_EQ(Screen(239, 319), Tables().images.Get(0)->Row(0)[0] == kKey
                                   ? kBackground
-                                  : host->graphics.images.Get(0)->Row(0)[0]);
+                                  : Tables().images.Get(0)->Row(0)[0]);
   EXPECT_EQ(display->GetClipRect().right, 240);
 }
 
@@ -309,10 +309,10 @@ TEST_F(GameGridTest, GridOutlivesItsImageSlot) {
   Run("creategrid(0, 3, 3, 3, 4, 4)  fillgrid(0, 1)  gridcell(0, 0, 0, 0)");
   // Destroy the slot and reload it with another strip: the grid keeps
   // drawing the strip it was made from.
-  host->graphics.images.Release(3);
+  Tables().images.Release(3);
   image.reset();
   PutImage(3, 2, 2, 7);
-  host->graphics.images.Release(3);
+  Tables().images.Release(3);
   Run("drawgrid(0, 0, 0, 240, 320)");
   auto copy = StripImage(8, 4);
   ExpectDrawn(*copy, Grid(0), 4, 4, 0, 0, {0, 0, 240, 320});

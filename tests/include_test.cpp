@@ -1,4 +1,4 @@
-#include "lib/include_lib.h"
+#include "storage/include_names.h"
 
 #include <gtest/gtest.h>
 

@@ -62,7 +62,7 @@ TEST_F(InputFunctions, NumKeyPressRangeAndWrap) {
   Key(ShellEvent::kKeyDown, 300);  // no counter, no crash
   EXPECT_EQ(Number("numkeypress(300)"), 0);
 
-  host->input.keyFrames[5] = 65534;
+  host->Input().keyFrames[5] = 65534;
   host->Step(*display);
   EXPECT_EQ(Number("numkeypress(5)"), 65535);
   host->Step(*display);

@@ -41,11 +41,10 @@ class LuaErrorTest : public HostFixture {
   // Calls a global function with no arguments; the status of lua_pcall and
   // the error text (empty on success, the results popped).
   std::pair<int, std::string> CallGlobal(const char* name) {
-    lua_State* L = host->L;
+    lua_State* L = host->Lua();
     lua_getglobal(L, name);
-    host->currentDisplay = display.get();
+    ScriptHost::FrameScope frame(*host, display.get());
     const int status = lua_pcall(L, 0, 1, 0);
-    host->currentDisplay = nullptr;
     if (status != 0) return {status, ErrorText(L)};
     lua_pop(L, 1);
     return {0, ""};
@@ -62,13 +61,13 @@ TEST_F(LuaErrorTest, PushThatFailsWithALiveLocalUnwindsItAndThePlayerGoesOn) {
   Run("fd = openfile('save', 'r') function readall() return readfile(fd, 65536) end");
 
   RefusingAllocator allocator;
-  allocator.original = lua_getallocf(host->L, &allocator.originalData);
+  allocator.original = lua_getallocf(host->Lua(), &allocator.originalData);
   allocator.refuseFrom = text.size();
-  lua_setallocf(host->L, &RefusingAllocator::Allocate, &allocator);
+  lua_setallocf(host->Lua(), &RefusingAllocator::Allocate, &allocator);
   allocator.armed = true;
   const auto [status, error] = CallGlobal("readall");
   allocator.armed = false;
-  lua_setallocf(host->L, allocator.original, allocator.originalData);
+  lua_setallocf(host->Lua(), allocator.original, allocator.originalData);
 
   EXPECT_EQ(allocator.refused, 1);
   EXPECT_EQ(status, LUA_ERRMEM);
@@ -88,9 +87,9 @@ int RaisesLuaError(lua_State* L) {
 // C++ exceptions become Lua errors with a message and the calling line;
 // the interpreter's own errors pass the guard untouched.
 TEST_F(LuaErrorTest, GuardTurnsCppExceptionsIntoLuaErrorsAndLetsLuaErrorsThrough) {
-  lua_register(host->L, "throwsbadalloc", &Guarded<ThrowsBadAlloc>);
-  lua_register(host->L, "throwsruntime", &Guarded<ThrowsRuntimeError>);
-  lua_register(host->L, "raises", &Guarded<RaisesLuaError>);
+  lua_register(host->Lua(), "throwsbadalloc", &Guarded<ThrowsBadAlloc>);
+  lua_register(host->Lua(), "throwsruntime", &Guarded<ThrowsRuntimeError>);
+  lua_register(host->Lua(), "raises", &Guarded<RaisesLuaError>);
   struct Case {
     const char* call;
     const char* message;
@@ -105,7 +104,7 @@ TEST_F(LuaErrorTest, GuardTurnsCppExceptionsIntoLuaErrorsAndLetsLuaErrorsThrough
     EXPECT_EQ(Eval("message"), c.message) << c.call;
   }
   // Uncaught, the error ends the chunk with its message, as script errors do.
-  lua_State* L = host->L;
+  lua_State* L = host->Lua();
   ASSERT_EQ(luaL_loadstring(L, "throwsruntime()"), 0);
   ASSERT_EQ(lua_pcall(L, 0, 0, 0), LUA_ERRRUN);
   EXPECT_EQ(ErrorText(L), "[string \"throwsruntime()\"]:1: broken table");

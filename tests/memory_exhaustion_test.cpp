@@ -84,7 +84,7 @@ TEST(ScriptState, TheBudgetStaysWithinTheProcesssLimits) {
     HostInputs inputs;  // the default budget, 1 GiB
     ScriptHost host(inputs);
     const bool ok = left && *left <= (size_t{256} << 20) && host.Ready() &&
-                    host.memory.Limit() == *left / 4 * 3;
+                    host.Memory().Limit() == *left / 4 * 3;
     _exit(ok ? 0 : 1);
   }
   int status = 0;

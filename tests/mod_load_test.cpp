@@ -61,6 +61,15 @@ TEST(ModLoad, AcceptsCompleteModulesOnly) {
   }
 }
 
+TEST(ModLoad, ModulesOfFourToThirtyTwoChannelsLoad) {
+  for (int channels : {4, 6, 8, 10, 12, 16, 24, 32}) {
+    const std::vector<uint8_t> mod = BusyModule(channels, 1);
+    MusicModule module;
+    EXPECT_EQ(module.LoadFromMemory(mod.data(), mod.size(), true), 0) << channels;
+    EXPECT_EQ(module.Channels(), static_cast<uint32_t>(channels));
+  }
+}
+
 TEST(ModLoad, RefusesAnotherFormatThatCarriesModMarkers) {
   // The header gate passes it and the decoder reads it (as XM): only the
   // format the decoder found refuses it.

@@ -47,6 +47,20 @@ std::vector<uint8_t> PngHeader(uint32_t w, uint32_t h) {
   return png;
 }
 
+// A PNG whose second chunk is a critical one of a name no decoder knows.
+std::vector<uint8_t> PngWithUnknownChunk(const char (&type)[5]) {
+  std::vector<uint8_t> png = PngHeader(4, 4);
+  std::memcpy(png.data() + 37, type, 4);  // the chunk after the header's
+  return png;
+}
+
+// A PNG whose data chunk announces `length` bytes and holds 2 (and its CRC).
+std::vector<uint8_t> PngWithDataLength(uint32_t length) {
+  std::vector<uint8_t> png = PngHeader(4, 4);
+  Put(png, 33, length, 4, true);
+  return png;
+}
+
 // The file and info headers of a 24-bit BMP of w x h pixels, and no pixels.
 std::vector<uint8_t> BmpHeader(int32_t w, int32_t h) {
   std::vector<uint8_t> bmp = {'B', 'M'};
@@ -67,6 +81,16 @@ std::vector<uint8_t> JpegHeader(uint16_t w, uint16_t h) {
   Put(jpg, 7, h, 2, true);
   Put(jpg, 9, w, 2, true);
   jpg.insert(jpg.end(), {1, 1, 0x11, 0});
+  return jpg;
+}
+
+// A JPEG whose Huffman table (the last one, AC 3) counts 16 codes of each
+// length, 272 in all, before an 8 x 8 frame.
+std::vector<uint8_t> JpegWithLongHuffmanTable() {
+  std::vector<uint8_t> jpg = {0xFF, 0xD8, 0xFF, 0xC4, 0, 19, 0x13};
+  jpg.insert(jpg.end(), 16, 17);
+  const std::vector<uint8_t> frame = JpegHeader(8, 8);
+  jpg.insert(jpg.end(), frame.begin() + 2, frame.end());
   return jpg;
 }
 
@@ -119,6 +143,14 @@ TEST(PictureImport, RefusesBytesOfAnotherFormatAndSizesTheyCannotCarry) {
       {"bomb.png", PngHeader(8192, 8192), "8192 x 8192 pixels cannot be carried in 47 bytes"},
       {"bomb.bmp", BmpHeader(4096, -4096), "4096 x 4096 pixels cannot be carried in 54 bytes"},
       {"bomb.jpg", JpegHeader(8192, 8192), "8192 x 8192 pixels cannot be carried in 15 bytes"},
+      // The decoder names the chunk in its reason, bytes of the file: they
+      // are shown as printable characters only, and a name that begins with
+      // a NUL byte would leave the reason empty.
+      {"chunk.png", PngWithUnknownChunk("\x1b[2J"), "?[2J PNG chunk not known"},
+      {"nul.png", PngWithUnknownChunk("\0\0\0\0"), "cannot decode"},
+      {"huffman.jpg", JpegWithLongHuffmanTable(), "a Huffman table of more than 256 codes"},
+      {"chunk-bomb.png", PngWithDataLength(0x7FFFFFF0), "a PNG chunk runs past the end of the file"},
+      {"cut.png", PngWithDataLength(3), "a PNG chunk runs past the end of the file"},
   };
   for (const auto& c : cases) {
     std::string member = c.name, error;

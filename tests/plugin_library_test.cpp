@@ -90,7 +90,7 @@ TEST_F(PluginTest, HandleArrayGrowsToTheHighestSlotUsedOnly) {
   EXPECT_EQ(Eval("loadlibrary(3, 'echo')"), "3");
   EXPECT_EQ(Eval("loadlibrary(1, 'echo')"), "1");
   EXPECT_EQ(Eval("loadlibrary(3.9, 'echo')"), "3");  // slots truncate
-  EXPECT_EQ(host->libraries.Length(), 4);
+  EXPECT_EQ(Tables().libraries.Length(), 4);
   EXPECT_EQ(CountContaining("REALLOCATE LIBS"), 2);  // once in each log
   EXPECT_TRUE(Logged("SYS REALLOCATE LIBS FROM 0 TO 4"));
   EXPECT_TRUE(Logged("HOST 3 INF||REALLOCATE LIBS FROM 0 TO 4"));
@@ -108,7 +108,7 @@ TEST_F(PluginTest, SlotsOutsideTheTableAreRefused) {
   ExpectReported("FREELIBRARY: OUTBOUND LIB INDEX 5 - MAX: 5");
   EXPECT_EQ(Eval("execlibrary(5, 'echo0')"), "false");
   ExpectReported("EXECLIBRARY: LIBRARY 5 NOT LOADED!");
-  EXPECT_EQ(host->libraries.Length(), 0);
+  EXPECT_EQ(Tables().libraries.Length(), 0);
   EXPECT_TRUE(Trace().empty());
 }
 
@@ -135,7 +135,7 @@ TEST_F(PluginTest, FailedReloadLeavesTheSlotEmpty) {
   EXPECT_EQ(Trace(), (Lines{"init arm_first.so", "free arm_first.so"}));
   EXPECT_EQ(Eval("execlibrary(0, 'echo0')"), "false");
   ExpectReported("EXECLIBRARY: LIBRARY 0 NOT LOADED!");
-  EXPECT_FALSE(host->libraries.Loaded(0));
+  EXPECT_FALSE(Tables().libraries.InUse(0));
 }
 
 TEST_F(PluginTest, LibraryWithoutInitIsRefusedAndUnloadedWithoutItsFreeHook) {
@@ -143,7 +143,7 @@ TEST_F(PluginTest, LibraryWithoutInitIsRefusedAndUnloadedWithoutItsFreeHook) {
   EXPECT_EQ(Eval("loadlibrary('noinit')"), "false");
   ExpectReported("CANNOT CALL INIT LIB 0 - noinit");
   EXPECT_FALSE(Logged("SYS LIBRARY 0 DESTROYED"));
-  EXPECT_FALSE(host->libraries.Loaded(0));
+  EXPECT_FALSE(Tables().libraries.InUse(0));
   EXPECT_FALSE(ProcessHolds("arm_noinit.so"));
   EXPECT_TRUE(Trace().empty());
   // The slot is free for the next automatic load.

@@ -19,10 +19,10 @@ class ScriptHostTest : public HostFixture {
     host->LoadMainScript();
   }
   std::string Global(const char* name) {
-    lua_getglobal(host->L, name);
-    const char* text = lua_tostring(host->L, -1);
+    lua_getglobal(host->Lua(), name);
+    const char* text = lua_tostring(host->Lua(), -1);
     std::string value = text ? text : "nil";
-    lua_pop(host->L, 1);
+    lua_pop(host->Lua(), 1);
     return value;
   }
 };
@@ -37,7 +37,7 @@ TEST_F(ScriptHostTest, OpensTheLibrariesScriptsMayUse) {
 }
 
 TEST_F(ScriptHostTest, RegistersEveryFunctionOfTheRegistry) {
-  EXPECT_EQ(host->registeredCount, static_cast<int>(Registry().size()));
+  EXPECT_EQ(host->RegisteredCount(), static_cast<int>(Registry().size()));
   EXPECT_TRUE(Logged("SYS * REGISTERED " + std::to_string(Registry().size()) + " FUNCTIONS"));
   for (const ScriptFunction& f : Registry()) EXPECT_EQ(Eval(std::string("type(") + f.name + ")"), "function") << f.name;
 }
@@ -53,16 +53,16 @@ TEST_F(ScriptHostTest, CallbacksAreFoundOnceAfterTheFirstRun) {
     function onstylusdown(x, y) calls = calls .. 'd' .. x .. y end
     function onquit() calls = calls .. 'q' end
   )");
-  ASSERT_TRUE(host->mainLoaded);
+  ASSERT_TRUE(host->MainLoaded());
   Pen(ShellEvent::kPenDown, 1, 2);  // before the first run: state only
-  EXPECT_EQ(host->input.penX, 1);
+  EXPECT_EQ(host->Input().penX, 1);
   host->Step(*display);
   host->Step(*display);
   Key(ShellEvent::kKeyDown, 5);  // defined after the first run: never called
   Pen(ShellEvent::kPenDown, 3, 4);
   host->CallOnQuit();
   EXPECT_EQ(Global("calls"), "mMd34q");
-  EXPECT_EQ(host->iterations, 2u);
+  EXPECT_EQ(host->Iterations(), 2u);
 }
 
 TEST_F(ScriptHostTest, PenUpCallsTheScriptBeforeClearingThePoint) {
@@ -70,12 +70,12 @@ TEST_F(ScriptHostTest, PenUpCallsTheScriptBeforeClearingThePoint) {
   host->Step(*display);
   Pen(ShellEvent::kPenDown, 7, 8);
   host->Step(*display);
-  EXPECT_EQ(host->input.penFrames, 2u);
+  EXPECT_EQ(host->Input().penFrames, 2u);
   Pen(ShellEvent::kPenUp, 9, 10);
   EXPECT_EQ(Global("seen"), "9,10");
-  EXPECT_EQ(host->input.penX, -1);
-  EXPECT_EQ(host->input.penY, -1);
-  EXPECT_EQ(host->input.penFrames, 0u);
+  EXPECT_EQ(host->Input().penX, -1);
+  EXPECT_EQ(host->Input().penY, -1);
+  EXPECT_EQ(host->Input().penFrames, 0u);
 }
 
 TEST_F(ScriptHostTest, CountersAdvanceAtTheEndOfEachStepAndWrap) {
@@ -83,12 +83,12 @@ TEST_F(ScriptHostTest, CountersAdvanceAtTheEndOfEachStepAndWrap) {
   Key(ShellEvent::kKeyDown, 40);
   Key(ShellEvent::kKeyDown, 255);  // no counter for codes of 255 and above
   host->Step(*display);
-  EXPECT_EQ(host->input.keyFrames[40], 2);
-  host->input.keyFrames[40] = 65535;
+  EXPECT_EQ(host->Input().keyFrames[40], 2);
+  host->Input().keyFrames[40] = 65535;
   host->Step(*display);
-  EXPECT_EQ(host->input.keyFrames[40], 0) << "the 16-bit counter wraps to 0 and stays there";
+  EXPECT_EQ(host->Input().keyFrames[40], 0) << "the 16-bit counter wraps to 0 and stays there";
   host->Step(*display);
-  EXPECT_EQ(host->input.keyFrames[40], 0);
+  EXPECT_EQ(host->Input().keyFrames[40], 0);
 }
 
 TEST_F(ScriptHostTest, RemovedCallbackIsReportedAtEachEvent) {
@@ -111,10 +111,10 @@ TEST_F(ScriptHostTest, OnquitErrorsAreIgnored) {
 TEST_F(ScriptHostTest, FocusFollowsEventsEvenBeforeTheFirstRun) {
   LoadMain("function onmainloop() end function onlostfocus() lost = true end");
   Focus(ShellEvent::kDeactivate);
-  EXPECT_FALSE(host->focused);
+  EXPECT_FALSE(host->Focused());
   EXPECT_EQ(Global("lost"), "nil");
   Focus(ShellEvent::kActivate);
-  EXPECT_TRUE(host->focused);
+  EXPECT_TRUE(host->Focused());
 }
 
 // A globals table whose __index raises (a "declared globals only" guard)
@@ -130,16 +130,16 @@ TEST_F(ScriptHostTest, CallbackLookupsThatRaiseAreScriptErrors) {
   host->Step(*display);
   host->Step(*display);
   EXPECT_EQ(Global("frames"), "2");
-  EXPECT_FALSE(host->hasCallback[callback::onbuttondown]) << "a lookup that raises finds no function";
+  EXPECT_FALSE(host->HasCallback(callback::onbuttondown)) << "a lookup that raises finds no function";
   Key(ShellEvent::kKeyDown, 5);
   Pen(ShellEvent::kPenDown, 1, 2);  // removes itself
   Pen(ShellEvent::kPenDown, 1, 2);
   EXPECT_TRUE(Logged("SYS STYLUSDOWN ERROR undeclared onstylusdown"));
-  lua_pushnil(host->L);
-  lua_setglobal(host->L, "onmainloop");
+  lua_pushnil(host->Lua());
+  lua_setglobal(host->Lua(), "onmainloop");
   host->Step(*display);
   EXPECT_TRUE(Logged("SYS ONGAMELOOP ERROR undeclared onmainloop"));
-  EXPECT_EQ(host->iterations, 3u);
+  EXPECT_EQ(host->Iterations(), 3u);
   host->CallOnQuit();
   EXPECT_EQ(Global("quitted"), "yes");
 }
@@ -151,31 +151,30 @@ TEST_F(ScriptHostTest, TwoHostsSideBySideEachKeepTheirOwnState) {
   HostInputs inputs;
   inputs.display = otherDisplay.get();
   inputs.transparentColor = transparentColor;
-  inputs.functions = Registry();
+  inputs.bindings = Bindings();
   auto other = std::make_unique<ScriptHost>(inputs);
   ASSERT_TRUE(other->Ready());
 
   auto run = [](ScriptHost& h, Display& d, const std::string& lua) {
-    h.currentDisplay = &d;
-    const bool ok = luaL_dostring(h.L, lua.c_str()) == 0;
-    h.currentDisplay = nullptr;
-    return ok ? std::string() : ErrorText(h.L);
+    ScriptHost::FrameScope frame(h, &d);
+    const bool ok = luaL_dostring(h.Lua(), lua.c_str()) == 0;
+    return ok ? std::string() : ErrorText(h.Lua());
   };
   ASSERT_EQ(run(*host, *display, "slot = createimage(5, 4, 3); blending(100); quit()"), "");
   ASSERT_EQ(run(*other, *otherDisplay, "slot = createimage(5, 7, 2)"), "");
   EXPECT_TRUE(host->QuitRequested());
   EXPECT_FALSE(other->QuitRequested());
-  EXPECT_EQ(host->graphics.blending, 100);
-  EXPECT_EQ(other->graphics.blending, 255);
-  ASSERT_NE(host->graphics.images.Get(5), nullptr);
-  ASSERT_NE(other->graphics.images.Get(5), nullptr);
-  EXPECT_EQ(host->graphics.images.Get(5)->Width(), 4);
-  EXPECT_EQ(other->graphics.images.Get(5)->Width(), 7);
+  EXPECT_EQ(Tables().render.blending, 100);
+  EXPECT_EQ(TablesOf(*other).render.blending, 255);
+  ASSERT_NE(Tables().images.Get(5), nullptr);
+  ASSERT_NE(TablesOf(*other).images.Get(5), nullptr);
+  EXPECT_EQ(Tables().images.Get(5)->Width(), 4);
+  EXPECT_EQ(TablesOf(*other).images.Get(5)->Width(), 7);
   EXPECT_EQ(Eval("screenwidth() .. ' ' .. imagewidth(5)"), "240 4");
   ASSERT_EQ(run(*other, *otherDisplay, "width = screenwidth() .. ' ' .. imagewidth(5)"), "");
-  lua_getglobal(other->L, "width");
-  EXPECT_STREQ(lua_tostring(other->L, -1), "120 7");
-  lua_pop(other->L, 1);
+  lua_getglobal(other->Lua(), "width");
+  EXPECT_STREQ(lua_tostring(other->Lua(), -1), "120 7");
+  lua_pop(other->Lua(), 1);
 
   other.reset();
   EXPECT_EQ(Eval("imagewidth(5) .. ' ' .. blending()"), "4 100");

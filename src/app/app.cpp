@@ -81,7 +81,7 @@ void App::CreateHost(Display& display) {
   inputs.sound = &sound_;
   inputs.keys = &Keys();
   inputs.ignoredIncludes = &settings_.ignoredIncludes;
-  inputs.functions = Registry();
+  inputs.bindings = Bindings();
   inputs.clock = &GetClock();
   inputs.measuredRate = [this] { return governor_.MeasuredRate(); };
   inputs.memoryLimit = options_.memoryLimit;
@@ -116,7 +116,7 @@ void App::AfterScript() {
   if (host_->MainScriptFailed()) status_ = CombineExitStatus(status_, kExitNoGame);
   if (!host_->WatchdogStopped()) return;
   status_ = CombineExitStatus(status_, kExitWatchdog);
-  stoppedAt_ = host_->watchdog->StoppedAt();
+  stoppedAt_ = host_->GetWatchdog()->StoppedAt();
   Shutdown();
 }
 

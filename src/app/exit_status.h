@@ -1,5 +1,6 @@
 #pragma once
-// The exit statuses of both programs. When several apply, the lowest
+// The exit statuses of the desktop player and the headless runner (the web
+// page is told them too). When several apply, the lowest
 // non-zero one wins, except kStrictErrors, which counts only when nothing
 // else applies.
 namespace zub {

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "base/game_layout.h"
+
 namespace zub {
 
 std::unique_ptr<SettingsFile> OpenStartupSettings() {
-  auto file = std::make_unique<SettingsFile>(kStartupSettingsName, true);
+  auto file = std::make_unique<SettingsFile>(std::string(layout::kStartupSettings), true);
   file->Open();
   return file;
 }

@@ -10,7 +10,6 @@
 
 namespace zub {
 
-constexpr const char* kStartupSettingsName = "zub.ini";
 
 struct StartupSettings {
   int orientation = 0;  // display orientation code 0..3

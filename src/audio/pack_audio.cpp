@@ -1,8 +1,14 @@
 #include "audio/pack_audio.h"
 
+#include "base/case_folding.h"
 #include "storage/resource_pack.h"
 
 namespace zub {
+
+std::string AudioMemberName(const std::string& name, const char* suffix) {
+  if (name.size() > 3 && EndsWithNoCase(name, suffix)) return name;
+  return name + suffix;
+}
 
 bool PackSound::LoadFromPack(const std::string& member) {
   const auto bytes = ExtractMember(member);

@@ -7,6 +7,14 @@
 
 namespace zub {
 
+// The members sounds and musics are loaded from: NAME.wav and NAME.mod.
+inline constexpr const char* kSoundSuffix = ".wav";
+inline constexpr const char* kMusicSuffix = ".mod";
+
+// The member name of a load: `name` itself when it ends in `suffix` (any
+// letter case) and is longer than 3 characters, else `name` + `suffix`.
+std::string AudioMemberName(const std::string& name, const char* suffix);
+
 class PackSound : public SoundSample {
  public:
   using SoundSample::SoundSample;

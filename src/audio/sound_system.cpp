@@ -101,6 +101,9 @@ int SoundSystem::PlayModule(const MusicModule& module) {
   openmpt_module_set_repeat_count(instance.get(), module.Loop() ? -1 : 0);
   openmpt_module_set_render_param(instance.get(), OPENMPT_MODULE_RENDER_INTERPOLATIONFILTER_LENGTH,
                                   kModuleInterpolation);
+  // The decoder's default dither adds noise of its own random generator to
+  // the 16-bit samples, so no two runs would sound alike.
+  openmpt_module_ctl_set_integer(instance.get(), "dither", 0);
   std::lock_guard lock(mutex_);
   for (size_t i = 0; i < musicCount_; ++i) {
     MixerChannel& channel = channels_[i];

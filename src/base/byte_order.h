@@ -1,6 +1,7 @@
 #pragma once
 // Little-endian numbers in byte buffers, as every file format of the player
-// stores them. Byte by byte, so they hold on any host and any alignment.
+// stores them (and big-endian ones, for the pictures it imports). Byte by
+// byte, so they hold on any host and any alignment.
 #include <cstdint>
 
 namespace zub {
@@ -10,6 +11,11 @@ inline uint16_t ReadLe16(const uint8_t* p) { return static_cast<uint16_t>(p[0] |
 inline uint32_t ReadLe32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
          (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+inline uint32_t ReadBe32(const uint8_t* p) {
+  return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
+         (static_cast<uint32_t>(p[2]) << 8) | static_cast<uint32_t>(p[3]);
 }
 
 // Writes the low `bytes` bytes of `value`.

@@ -23,11 +23,15 @@ void BufferToDevice(int orientation, int32_t naturalWidth, int32_t naturalHeight
   }
 }
 
+BufferSize OrientedSize(int orientation, int32_t naturalWidth, int32_t naturalHeight) {
+  const bool swapped = orientation == 1 || orientation == 3;
+  return swapped ? BufferSize{naturalHeight, naturalWidth} : BufferSize{naturalWidth, naturalHeight};
+}
+
 std::unique_ptr<Display> Display::Create(int32_t naturalWidth, int32_t naturalHeight,
                                          int orientation) {
-  const bool swapped = orientation == 1 || orientation == 3;
-  auto buffer = Surface::Create(swapped ? naturalHeight : naturalWidth,
-                                swapped ? naturalWidth : naturalHeight);
+  const BufferSize size = OrientedSize(orientation, naturalWidth, naturalHeight);
+  auto buffer = Surface::Create(size.width, size.height);
   if (!buffer) return nullptr;
   return std::make_unique<Display>(std::move(buffer), orientation);
 }

@@ -14,6 +14,13 @@ namespace zub {
 void BufferToDevice(int orientation, int32_t naturalWidth, int32_t naturalHeight, int32_t& x,
                     int32_t& y);
 
+// The back buffer's width and height for the device's natural ones: codes 1
+// and 3 swap them.
+struct BufferSize {
+  int32_t width = 0, height = 0;
+};
+BufferSize OrientedSize(int orientation, int32_t naturalWidth, int32_t naturalHeight);
+
 class Display : public Rasterizer {
  public:
   // Null when the back buffer cannot be made.

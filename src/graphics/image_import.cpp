@@ -9,6 +9,12 @@
 #define STBI_ONLY_PNG
 #define STBI_ONLY_JPEG
 #define STBI_ONLY_BMP
+// Every allocation zeroed: the JPEG decoder leaves the Huffman tables that a
+// file does not define as it found them, and a scan may use one.
+#define STBI_MALLOC(size) std::calloc(1, size)
+#define STBI_REALLOC(p, size) std::realloc(p, size)
+#define STBI_FREE(p) std::free(p)
+#include <cstdlib>
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
 #pragma GCC diagnostic ignored "-Wunused-parameter"
@@ -80,6 +86,62 @@ bool BytesCanCarry(PictureFormat format, const uint8_t* data, size_t size, int64
   return false;
 }
 
+// Whether every Huffman table the JPEG decoder could read defines at most
+// 256 codes. Its table builder writes one entry per code into arrays of 256
+// without a check, so a larger count overflows them. The decoder finds its
+// tables wherever 0xFF 0xC4 begins a segment, before or between scans; each
+// such pair is read here as it would read it (bytes past the end as zero).
+bool HuffmanTablesFit(const uint8_t* data, size_t size) {
+  auto at = [data, size](size_t i) -> int { return i < size ? data[i] : 0; };
+  for (size_t marker = 0; marker + 1 < size; ++marker) {
+    if (data[marker] != 0xFF || data[marker + 1] != 0xC4) continue;
+    size_t p = marker + 2;
+    int left = (at(p) << 8 | at(p + 1)) - 2;
+    p += 2;
+    while (left > 0 && p < size) {
+      const int tableClass = at(p) >> 4, id = at(p) & 15;
+      if (tableClass > 1 || id > 3) break;  // the decoder stops at this too
+      int codes = 0;
+      for (int i = 1; i <= 16; ++i) codes += at(p + i);
+      if (codes > 256) return false;
+      p += 17 + codes;
+      left -= 17 + codes;
+    }
+  }
+  return true;
+}
+
+// Whether every chunk of a PNG, up to its end chunk, lies within the file.
+// The decoder allocates room for a data chunk's announced length before it
+// reads the chunk, so a few bytes could otherwise announce gigabytes.
+bool PngChunksFit(const uint8_t* data, size_t size) {
+  for (size_t p = 8; p + 8 <= size;) {
+    const size_t length = ReadBe32(data + p);
+    if (length > size - p - 8 || size - p - 8 - length < 4) return false;  // data and CRC
+    if (std::memcmp(data + p + 4, "IEND", 4) == 0) return true;
+    p += 12 + length;
+  }
+  return true;  // cut short: the decoder stops where the bytes end
+}
+
+// A fault of the file's structure that the decoder would meet only after
+// allocating or writing what it announces, or null.
+const char* StructureFault(PictureFormat format, const uint8_t* data, size_t size) {
+  if (format == PictureFormat::kPng && !PngChunksFit(data, size)) return "a PNG chunk runs past the end of the file";
+  if (format == PictureFormat::kJpeg && !HuffmanTablesFit(data, size)) return "a Huffman table of more than 256 codes";
+  return nullptr;
+}
+
+// The decoder's reason for its last failure, fit to be printed: it can
+// hold bytes of the file (an unknown chunk's name), which could be empty or
+// control characters.
+std::string DecoderReason() {
+  std::string reason = stbi_failure_reason() ? stbi_failure_reason() : "";
+  for (char& c : reason)
+    if (c < 0x20 || c > 0x7E) c = '?';
+  return reason.empty() ? "cannot decode" : reason;
+}
+
 }  // namespace
 
 std::optional<PictureFormat> PictureFormatOf(const std::string& name) {
@@ -103,9 +165,9 @@ std::unique_ptr<Surface> DecodePicture(PictureFormat format, const uint8_t* data
   };
   if (!data || size == 0 || size > INT_MAX) return fail("empty or oversized file");
   if (!HasSignature(format, data, size)) return fail(std::string("not a ") + FormatName(format) + " picture");
+  if (const char* fault = StructureFault(format, data, size)) return fail(fault);
   int w = 0, h = 0, channels = 0;
-  if (!stbi_info_from_memory(data, static_cast<int>(size), &w, &h, &channels))
-    return fail(stbi_failure_reason() ? stbi_failure_reason() : "not a picture");
+  if (!stbi_info_from_memory(data, static_cast<int>(size), &w, &h, &channels)) return fail(DecoderReason());
   if (format == PictureFormat::kBmp && h < 0 && h != INT_MIN) h = -h;  // rows stored top row first
   const std::string pixels = std::to_string(w) + " x " + std::to_string(h) + " pixels";
   if (w <= 0 || h <= 0 || static_cast<int64_t>(w) * h > Surface::kMaxPixels)
@@ -113,7 +175,7 @@ std::unique_ptr<Surface> DecodePicture(PictureFormat format, const uint8_t* data
   if (!BytesCanCarry(format, data, size, w, h))
     return fail(pixels + " cannot be carried in " + std::to_string(size) + " bytes");
   stbi_uc* rgb = stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &channels, 3);
-  if (!rgb) return fail(stbi_failure_reason() ? stbi_failure_reason() : "cannot decode");
+  if (!rgb) return fail(DecoderReason());
   auto surface = Surface::Create(w, h);
   if (surface) {
     for (int y = 0; y < h; ++y) {

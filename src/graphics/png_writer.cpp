@@ -1,9 +1,8 @@
 #include "graphics/png_writer.h"
 
 // The writer is compiled here, with every function of it private to this
-// file, rather than taken from the system's library: built -O3 it writes a
-// frame in two thirds of the time, and the web build compiles this same
-// file, so both write the same bytes.
+// file, rather than taken from the system's library: the web build compiles
+// this same file, so both write the same bytes.
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #pragma GCC diagnostic push
@@ -11,8 +10,6 @@
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #include <stb_image_write.h>
 #pragma GCC diagnostic pop
-
-#include <vector>
 
 namespace zub {
 namespace {
@@ -29,10 +26,7 @@ void UseFastSettings() {
   }();
 }
 
-}  // namespace
-
-bool WritePng(const std::string& path, const Surface& surface) {
-  UseFastSettings();
+std::vector<uint8_t> RgbOf(const Surface& surface) {
   const int32_t w = surface.Width(), h = surface.Height();
   std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3);
   uint8_t* out = rgb.data();
@@ -45,7 +39,29 @@ bool WritePng(const std::string& path, const Surface& surface) {
       *out++ = c.b;
     }
   }
-  return stbi_write_png(path.c_str(), w, h, 3, rgb.data(), w * 3) != 0;
+  return rgb;
+}
+
+void Append(void* context, void* data, int size) {
+  auto* bytes = static_cast<std::vector<uint8_t>*>(context);
+  bytes->insert(bytes->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+}
+
+}  // namespace
+
+bool WritePng(const std::string& path, const Surface& surface) {
+  UseFastSettings();
+  const std::vector<uint8_t> rgb = RgbOf(surface);
+  return stbi_write_png(path.c_str(), surface.Width(), surface.Height(), 3, rgb.data(), surface.Width() * 3) != 0;
+}
+
+std::vector<uint8_t> PngBytes(const Surface& surface) {
+  UseFastSettings();
+  const std::vector<uint8_t> rgb = RgbOf(surface);
+  std::vector<uint8_t> bytes;
+  if (stbi_write_png_to_func(Append, &bytes, surface.Width(), surface.Height(), 3, rgb.data(), surface.Width() * 3) == 0)
+    bytes.clear();
+  return bytes;
 }
 
 }  // namespace zub

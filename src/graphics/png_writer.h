@@ -1,5 +1,7 @@
 #pragma once
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "graphics/surface.h"
 
@@ -9,5 +11,7 @@ namespace zub {
 // replication so the 16-bit colour can be recovered exactly. Every build
 // writes the very same bytes for the same pixels.
 bool WritePng(const std::string& path, const Surface& surface);
+// The same PNG file as bytes; empty when it cannot be made.
+std::vector<uint8_t> PngBytes(const Surface& surface);
 
 }  // namespace zub

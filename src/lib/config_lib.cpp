@@ -1,14 +1,12 @@
-#include "base/case_folding.h"
+#include "base/game_layout.h"
 #include "base/log.h"
 #include "lib/script_functions.h"
+#include "lib/script_tables.h"
 #include "script/lua_args.h"
-#include "script/script_host.h"
 #include "storage/script_path.h"
 
 namespace zub {
 namespace {
-
-constexpr const char* kStartupFile = "zub.ini";
 
 // The low 8 bits of the key taken as an unsigned 32-bit number; negative keys
 // wrap, so -1 is the key 255.
@@ -23,8 +21,9 @@ uint32_t ScrambleKeyArg(lua_State* L, int index) {
 std::optional<std::string> ConfigPath(const std::string& name, bool exactName, bool* startupFile) {
   *startupFile = false;
   if (exactName) return ScriptFileName(name, SettingsFile::kMaxPathLength);
-  *startupFile = AsciiLowered(name) == kStartupFile;
-  return ScriptFileName(*startupFile ? std::string(kStartupFile) : name + ".zubff", SettingsFile::kMaxPathLength);
+  *startupFile = layout::IsStartupSettings(name, layout::LetterCase::kAny);
+  return ScriptFileName(*startupFile ? std::string(layout::kStartupSettings) : layout::OwnFile(name),
+                        SettingsFile::kMaxPathLength);
 }
 
 // openconfig and openconfigext: the old file is written first; a name that is
@@ -36,23 +35,23 @@ int OpenConfig(lua_State* L, const char* function, bool exactName) {
     Reported("%s: FILE NAME IS NOT TEXT", function);
     return PushBool(L, false);
   }
-  ConfigState& config = HostOf(L).config;
-  config.Close();
+  ScriptTables& tables = TablesOf(L);
+  tables.CloseSettings();
   bool startupFile = false;
   const std::optional<std::string> path = ConfigPath(*name, exactName, &startupFile);
   if (!path) {
     Reported("%s: CANNOT OPEN SETTINGS FILE %s", function, name->c_str());
     return PushBool(L, false);
   }
-  config.file = std::make_unique<SettingsFile>(*path, true);
-  if (!startupFile && ArgCount(L) == 2) config.file->SetScrambleKey(ScrambleKeyArg(L, 2));
-  config.file->Open();
+  tables.settings = std::make_unique<SettingsFile>(*path, true);
+  if (!startupFile && ArgCount(L) == 2) tables.settings->SetScrambleKey(ScrambleKeyArg(L, 2));
+  tables.settings->Open();
   return PushBool(L, true);
 }
 
 // The open file, or nothing after reporting "<FUNCTION>: SETTINGS FILE NOT OPENED".
 SettingsFile* OpenFile(lua_State* L, const char* function) {
-  SettingsFile* file = HostOf(L).config.file.get();
+  SettingsFile* file = TablesOf(L).settings.get();
   if (!file) Reported("%s: SETTINGS FILE NOT OPENED", function);
   return file;
 }
@@ -81,7 +80,7 @@ int openconfigext(lua_State* L) { return OpenConfig(L, "OPENCONFIGEXT", true); }
 
 // True, or false when the file was not written: a lost save must not read as
 // a success.
-int closeconfig(lua_State* L) { return PushBool(L, HostOf(L).config.Close()); }
+int closeconfig(lua_State* L) { return PushBool(L, TablesOf(L).CloseSettings()); }
 
 int writeconfignumber(lua_State* L) {
   SettingsFile* file = OpenFile(L, "WRITECONFIGNUMBER");

@@ -4,17 +4,11 @@
 
 #include "base/log.h"
 #include "lib/graphics_args.h"
+#include "lib/script_tables.h"
 #include "script/lua_args.h"
-#include "script/script_host.h"
 
 namespace zub::script_fn {
 namespace {
-
-// The render state lives in the shell's display between frames too.
-Display* StateDisplay(lua_State* L) {
-  ScriptHost& host = HostOf(L);
-  return host.currentDisplay ? host.currentDisplay : host.display;
-}
 
 int Rectangle(lua_State* L, bool filled) {
   Display* display = HostOf(L).FrameDisplay(filled ? "FILLRECT" : "RECT");
@@ -83,15 +77,15 @@ int poly(lua_State* L) { return Polygon(L, false); }
 int fillpoly(lua_State* L) { return Polygon(L, true); }
 
 int blending(lua_State* L) {
-  ScriptHost& host = HostOf(L);
-  if (ArgCount(L) == 0) return PushInt(L, host.graphics.blending);
-  host.graphics.blending = static_cast<uint8_t>(ArgUnsigned(L, 1) & 0xFF);
-  if (Display* display = StateDisplay(L)) display->SetBlending(host.graphics.blending);
+  ScriptTables& tables = TablesOf(L);
+  if (ArgCount(L) == 0) return PushInt(L, tables.render.blending);
+  tables.render.blending = static_cast<uint8_t>(ArgUnsigned(L, 1) & 0xFF);
+  if (Display* display = tables.host.StateDisplay()) display->SetBlending(tables.render.blending);
   return PushBool(L, true);
 }
 
 int clipping(lua_State* L) {
-  Display* display = StateDisplay(L);
+  Display* display = HostOf(L).StateDisplay();
   if (ArgCount(L) == 0) {
     const Rect clip = display ? display->GetClipRect() : Rect{};
     PushInt(L, clip.left);

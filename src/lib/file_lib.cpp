@@ -1,14 +1,14 @@
 #include "lib/script_functions.h"
 
 #include "base/log.h"
+#include "lib/script_tables.h"
 #include "script/lua_args.h"
-#include "script/script_host.h"
-#include "storage/file_table.h"
+#include "lib/file_table.h"
 
 namespace zub::script_fn {
 namespace {
 
-FileTable& Files(lua_State* L) { return HostOf(L).files; }
+FileTable& Files(lua_State* L) { return TablesOf(L).files; }
 
 bool IsWriteMode(const std::string& mode) { return mode == "write" || mode == "w"; }
 
@@ -63,7 +63,7 @@ int posfile(lua_State* L) {
   std::string origin;
   if (!lua_isnoneornil(L, 3)) {
     const auto text = ArgText(L, 3);
-    if (!text) return PushInt(L, Files(L).IsOpen(descriptor) ? -1 : -2);
+    if (!text) return PushInt(L, Files(L).InUse(descriptor) ? -1 : -2);
     origin = *text;
   }
   return PushInt(L, Files(L).Seek(descriptor, ArgInt(L, 2), OriginOf(origin)));

@@ -3,9 +3,8 @@
 #include <cmath>
 
 #include "base/log.h"
-#include "base/slot_load.h"
+#include "lib/script_tables.h"
 #include "script/lua_args.h"
-#include "script/script_host.h"
 
 namespace zub::script_fn {
 namespace {
@@ -23,26 +22,26 @@ uint8_t LowByte(lua_State* L, int index) {
 }  // namespace
 
 int loadgfxfont(lua_State* L) {
-  ScriptHost& host = HostOf(L);
-  auto& fonts = host.tiles.fonts;
+  ScriptTables& tables = TablesOf(L);
+  ScriptHost& host = tables.host;
+  auto& fonts = tables.fonts;
   const bool automatic = ArgCount(L) == 3;
   const int first = automatic ? 1 : 2;
-  const int32_t slot = automatic ? fonts.AutomaticSlot() : ArgInt(L, 1);
+  const int32_t slot = automatic ? fonts.FreeSlot() : ArgInt(L, 1);
   const int32_t image = ArgInt(L, first);
   // Anything but text or a number gives a font without characters.
   std::string characters = ArgText(L, first + 1).value_or("");
   const uint8_t spacing = LowByte(L, first + 2);
 
-  if (!host.graphics.images.InUse(image)) {
+  if (!tables.images.InUse(image)) {
     HostLog(0, "ERR||LoadGfxFont surface %d not exists!", image);
     return PushBool(L, false);
   }
-  const auto release = [&](int s) { fonts.Release(s); };
   const auto make = [&] {
-    return GfxFont::Create(host.graphics.images.Handle(image), std::move(characters), host.transparentColor,
+    return GfxFont::Create(tables.images.Handle(image), std::move(characters), host.Inputs().transparentColor,
                            spacing);
   };
-  const SlotLoad created = LoadIntoSlot(fonts, slot, {"LOADGFXFONT", "FONT", "GFXFONT"}, release, make);
+  const SlotLoad created = fonts.Load(slot, make);
   if (created == SlotLoad::kOutOfRange) return PushBool(L, false);
   if (created == SlotLoad::kNotCreated) {
     Reported("CANNOT CREATE GFXFONT %d", slot);
@@ -53,9 +52,10 @@ int loadgfxfont(lua_State* L) {
 }
 
 int drawgfxtext(lua_State* L) {
-  ScriptHost& host = HostOf(L);
+  ScriptTables& tables = TablesOf(L);
+  ScriptHost& host = tables.host;
   const int32_t index = ArgInt(L, 1);
-  GfxFont* font = host.tiles.fonts.Get(index);
+  GfxFont* font = tables.fonts.Get(index);
   if (!font) {
     Reported("TRYING TO DRAW A GFXFONT NOT LOADED! %d", index);
     return PushBool(L, false);
@@ -67,27 +67,18 @@ int drawgfxtext(lua_State* L) {
   const std::string text = ArgText(L, 4).value_or("");
   if (ArgCount(L) == 7) {
     const Color565 color = PackColor(LowByte(L, 5), LowByte(L, 6), LowByte(L, 7));
-    font->DrawColored(*display, x, y, text, color, host.graphics.blending);
+    font->DrawColored(*display, x, y, text, color, tables.render.blending);
   } else {
     font->DrawDirect(*display, x, y, text);
   }
   return 0;
 }
 
-int destroygfxfont(lua_State* L) {
-  auto& fonts = HostOf(L).tiles.fonts;
-  const int32_t index = ArgInt(L, 1);
-  if (!fonts.InRange(index)) {
-    Reported("DESTROYGFXFONT: OUTBOUND FONT INDEX %d - MAX: %d", index, fonts.kCapacity);
-    return PushBool(L, false);
-  }
-  fonts.Release(index);
-  return PushBool(L, true);
-}
+int destroygfxfont(lua_State* L) { return PushBool(L, TablesOf(L).fonts.Destroy(ArgInt(L, 1))); }
 
 int gfxtextwidth(lua_State* L) {
   const int32_t index = ArgInt(L, 1);
-  const GfxFont* font = HostOf(L).tiles.fonts.Get(index);
+  const GfxFont* font = TablesOf(L).fonts.Get(index);
   if (!font) {
     Reported("TRYING TO GETWIDTH FROM A GFXFONT NOT LOADED! %d", index);
     return PushBool(L, false);

@@ -1,9 +1,8 @@
 #include "lib/script_functions.h"
 
 #include "base/log.h"
-#include "base/slot_load.h"
+#include "lib/script_tables.h"
 #include "script/lua_args.h"
-#include "script/script_host.h"
 
 namespace zub::script_fn {
 namespace {
@@ -12,7 +11,7 @@ namespace {
 // exist.
 GameGrid* ExistingGrid(lua_State* L) {
   const int32_t index = ArgInt(L, 1);
-  GameGrid* grid = HostOf(L).tiles.grids.Get(index);
+  GameGrid* grid = TablesOf(L).grids.Get(index);
   if (!grid) Reported("GAMEGRID INDEX %d NOT EXISTS!", index);
   return grid;
 }
@@ -20,26 +19,25 @@ GameGrid* ExistingGrid(lua_State* L) {
 }  // namespace
 
 int creategrid(lua_State* L) {
-  ScriptHost& host = HostOf(L);
-  auto& grids = host.tiles.grids;
+  ScriptTables& tables = TablesOf(L);
+  auto& grids = tables.grids;
   const bool automatic = ArgCount(L) == 5;
   const int first = automatic ? 1 : 2;
-  const int32_t slot = automatic ? grids.AutomaticSlot() : ArgInt(L, 1);
+  const int32_t slot = automatic ? grids.FreeSlot() : ArgInt(L, 1);
   const int32_t image = ArgInt(L, first);
   const int32_t columns = ArgInt(L, first + 1);
   const int32_t rows = ArgInt(L, first + 2);
   const int32_t tileWidth = ArgInt(L, first + 3);
   const int32_t tileHeight = ArgInt(L, first + 4);
 
-  if (!host.graphics.images.InUse(image)) {
+  if (!tables.images.InUse(image)) {
     HostLog(0, "ERR||GameGrid surface %d not exists!", image);
     return PushBool(L, false);
   }
-  const auto release = [&](int s) { grids.Release(s); };
   const auto make = [&] {
-    return GameGrid::Create(host.graphics.images.Handle(image), columns, rows, tileWidth, tileHeight);
+    return GameGrid::Create(tables.images.Handle(image), columns, rows, tileWidth, tileHeight);
   };
-  const SlotLoad created = LoadIntoSlot(grids, slot, {"CREATEINDEX", "GRID", "GAMEGRIDS"}, release, make);
+  const SlotLoad created = grids.Load(slot, make);
   if (created == SlotLoad::kOutOfRange) return PushBool(L, false);
   if (created == SlotLoad::kNotCreated) {
     Reported("CANNOT CREATE GAMEGRID %d", slot);
@@ -88,16 +86,7 @@ int gridworldy(lua_State* L) {
   return 0;
 }
 
-int destroygrid(lua_State* L) {
-  auto& grids = HostOf(L).tiles.grids;
-  const int32_t index = ArgInt(L, 1);
-  if (!grids.InRange(index)) {
-    Reported("DESTROYGRID: OUTBOUND GRIDS INDEX %d - MAX: %d", index, grids.kCapacity);
-    return PushBool(L, false);
-  }
-  grids.Release(index);
-  return PushBool(L, true);
-}
+int destroygrid(lua_State* L) { return PushBool(L, TablesOf(L).grids.Destroy(ArgInt(L, 1))); }
 
 int fillgrid(lua_State* L) {
   GameGrid* grid = ExistingGrid(L);

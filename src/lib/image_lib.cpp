@@ -1,55 +1,50 @@
 #include "lib/script_functions.h"
 
 #include "base/log.h"
-#include "base/slot_load.h"
 #include "graphics/image_member.h"
-#include "graphics/image_table.h"
 #include "lib/graphics_args.h"
+#include "lib/script_tables.h"
 #include "script/lua_args.h"
-#include "script/script_host.h"
 
 namespace zub::script_fn {
 namespace {
 
-constexpr int kCapacity = GraphicsState::kImageCapacity;
-constexpr SlotNames kLoadNames{"LOADIMAGE", "IMAGE", "SURFACES"};
-constexpr SlotNames kCreateNames{"CREATEIMAGE", "IMAGE", "SURFACES"};
+ImageTable& Images(lua_State* L) { return TablesOf(L).images; }
 
-GraphicsState& Graphics(lua_State* L) { return HostOf(L).graphics; }
-
-int FreeSlot(lua_State* L) { return Graphics(L).images.AutomaticSlot(); }
-
-// The image of a slot for drawing, or null after the not-loaded message.
-// The drawing functions look their host up once: it is a good part of a
-// call's cost.
-Surface* ImageToDraw(ScriptHost& host, int32_t slot) {
-  Surface* image = host.graphics.images.Get(slot);
-  if (!image) Reported("TRYING TO DRAW AN IMAGE NOT LOADED! %d", slot);
-  return image;
+// "<FUNCTION>: IMAGE INDEX NOT LOADED n", whose host-log text has two bars
+// for imagewidth but one for imageheight and imagecolor.
+enum class Bars { kOne, kTwo };
+void ReportIndexNotLoaded(const char* function, int32_t slot, Bars bars) {
+  (bars == Bars::kTwo ? Reported : ReportedSingleBar)("%s: IMAGE INDEX NOT LOADED %d", function, slot);
 }
 
-// Empties an image slot for a load, as destroyimage does.
-auto ImageReleaser(ScriptHost& host) {
-  return [&host](int slot) { ReleaseImage(host.graphics, slot, host.currentDisplay); };
+// The image of a slot for drawing, or null after the not-loaded message.
+// The drawing functions look their tables up once: it is a good part of a
+// call's cost.
+Surface* ImageToDraw(ScriptTables& tables, int32_t slot) {
+  Surface* image = tables.images.Get(slot);
+  if (!image) Reported("TRYING TO DRAW AN IMAGE NOT LOADED! %d", slot);
+  return image;
 }
 
 }  // namespace
 
 int loadimage(lua_State* L) {
   const bool automatic = ArgCount(L) == 1;
-  const int32_t slot = automatic ? FreeSlot(L) : ArgInt(L, 1);
+  const int32_t slot = automatic ? Images(L).FreeSlot() : ArgInt(L, 1);
   const std::string name = ArgText(L, automatic ? 1 : 2).value_or("");
-  ScriptHost& host = HostOf(L);
+  ScriptTables& tables = TablesOf(L);
+  ScriptHost& host = tables.host;
   const std::string member = ImageMemberName(name);
   const auto make = [&] {
     std::unique_ptr<Surface> image = LoadImageMember(member);
     if (image) {
-      image->SetColorKey(host.transparentColor);
+      image->SetColorKey(host.Inputs().transparentColor);
       image->NoteKeyFree();
     }
     return image;
   };
-  const SlotLoad loaded = LoadIntoSlot(host.graphics.images, slot, kLoadNames, ImageReleaser(host), make);
+  const SlotLoad loaded = tables.images.Load(slot, make);
   if (loaded == SlotLoad::kOutOfRange) return PushBool(L, false);
   if (loaded == SlotLoad::kNotCreated) {
     Reported("CANNOT LOAD IMAGE %d", slot);
@@ -61,79 +56,69 @@ int loadimage(lua_State* L) {
 
 int createimage(lua_State* L) {
   const bool automatic = ArgCount(L) == 2;
-  const int32_t slot = automatic ? FreeSlot(L) : ArgInt(L, 1);
+  const int32_t slot = automatic ? Images(L).FreeSlot() : ArgInt(L, 1);
   const int32_t width = ArgInt(L, automatic ? 1 : 2), height = ArgInt(L, automatic ? 2 : 3);
-  ScriptHost& host = HostOf(L);
+  ScriptTables& tables = TablesOf(L);
+  ScriptHost& host = tables.host;
   const auto make = [&] {
     std::unique_ptr<Surface> image = width > 0 && height > 0 ? Surface::Create(width, height) : nullptr;
     if (!image) return image;
     // Written exactly, whatever the blending level.
-    image->Fill(host.transparentColor);
-    image->SetColorKey(host.transparentColor);
+    image->Fill(host.Inputs().transparentColor);
+    image->SetColorKey(host.Inputs().transparentColor);
     return image;
   };
-  const SlotLoad created = LoadIntoSlot(host.graphics.images, slot, kCreateNames, ImageReleaser(host), make);
+  const SlotLoad created = tables.images.Load(slot, make, "CREATEIMAGE");
   if (created == SlotLoad::kOutOfRange) return PushBool(L, false);
   if (created == SlotLoad::kNotCreated) {
-    Reported("UNABLE TO CREATE IMAGES %d - %d", host.graphics.images.Length(), slot);
+    Reported("UNABLE TO CREATE IMAGES %d - %d", tables.images.Length(), slot);
     return PushInt(L, slot);
   }
   // The brief switch of target that filling stands for leaves the clip
   // covering the whole target.
-  if (host.currentDisplay) ResetClip(*host.currentDisplay);
+  if (host.CurrentDisplay()) ResetClip(*host.CurrentDisplay());
   return PushInt(L, slot);
 }
 
-int destroyimage(lua_State* L) {
-  const int32_t slot = ArgInt(L, 1);
-  if (slot < 0 || slot >= kCapacity) {
-    Reported("DESTROYIMAGE: OUTBOUND IMAGE INDEX %d - MAX: %d", slot, kCapacity);
-    return PushBool(L, false);
-  }
-  ReleaseImage(Graphics(L), slot, HostOf(L).currentDisplay);
-  return PushBool(L, true);
-}
+int destroyimage(lua_State* L) { return PushBool(L, Images(L).Destroy(ArgInt(L, 1))); }
 
 int rendertarget(lua_State* L) {
-  GraphicsState& graphics = Graphics(L);
+  ImageTable& images = Images(L);
   if (ArgCount(L) == 0) {
     Display* display = HostOf(L).FrameDisplay("RENDERTARGET");
     if (!display) return PushBool(L, false);
-    display->SetRenderTarget(nullptr);
-    graphics.renderTargetImage = -1;
-    graphics.targetHold.reset();
+    images.TargetScreen(*display);
     return PushBool(L, true);
   }
   const int32_t slot = ArgInt(L, 1);
-  if (!graphics.images.InUse(slot)) {
+  if (!images.InUse(slot)) {
     Reported("TRYING SET RENDER TARGET %d", slot);
     return PushBool(L, false);
   }
   Display* display = HostOf(L).FrameDisplay("RENDERTARGET");
   if (!display) return PushBool(L, false);
-  graphics.targetHold = graphics.images.Handle(slot);
-  display->SetRenderTarget(graphics.targetHold.get());
-  graphics.renderTargetImage = slot;
+  images.TargetImage(*display, slot);
   return PushBool(L, true);
 }
 
 int imagewidth(lua_State* L) {
   const int32_t slot = ArgInt(L, 1);
-  if (const Surface* image = Graphics(L).images.Get(slot)) return PushInt(L, image->Width());
-  Reported("IMAGEWIDTH: IMAGE INDEX NOT LOADED %d", slot);
+  if (const Surface* image = Images(L).Get(slot)) return PushInt(L, image->Width());
+  ReportIndexNotLoaded("IMAGEWIDTH", slot, Bars::kTwo);
   return PushInt(L, 0);
 }
 
 int imageheight(lua_State* L) {
   const int32_t slot = ArgInt(L, 1);
-  if (const Surface* image = Graphics(L).images.Get(slot)) return PushInt(L, image->Height());
-  ReportedSingleBar("IMAGEHEIGHT: IMAGE INDEX NOT LOADED %d", slot);
+  if (const Surface* image = Images(L).Get(slot)) return PushInt(L, image->Height());
+  ReportIndexNotLoaded("IMAGEHEIGHT", slot, Bars::kOne);
   return PushInt(L, 0);
 }
 
 int drawimage(lua_State* L) {
-  ScriptHost& host = HostOf(L);
-  const Surface* image = ImageToDraw(host, ArgInt(L, 1));
+  ScriptTables& tables = TablesOf(L);
+  ScriptHost& host = tables.host;
+  const Surface* image = ImageToDraw(tables, ArgInt(L, 1));
   if (!image) return PushBool(L, false);
   Display* display = host.FrameDisplay("DRAWIMAGE");
   if (!display) return PushBool(L, false);
@@ -148,8 +133,9 @@ int drawimage(lua_State* L) {
 }
 
 int drawstretchimage(lua_State* L) {
-  ScriptHost& host = HostOf(L);
-  const Surface* image = ImageToDraw(host, ArgInt(L, 1));
+  ScriptTables& tables = TablesOf(L);
+  ScriptHost& host = tables.host;
+  const Surface* image = ImageToDraw(tables, ArgInt(L, 1));
   if (!image) return PushBool(L, false);
   Display* display = host.FrameDisplay("DRAWSTRETCHIMAGE");
   if (!display) return PushBool(L, false);
@@ -159,32 +145,34 @@ int drawstretchimage(lua_State* L) {
 }
 
 int drawrotateimage(lua_State* L) {
-  ScriptHost& host = HostOf(L);
-  const Surface* image = ImageToDraw(host, ArgInt(L, 1));
+  ScriptTables& tables = TablesOf(L);
+  ScriptHost& host = tables.host;
+  const Surface* image = ImageToDraw(tables, ArgInt(L, 1));
   if (!image) return PushBool(L, false);
   Display* display = host.FrameDisplay("DRAWROTATEIMAGE");
   if (!display) return PushBool(L, false);
-  display->BlitRotated(ArgInt(L, 2), ArgInt(L, 3), AngleOf(host.graphics, ArgInt(L, 4)), *image);
+  display->BlitRotated(ArgInt(L, 2), ArgInt(L, 3), tables.render.Angle(ArgInt(L, 4)), *image);
   return PushBool(L, true);
 }
 
 int drawrotatestretchimage(lua_State* L) {
-  ScriptHost& host = HostOf(L);
-  const Surface* image = ImageToDraw(host, ArgInt(L, 1));
+  ScriptTables& tables = TablesOf(L);
+  ScriptHost& host = tables.host;
+  const Surface* image = ImageToDraw(tables, ArgInt(L, 1));
   if (!image) return PushBool(L, false);
-  Surface* scratch = ImageToDraw(host, ArgInt(L, 2));
+  Surface* scratch = ImageToDraw(tables, ArgInt(L, 2));
   if (!scratch) return PushBool(L, false);
   Display* display = host.FrameDisplay("DRAWROTATESTRETCHIMAGE");
   if (!display) return PushBool(L, false);
   const Rect source = ArgRect(L, 6);
-  display->BlitRotatedStretch(ArgInt(L, 3), ArgInt(L, 4), AngleOf(host.graphics, ArgInt(L, 5)), *image,
+  display->BlitRotatedStretch(ArgInt(L, 3), ArgInt(L, 4), tables.render.Angle(ArgInt(L, 5)), *image,
                               *scratch, &source);
   return PushBool(L, true);
 }
 
 int colormask(lua_State* L) {
   const int32_t slot = ArgInt(L, 1);
-  Surface* image = Graphics(L).images.Get(slot);
+  Surface* image = Images(L).Get(slot);
   if (!image) {
     Reported("TRYING TO COLORMASK AN IMAGE NOT LOADED! %d", slot);
     return PushBool(L, false);
@@ -195,9 +183,9 @@ int colormask(lua_State* L) {
 
 int imagecolor(lua_State* L) {
   const int32_t slot = ArgInt(L, 1);
-  Surface* image = Graphics(L).images.Get(slot);
+  Surface* image = Images(L).Get(slot);
   if (!image) {
-    ReportedSingleBar("IMAGECOLOR: IMAGE INDEX NOT LOADED %d", slot);
+    ReportIndexNotLoaded("IMAGECOLOR", slot, Bars::kOne);
     return PushInt(L, 0);
   }
   const int32_t x = ArgInt(L, 2), y = ArgInt(L, 3);

@@ -1,12 +1,12 @@
 #include "lib/script_functions.h"
 
+#include "lib/script_tables.h"
 #include "script/lua_args.h"
-#include "script/script_host.h"
 
 namespace zub::script_fn {
 namespace {
 
-const InputState& Input(lua_State* L) { return HostOf(L).input; }
+const InputState& Input(lua_State* L) { return HostOf(L).Input(); }
 
 int PushKey(lua_State* L, KeyAssignment::Entry entry) {
   const KeyAssignment* keys = Input(L).keys;

@@ -2,6 +2,7 @@
 
 #include "lib/guarded.h"
 #include "lib/script_functions.h"
+#include "lib/script_tables.h"
 
 namespace zub {
 namespace {
@@ -18,5 +19,6 @@ constexpr ScriptFunction kRegistry[] = {
 }  // namespace
 
 std::span<const ScriptFunction> Registry() { return kRegistry; }
+ScriptBindings Bindings() { return ScriptTables::Bindings(kRegistry); }
 
 }  // namespace zub

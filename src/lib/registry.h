@@ -1,12 +1,13 @@
 #pragma once
-// The script functions, listed once in registration order; the app hands
-// them to the script host.
+// The script functions in registration order and the state they keep, as
+// the app hands them to the script host.
 #include <span>
 
-#include "script/script_function.h"
+#include "script/script_host.h"
 
 namespace zub {
 
 std::span<const ScriptFunction> Registry();
+ScriptBindings Bindings();
 
 }  // namespace zub

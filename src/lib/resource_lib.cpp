@@ -3,16 +3,16 @@
 #include <cerrno>
 
 #include "base/log.h"
+#include "lib/script_tables.h"
 #include "platform/game_files.h"
 #include "script/lua_args.h"
-#include "script/script_host.h"
-#include "storage/file_table.h"
+#include "lib/file_table.h"
 #include "storage/resource_pack.h"
 
 namespace zub::script_fn {
 namespace {
 
-ResourceText& Text(lua_State* L) { return HostOf(L).resourceText; }
+ResourceText& Text(lua_State* L) { return TablesOf(L).resourceText; }
 
 // The lines flag counts only as the second of exactly two arguments.
 bool WantsLines(lua_State* L) { return ArgCount(L) == 2 && lua_toboolean(L, 2); }

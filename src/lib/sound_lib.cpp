@@ -1,34 +1,33 @@
 #include "lib/script_functions.h"
 
-#include "audio/audio_state.h"
+#include "lib/script_tables.h"
 #include "script/lua_args.h"
-#include "script/script_host.h"
 
 namespace zub::script_fn {
 namespace {
 
-SoundTable& Sounds(lua_State* L) { return HostOf(L).audio.sounds; }
-MusicTable& Musics(lua_State* L) { return HostOf(L).audio.musics; }
+SoundTable& Sounds(lua_State* L) { return TablesOf(L).sounds; }
+MusicTable& Musics(lua_State* L) { return TablesOf(L).musics; }
 
 // (name) loads into the lowest free slot, (index, name) into the given one.
-template <class Kind>
-int Load(lua_State* L, AudioTable<Kind>& table) {
+template <class Table>
+int Load(lua_State* L, Table& table) {
   const bool automatic = ArgCount(L) == 1;
   const int slot = automatic ? table.FreeSlot() : ArgInt(L, 1);
-  const auto loaded = table.Load(slot, ArgText(L, automatic ? 1 : 2), HostOf(L).sound);
+  const auto loaded = table.Load(slot, ArgText(L, automatic ? 1 : 2));
   return loaded ? PushInt(L, *loaded) : PushBool(L, false);
 }
 
 // Loops only for exactly (index, true value); 0 counts as true.
-template <class Kind>
-int Play(lua_State* L, AudioTable<Kind>& table) {
+template <class Table>
+int Play(lua_State* L, Table& table) {
   const bool loop = ArgCount(L) == 2 && lua_toboolean(L, 2);
-  return PushBool(L, table.Play(ArgInt(L, 1), loop, HostOf(L).sound));
+  return PushBool(L, table.Play(ArgInt(L, 1), loop));
 }
 
 // (index) reads the volume, (index, volume) sets it and returns no value.
-template <class Kind>
-int Volume(lua_State* L, AudioTable<Kind>& table) {
+template <class Table>
+int Volume(lua_State* L, Table& table) {
   const int slot = ArgInt(L, 1);
   if (ArgCount(L) == 1) {
     const auto volume = table.Volume(slot);
@@ -55,12 +54,12 @@ int musicvolume(lua_State* L) { return Volume(L, Musics(L)); }
 int soundvolume(lua_State* L) { return Volume(L, Sounds(L)); }
 
 int stopallsounds(lua_State* L) {
-  if (SoundSystem* mixer = HostOf(L).sound) mixer->StopAllEffects();
+  if (SoundSystem* mixer = HostOf(L).Inputs().sound) mixer->StopAllEffects();
   return PushBool(L, true);
 }
 
 int stopallmusics(lua_State* L) {
-  if (SoundSystem* mixer = HostOf(L).sound) mixer->StopAllMusic();
+  if (SoundSystem* mixer = HostOf(L).Inputs().sound) mixer->StopAllMusic();
   return PushBool(L, true);
 }
 

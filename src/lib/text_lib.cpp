@@ -1,20 +1,20 @@
 #include "lib/script_functions.h"
 
 #include "base/log.h"
-#include "graphics/image_table.h"
 #include "lib/graphics_args.h"
+#include "lib/script_tables.h"
 #include "script/lua_args.h"
-#include "script/script_host.h"
 
 namespace zub::script_fn {
 
 int print(lua_State* L) {
-  ScriptHost& host = HostOf(L);
+  ScriptTables& tables = TablesOf(L);
+  ScriptHost& host = tables.host;
   Display* display = host.FrameDisplay("PRINT");
   if (!display) return PushBool(L, false);
   const Color565 color = ArgColor(L, 4);
   bool built = false;
-  const GlyphSet* set = host.graphics.font.SetFor(color, &built);
+  const GlyphSet* set = tables.render.font.SetFor(color, &built);
   // Building a set stands for a switch of target and back: the clip is the
   // whole target afterwards.
   if (built) ResetClip(*display);

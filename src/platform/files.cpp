@@ -237,7 +237,8 @@ int RewriteFile(int fd, const void* data, size_t size) {
   if (fstat(fd, &st) != 0) return errno;
   if (size > static_cast<size_t>(st.st_size)) {
     if (const int error = posix_fallocate(fd, 0, static_cast<off_t>(size))) {
-      ftruncate(fd, st.st_size);  // an emulated reservation may have grown it
+      // An emulated reservation may have grown it; the reservation's error is reported.
+      static_cast<void>(ftruncate(fd, st.st_size) == 0);
       return error;
     }
   }
@@ -263,6 +264,10 @@ bool WriteFileReplacing(const std::string& path, const void* data, size_t size, 
   if (error) *error = result;
   errno = result;
   return result == 0;
+}
+
+int MakeDirectory(const std::string& path, mode_t mode) {
+  return mkdir(path.c_str(), mode) == 0 || errno == EEXIST ? 0 : errno;
 }
 
 bool MakeDirectories(const std::string& path, mode_t mode, int* error) {

@@ -70,6 +70,9 @@ int RewriteFile(int fd, const void* data, size_t size);
 // ReplaceFileAt for a path. On failure errno (and *error) says why.
 bool WriteFileReplacing(const std::string& path, const void* data, size_t size, int* error = nullptr);
 
+// Makes the directory (its parent must exist): 0 when it exists afterwards
+// or existed, else the error number.
+int MakeDirectory(const std::string& path, mode_t mode = 0755);
 // Makes the directory and its missing parents with `mode` (as mkdir -p does);
 // true when it is a directory afterwards. Otherwise *error is the error
 // number of the first directory that could not be made.

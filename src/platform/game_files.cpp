@@ -9,12 +9,12 @@
 #include <cstdlib>
 #include <memory>
 
+#include "base/game_layout.h"
 #include "platform/files.h"
 
 namespace zub {
 namespace {
 
-constexpr const char* kArchiveName = "zub.dat";
 constexpr mode_t kNewFileMode = 0666;  // as fopen, before the umask
 constexpr mode_t kSavesMode = 0700;
 
@@ -86,7 +86,7 @@ GameFiles::GameFiles(const std::string& gameDirectory, const std::string& savesF
 bool GameFiles::HoldsGame() const {
   if (forced_) return true;
   struct stat st {};
-  return game_.IsOpen() && fstatat(game_.Fd(), kArchiveName, &st, 0) == 0 && S_ISREG(st.st_mode);
+  return game_.IsOpen() && fstatat(game_.Fd(), std::string(layout::kArchive).c_str(), &st, 0) == 0 && S_ISREG(st.st_mode);
 }
 
 bool GameFiles::ReadsFromSaves(const std::string& name) const {

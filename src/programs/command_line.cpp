@@ -1,10 +1,12 @@
 #include "programs/command_line.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
 
 #include "app/exit_status.h"
+#include "programs/manual_page.h"
 #include "programs/program_text.h"
 
 namespace zub {
@@ -25,41 +27,94 @@ bool ParseUnsigned(const char* text, uint32_t& value) {
   return true;
 }
 
+OptionValue Help() { return {OptionValue::kHelp, nullptr}; }
+
+OptionValue Version() { return {OptionValue::kVersion, nullptr}; }
+
+OptionValue Manual() { return {OptionValue::kManual, nullptr}; }
+
 OptionValue Flag(bool& out) {
-  return {false, [&out](const char*) { return out = true; }};
+  return {OptionValue::kFlag, [&out](const char*) { return out = true; }};
 }
 
 OptionValue Text(std::string& out) {
-  return {true, [&out](const char* text) {
+  return {OptionValue::kValue, [&out](const char* text) {
             out = text;
             return true;
           }};
 }
 
 OptionValue NonEmptyText(std::string& out) {
-  return {true, [&out](const char* text) {
+  return {OptionValue::kValue, [&out](const char* text) {
             out = text;
             return !out.empty();
           }};
 }
 
 OptionValue Unsigned(uint32_t& out) {
-  return {true, [&out](const char* text) { return ParseUnsigned(text, out); }};
+  return {OptionValue::kValue, [&out](const char* text) { return ParseUnsigned(text, out); }};
 }
 
 OptionValue Megabytes(size_t& bytes) {
-  return {true, [&bytes](const char* text) { return ParseMegabytes(text, bytes); }};
+  return {OptionValue::kValue, [&bytes](const char* text) { return ParseMegabytes(text, bytes); }};
 }
 
-OptionValue Parsed(std::function<bool(const char* text)> read) { return {true, std::move(read)}; }
+OptionValue Parsed(std::function<bool(const char* text)> read) { return {OptionValue::kValue, std::move(read)}; }
 
 std::vector<Option> SharedOptions(SharedArguments& args) {
   return {
-      {"--log", Text(args.logFile), "--log takes a file"},
-      {"--dump-frames", Text(args.dumpDirectory), "--dump-frames takes a directory"},
-      {"--data-dir", NonEmptyText(args.dataDir), "--data-dir takes a directory"},
-      {"--memory-limit", Megabytes(args.memoryLimit), "--memory-limit takes a number of megabytes"},
+      {"--log", Text(args.logFile), "--log takes a file", "FILE"},
+      {"--dump-frames", Text(args.dumpDirectory), "--dump-frames takes a directory", "DIR"},
+      {"--data-dir", NonEmptyText(args.dataDir), "--data-dir takes a directory", "DIR"},
+      {"--memory-limit", Megabytes(args.memoryLimit), "--memory-limit takes a number of megabytes", "MB"},
   };
+}
+
+Option Shared(SharedArguments& args, std::string_view name, const char* help) {
+  for (Option& option : SharedOptions(args))
+    if (option.name == name) {
+      option.help = help;
+      return option;
+    }
+  std::abort();  // the program's table names an option that is not shared
+}
+
+namespace {
+
+bool Named(const Option& option, std::string_view arg) {
+  std::string_view names = option.name;
+  for (size_t comma; (comma = names.find(", ")) != std::string_view::npos; names.remove_prefix(comma + 2))
+    if (names.substr(0, comma) == arg) return true;
+  return names == arg;
+}
+
+std::string Title(const Option& option) {
+  std::string title = option.name;
+  if (*option.argument) title += std::string(" ") + option.argument;
+  return title;
+}
+
+}  // namespace
+
+std::string CommandLine::Help() const {
+  size_t column = helpColumn;
+  if (column == 0)
+    for (const Option& option : options)
+      if (*option.help) column = std::max(column, 2 + Title(option).size() + 2);
+  std::string text = usage;
+  for (const Option& option : options) {
+    if (!*option.help) continue;
+    std::string_view help = option.help;
+    std::string line = "  " + Title(option);
+    for (size_t end;; help.remove_prefix(end + 1)) {
+      end = help.find('\n');
+      line.resize(column, ' ');
+      text += line + std::string(help.substr(0, end)) + "\n";
+      line.clear();
+      if (end == std::string_view::npos) break;
+    }
+  }
+  return text + notes;
 }
 
 int UsageError(const char* program, const std::string& problem, const std::string& after) {
@@ -71,27 +126,31 @@ std::optional<int> CommandLine::Read(int argc, char** argv) const {
   auto bad = [this](const std::string& problem) { return UsageError(program, problem, afterProblem); };
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "-h" || arg == "--help") {
-      std::printf("%s\n%s", help.c_str(), kExitStatusHelp);
-      return kExitFinished;
-    }
-    if (arg == "-v" || arg == "--version") {
-      std::printf("%s\n", version.c_str());
-      return kExitFinished;
-    }
     const Option* option = nullptr;
     for (const Option& candidate : options)
-      if (arg == candidate.name) option = &candidate;
-    if (option) {
-      if (!option->value.takesValue) {
+      if (Named(candidate, arg)) option = &candidate;
+    if (!option) {
+      if (!arg.empty() && arg[0] == '-') return bad("unknown option " + arg);
+      if (const auto problem = positional(arg)) return bad(*problem);
+      continue;
+    }
+    switch (option->value.kind) {
+      case OptionValue::kHelp:
+        std::printf("%s", Help().c_str());
+        if (exitStatuses) std::printf("\n%s", kExitStatusHelp);
+        return kExitFinished;
+      case OptionValue::kVersion:
+        std::printf("%s\n", version.c_str());
+        return kExitFinished;
+      case OptionValue::kManual:
+        std::printf("%s", ManualPage(*this).c_str());
+        return kExitFinished;
+      case OptionValue::kFlag:
         option->value.read("");
-      } else if (i + 1 >= argc || !option->value.read(argv[++i])) {
-        return bad(option->problem);
-      }
-    } else if (!arg.empty() && arg[0] == '-') {
-      return bad("unknown option " + arg);
-    } else if (const auto problem = positional(arg)) {
-      return bad(*problem);
+        break;
+      case OptionValue::kValue:
+        if (i + 1 >= argc || !option->value.read(argv[++i])) return bad(option->problem);
+        break;
     }
   }
   return std::nullopt;

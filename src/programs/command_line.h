@@ -1,13 +1,16 @@
 #pragma once
-// The one option reader of both programs. Each program declares its options
+// The one option reader of the programs. Each program declares its options
 // as a table: the name, what kind of value it takes (if any), where the value
-// goes and what to say when the value is missing or bad. The options both
-// programs take are declared once, in SharedOptions.
+// goes, what to say when the value is missing or bad and its line in the
+// help, which is made from the table. The options the desktop player and
+// the headless runner both take are
+// declared once, in SharedOptions.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "script/memory_budget.h"
@@ -21,11 +24,16 @@ bool ParseUnsigned(const char* text, uint32_t& value);
 
 // How an option reads its value. `read` stores the value where it goes and
 // returns false when the value is bad; a flag has no value and `read` gets "".
+// Help and version are the reader's own: it prints them and ends.
 struct OptionValue {
-  bool takesValue = true;
+  enum Kind { kValue, kFlag, kHelp, kVersion, kManual };
+  Kind kind = kValue;
   std::function<bool(const char* text)> read;
 };
 
+OptionValue Help();                          // -h, --help
+OptionValue Version();                       // -v, --version
+OptionValue Manual();                        // --manual: the manual page, in roff
 OptionValue Flag(bool& out);                 // no value; sets `out`
 OptionValue Text(std::string& out);          // any text, even ""
 OptionValue NonEmptyText(std::string& out);  // any text but ""
@@ -34,28 +42,55 @@ OptionValue Megabytes(size_t& bytes);        // see ParseMegabytes
 OptionValue Parsed(std::function<bool(const char* text)> read);
 
 struct Option {
-  const char* name;
+  const char* name;  // or names, as "-h, --help"
   OptionValue value;
-  const char* problem = "";  // the usage error for a missing or bad value
+  const char* problem = "";   // the usage error for a missing or bad value
+  const char* argument = "";  // what the value is, in the help ("FILE")
+  // The option's line in the help; a '\n' starts a line below it. An option
+  // without one is not listed.
+  const char* help = "";
 };
 
-// The options both programs take, and where they go.
+// The options the desktop player and the headless runner both take, and
+// where they go.
 struct SharedArguments {
   std::string logFile, dumpDirectory, dataDir;
   size_t memoryLimit = MemoryBudget::kDefaultLimit;
 };
 std::vector<Option> SharedOptions(SharedArguments& args);
+// One of them by name, with the program's own line in the help.
+Option Shared(SharedArguments& args, std::string_view name, const char* help);
+
+// A section of the manual page that --help has no room for.
+struct ManualSection {
+  const char* title;
+  std::string text;  // paragraphs as RoffParagraphs (manual_page.h) reads them
+};
 
 struct CommandLine {
-  const char* program;     // names the usage errors: "PROGRAM: problem"
-  std::string help;        // printed for -h/--help, before the exit statuses
-  std::string version;     // the line printed for -v/--version
-  std::string afterProblem;  // printed after a usage error's line
+  const char* program;   // names the usage errors: "PROGRAM: problem"
+  std::string usage;     // the help above the options
+  std::string notes;     // the help below them
+  std::string version;   // the line printed for -v/--version
   std::vector<Option> options;
   // Takes one argument that is not an option; returns a usage error, or
   // nothing when the argument is taken.
   std::function<std::optional<std::string>(const std::string&)> positional;
+  // The help ends with the exit statuses.
+  bool exitStatuses = true;
+  // Where the options' texts start in the help; 0: two spaces after the
+  // longest option.
+  size_t helpColumn = 0;
+  // Printed after a usage error's line.
+  std::string afterProblem;
+  // The manual page: what the program is, in a few words (its NAME line),
+  // the title the notes go under, and the sections after the exit statuses.
+  std::string summary{};
+  const char* notesTitle = "NOTES";
+  std::vector<ManualSection> manualSections{};
 
+  // The usage, a line for each option that has a help text, and the notes.
+  std::string Help() const;
   // Reads argv in order. Returns nothing when the program goes on, else the
   // exit status it ends with: kExitFinished after help or version, kExitUsage
   // after a usage error (printed on stderr).

@@ -1,5 +1,5 @@
 #pragma once
-// What both program entries share: the one line that says where saves go,
+// What the desktop player and the headless runner share: the one line that says where saves go,
 // and the run that memory running out ends cleanly. Their options are read
 // by command_line.h.
 #include <functional>

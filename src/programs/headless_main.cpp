@@ -31,32 +31,12 @@ constexpr const char* kUsage =
     "usage: zub-headless [options] GAME\n"
     "GAME is the game's directory or its zub.dat; a directory with main.zub and no\n"
     "zub.dat is played as it is, packed in memory as zubpack would pack it.\n"
-    "\n"
-    "  --frames N           close the window after frame N is shown (default 300;\n"
-    "                       for a recording, its last frame)\n"
-    "  --events FILE        timed input events, one 'FRAME NAME ARGS' a line, or a\n"
-    "                       recording made with zub --record, replayed exactly\n"
-    "  --log FILE           write both logs to FILE ('-' for stderr)\n"
-    "  --screenshot FILE    write the last shown frame as PNG\n"
-    "  --dump-frames DIR    write every shown frame as DIR/frame-NNNNN.png\n"
-    "  --expect-frames DIR  compare each shown frame with DIR/frame-NNNNN.png where\n"
-    "                       there is one; stop at the first difference (exit 5)\n"
-    "  --expect-log FILE    compare the log (as --log writes it) with FILE, likewise\n"
-    "  --diff-dir DIR       where a difference is written (default: the working\n"
-    "                       directory, never the --expect-frames one)\n"
-    "  --audio-out FILE     write the sound of the run as a WAV file\n"
-    "  --size WxH           natural drawing size (default 240x320)\n"
-    "  --real-time          use the real clock instead of the virtual one\n"
-    "  --step-limit MS      stop a script step that runs longer than MS ms of real\n"
-    "                       time (default 10000; 0: never)\n"
-    "  --strict             exit with 3 when a level-0 error was logged\n"
-    "  --quiet              print no level-0 errors on stderr\n"
-    "  -h, --help           show this help\n"
-    "  -v, --version        show the version\n"
-    "  --data-dir DIR       keep saves in DIR where the game directory cannot take them\n"
-    "  --memory-limit MB    memory the game's scripts may use (default 1024)\n";
+    "\n";
 
-int Usage(const std::string& problem) { return zub::UsageError("zub-headless", problem, kUsage); }
+struct Arguments;
+std::string HelpText();
+
+int Usage(const std::string& problem) { return zub::UsageError("zub-headless", problem, HelpText()); }
 
 void Notice(const std::string& text) { std::fprintf(stderr, "zub-headless: %s\n", text.c_str()); }
 
@@ -106,46 +86,58 @@ struct Arguments {
 };
 
 zub::CommandLine HeadlessCommandLine(Arguments& args) {
-  zub::CommandLine line{"zub-headless", kUsage, std::string("zub-headless (") + zub::kTitle + ")", kUsage,
-                        zub::SharedOptions(args.shared), nullptr};
   auto frames = [&args](const char* text) {
     if (!zub::ParseUnsigned(text, args.shell.frames)) return false;
     args.framesGiven = true;
     return true;
   };
   auto size = [&args](const char* text) { return ParseSize(text, args.shell.width, args.shell.height); };
-  line.options.insert(line.options.end(), {
-      {"--step-limit", zub::Unsigned(args.stepLimitMs), "--step-limit takes milliseconds"},
-      {"--strict", zub::Flag(args.strict)},
-      {"--quiet", zub::Flag(args.quiet)},
-      {"--frames", zub::Parsed(frames), "--frames takes a number"},
-      {"--events", zub::Text(args.eventsFile), "--events takes a file"},
-      {"--screenshot", zub::Text(args.screenshot), "--screenshot takes a file"},
-      {"--expect-frames", zub::Text(args.expectFrames), "--expect-frames takes a directory"},
-      {"--expect-log", zub::Text(args.expectLog), "--expect-log takes a file"},
-      {"--diff-dir", zub::Text(args.diffDir), "--diff-dir takes a directory"},
-      {"--audio-out", zub::Text(args.audioOut), "--audio-out takes a file"},
-      {"--size", zub::Parsed(size), "--size takes WxH, for example 240x320"},
-      {"--real-time", zub::Flag(args.shell.realTime)},
-  });
+  zub::CommandLine line{"zub-headless", kUsage, "", std::string("zub-headless (") + zub::kTitle + ")"};
+  line.options = {
+      {"--frames", zub::Parsed(frames), "--frames takes a number", "N",
+       "close the window after frame N is shown (default 300;\nfor a recording, its last frame)"},
+      {"--events", zub::Text(args.eventsFile), "--events takes a file", "FILE",
+       "timed input events, one 'FRAME NAME ARGS' a line, or a\nrecording made with zub --record, replayed exactly"},
+      zub::Shared(args.shared, "--log", "write both logs to FILE ('-' for stderr)"),
+      {"--screenshot", zub::Text(args.screenshot), "--screenshot takes a file", "FILE",
+       "write the last shown frame as PNG"},
+      zub::Shared(args.shared, "--dump-frames", "write every shown frame as DIR/frame-NNNNN.png"),
+      {"--expect-frames", zub::Text(args.expectFrames), "--expect-frames takes a directory", "DIR",
+       "compare each shown frame with DIR/frame-NNNNN.png where\nthere is one; stop at the first difference (exit 5)"},
+      {"--expect-log", zub::Text(args.expectLog), "--expect-log takes a file", "FILE",
+       "compare the log (as --log writes it) with FILE, likewise"},
+      {"--diff-dir", zub::Text(args.diffDir), "--diff-dir takes a directory", "DIR",
+       "where a difference is written (default: the working\ndirectory, never the --expect-frames one)"},
+      {"--audio-out", zub::Text(args.audioOut), "--audio-out takes a file", "FILE",
+       "write the sound of the run as a WAV file"},
+      {"--size", zub::Parsed(size), "--size takes WxH, for example 240x320", "WxH",
+       "natural drawing size (default 240x320)"},
+      {"--real-time", zub::Flag(args.shell.realTime), "", "", "use the real clock instead of the virtual one"},
+      {"--step-limit", zub::Unsigned(args.stepLimitMs), "--step-limit takes milliseconds", "MS",
+       "stop a script step that runs longer than MS ms of real\ntime (default 10000; 0: never)"},
+      {"--strict", zub::Flag(args.strict), "", "", "exit with 3 when a level-0 error was logged"},
+      {"--quiet", zub::Flag(args.quiet), "", "", "print no level-0 errors on stderr"},
+      {"-h, --help", zub::Help(), "", "", "show this help"},
+      {"-v, --version", zub::Version(), "", "", "show the version"},
+      {"--manual", zub::Manual()},
+      zub::Shared(args.shared, "--data-dir", "keep saves in DIR where the game directory cannot take them"),
+      zub::Shared(args.shared, "--memory-limit", "memory the game's scripts may use (default 1024)"),
+  };
   // An empty GAME counts as none given, so a later one may still be given.
   line.positional = [&args](const std::string& arg) -> std::optional<std::string> {
     if (!args.game.empty()) return "only one GAME may be given";
     args.game = arg;
     return std::nullopt;
   };
+  line.afterProblem = line.Help();
+  line.summary = "play a game without a window, on a virtual clock, and check what it shows";
+  line.manualSections = {{"FILES", zub::kSavesFilesManual}, {"ENVIRONMENT", zub::kEnvironmentManual}};
   return line;
 }
 
-// Returns the exit status when the program ends before it plays.
-std::optional<int> ReadArguments(int argc, char** argv, Arguments& args) {
-  if (const auto code = HeadlessCommandLine(args).Read(argc, argv)) return code;
-  if (args.game.empty()) return Usage("GAME missing");
-  if (!args.expectFrames.empty()) {
-    if (!zub::IsDirectory(args.expectFrames))
-      return Usage("--expect-frames: " + args.expectFrames + " is not a directory");
-  }
-  return std::nullopt;
+std::string HelpText() {
+  Arguments unused;
+  return HeadlessCommandLine(unused).Help();
 }
 
 // The first difference from what was expected, for every check of the run.
@@ -161,13 +153,22 @@ struct Checks {
   }
 };
 
-}  // namespace
+// What a run leaves for its report.
+struct Played {
+  zub::PlaySetup setup;
+  std::unique_ptr<zub::HeadlessShell> shell;
+  std::unique_ptr<zub::FrameDumper> dumper;
+  OfflineSound sound;
+  zub::AudioFormat audioFormat;
+};
 
-int main(int argc, char** argv) {
-  Arguments args;
-  if (const auto code = ReadArguments(argc, argv, args)) return *code;
-
-  Checks checks;
+// Reads the command line and prepares the checks and the directories.
+// Returns the exit status when the program ends before it plays.
+std::optional<int> Read(int argc, char** argv, Arguments& args, Checks& checks) {
+  if (const auto code = HeadlessCommandLine(args).Read(argc, argv)) return code;
+  if (args.game.empty()) return Usage("GAME missing");
+  if (!args.expectFrames.empty() && !zub::IsDirectory(args.expectFrames))
+    return Usage("--expect-frames: " + args.expectFrames + " is not a directory");
   if (!args.expectFrames.empty() || !args.expectLog.empty()) {
     if (!zub::MakeDirectories(args.diffDir)) return Usage("--diff-dir: cannot make " + args.diffDir);
     if (!args.expectFrames.empty() && zub::SameFile(args.diffDir, args.expectFrames))
@@ -183,22 +184,27 @@ int main(int argc, char** argv) {
     Notice("cannot make " + args.shared.dumpDirectory);
     return zub::kExitNoGame;
   }
+  return std::nullopt;
+}
 
+// Loads and plays the game, checking each frame and log line as it comes.
+// Returns the run's exit status; without `played.shell` the game was never
+// played, and there is nothing to report.
+int Play(Arguments& args, Checks& checks, Played& played) {
   zub::IgnoreFileSizeSignal();
-  zub::PlaySetup setup;
+  zub::PlaySetup& setup = played.setup;
   setup.gamePath = args.game;
   setup.dataDirectory = args.shared.dataDir;
   setup.eventsFile = args.eventsFile;
   setup.notice = Notice;
   if (const int code = setup.Prepare(); code != 0) {
-    if (code == zub::kExitUsage) std::fputs(kUsage, stderr);
+    if (code == zub::kExitUsage) std::fputs(HelpText().c_str(), stderr);
     return code;
   }
   const zub::GameSource game = setup.game->Source();
   args.shell.events = setup.script.events;
   if (setup.script.hasSnapshot && !args.framesGiven) args.shell.frames = std::max<uint32_t>(1, setup.script.lastFrame);
 
-  zub::HeadlessShell* shellRef = nullptr;
   zub::MessageOptions messages;
   messages.program = "zub-headless";
   messages.logFile = args.shared.logFile;
@@ -208,7 +214,7 @@ int main(int argc, char** argv) {
       if (const auto report = checks.log->Line(line); report && !checks.Differed()) {
         checks.Found(*report);
         checks.logDiffered = true;
-        if (shellRef) shellRef->RequestClose();
+        if (played.shell) played.shell->RequestClose();
       }
     };
   zub::MessageRouter router(messages);
@@ -217,27 +223,24 @@ int main(int argc, char** argv) {
   router.Install();
   if (game.Playable()) zub::AnnounceSavesFolder();
 
-  std::unique_ptr<zub::FrameDumper> dumper;
-  if (!args.shared.dumpDirectory.empty()) dumper = std::make_unique<zub::FrameDumper>(args.shared.dumpDirectory);
+  if (!args.shared.dumpDirectory.empty())
+    played.dumper = std::make_unique<zub::FrameDumper>(args.shared.dumpDirectory);
   // The mixer runs offline: after every shown frame it renders the samples
   // of that frame's period, on this thread.
   zub::App* running = nullptr;
-  OfflineSound sound;
-  sound.keep = !args.audioOut.empty();
+  played.sound.keep = !args.audioOut.empty();
   args.shell.onPresent = [&](const zub::Surface& frame, uint32_t number) {
-    if (running) sound.RenderFrame(running->Sound(), running->FramePeriodMs());
-    if (dumper) dumper->Add(number, frame);
+    if (running) played.sound.RenderFrame(running->Sound(), running->FramePeriodMs());
+    if (played.dumper) played.dumper->Add(number, frame);
     if (checks.frames && !checks.Differed()) {
       if (const auto report = checks.frames->Compare(number, frame)) {
         checks.Found(*report);
-        if (shellRef) shellRef->RequestClose();
+        if (played.shell) played.shell->RequestClose();
       }
     }
   };
 
-  zub::HeadlessShell shell(std::move(args.shell));
-  shellRef = &shell;
-  zub::AudioFormat audioFormat;
+  played.shell = std::make_unique<zub::HeadlessShell>(std::move(args.shell));
   int code = zub::PlayGuarded("zub-headless", [&] {
     zub::AppOptions options;
     options.game = game;
@@ -245,10 +248,10 @@ int main(int argc, char** argv) {
     options.loader = setup.game.get();
     if (setup.usesSession) options.session = &setup.session;
     options.memoryLimit = args.shared.memoryLimit;
-    zub::App app(shell, std::make_unique<zub::OfflineAudioOutput>(), std::move(options));
+    zub::App app(*played.shell, std::make_unique<zub::OfflineAudioOutput>(), std::move(options));
     running = &app;
     const int main = app.Main();
-    audioFormat = app.Sound().Format();
+    played.audioFormat = app.Sound().Format();
     running = nullptr;
     const int result = main < 0 ? zub::kExitNoGame : app.Status();
     if (!game.Playable()) Notice(game.reason);
@@ -261,7 +264,13 @@ int main(int argc, char** argv) {
   router.Finish();
   zub::MessageRouter::Uninstall();
   if (args.strict && router.ErrorCount() > 0) code = zub::CombineExitStatus(code, zub::kExitStrictErrors);
+  return code;
+}
 
+// Tells what the checks found and writes what the run was asked to keep;
+// returns the exit status with their outcome.
+int Report(const Arguments& args, Checks& checks, Played& played, int code) {
+  const zub::HeadlessShell& shell = *played.shell;
   if (checks.frames && !checks.Differed())
     if (const auto report = checks.frames->Unseen(shell.FramesShown())) checks.Found(*report);
   if (checks.log && !checks.Differed())
@@ -277,11 +286,12 @@ int main(int argc, char** argv) {
     if (checks.frames) Notice(std::to_string(checks.frames->Compared()) + " expected frames matched");
     if (checks.log) Notice("the log matched " + args.expectLog);
   }
+  const zub::PlaySetup& setup = played.setup;
   if (setup.script.hasSnapshot && setup.session.UnusedValues() > 0 && !checks.Differed())
     Notice(std::to_string(setup.session.UnusedValues()) +
            " recorded values were never asked for: the replay went another way than the recording");
 
-  if (!args.audioOut.empty() && !zub::WriteWav(args.audioOut, audioFormat, sound.pcm)) {
+  if (!args.audioOut.empty() && !zub::WriteWav(args.audioOut, played.audioFormat, played.sound.pcm)) {
     Notice("cannot write " + args.audioOut + ": " + std::strerror(errno));
     code = zub::CombineExitStatus(code, zub::kExitNoGame);
   }
@@ -291,9 +301,20 @@ int main(int argc, char** argv) {
       code = zub::CombineExitStatus(code, zub::kExitNoGame);
     }
   }
-  if (dumper && !dumper->Finish()) {
+  if (played.dumper && !played.dumper->Finish()) {
     Notice("cannot write frames to " + args.shared.dumpDirectory);
     code = zub::CombineExitStatus(code, zub::kExitNoGame);
   }
   return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Arguments args;
+  Checks checks;
+  if (const auto code = Read(argc, argv, args, checks)) return *code;
+  Played played;
+  const int code = Play(args, checks, played);
+  return played.shell ? Report(args, checks, played, code) : code;
 }

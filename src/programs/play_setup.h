@@ -1,7 +1,8 @@
 #pragma once
-// What both programs do before the game starts: read the events file or
-// recording, load the game (a recording's into a scratch copy holding the
-// recorded files), and start the session that replays and records.
+// What the desktop player and the headless runner do before the game
+// starts: read the events file or recording, load the game (a recording's
+// into a scratch copy holding the recorded files), and start the session
+// that replays and records.
 #include <functional>
 #include <memory>
 #include <string>

@@ -25,24 +25,15 @@ namespace {
 
 constexpr const char* kUsageLine = "usage: zub [options] [GAME]";
 
-constexpr const char* kHelp =
+constexpr const char* kUsage =
     "usage: zub [options] [GAME]\n"
     "Plays a game. GAME is the game's directory or its zub.dat; a directory with\n"
     "main.zub and no zub.dat is played as it is, packed in memory as zubpack would\n"
-    "pack it (what it writes goes to GAME/.zub/). Without GAME, the game beside\n"
-    "this program is played.\n"
-    "\n"
-    "  -h, --help         show this help\n"
-    "  -v, --version      show the version\n"
-    "  --verbose          print both logs on the terminal\n"
-    "  --log FILE         write every message to FILE ('-' for the terminal)\n"
-    "  --record FILE      record the session (input, clock, date, files) into FILE\n"
-    "  --play FILE        play an events file or a recording; your input is ignored\n"
-    "                     until its last event\n"
-    "  --dump-frames DIR  write every shown frame as DIR/frame-NNNNN.png\n"
-    "  --data-dir DIR     keep saves in DIR where the game directory cannot take\n"
-    "                     them (default ~/.local/share/zub/NAME-HASH)\n"
-    "  --memory-limit MB  memory the game's scripts may use (default 1024)\n"
+    "pack it (what it writes goes to its saves folder). Without GAME, the game\n"
+    "beside this program is played.\n"
+    "\n";
+
+constexpr const char* kNotes =
     "\n"
     "Keys: arrows, Space, Ctrl, Shift and Return are the device's buttons; the\n"
     "mouse is the stylus. Game controllers work as the buttons. The player's own\n"
@@ -60,19 +51,32 @@ struct Arguments {
 };
 
 zub::CommandLine PlayerCommandLine(Arguments& args) {
-  zub::CommandLine line{"zub", kHelp, zub::kTitle, std::string(kHelp) + "\n" + zub::kExitStatusHelp,
-                        zub::SharedOptions(args.shared), nullptr};
-  line.options.insert(line.options.end(), {
-      {"--verbose", zub::Flag(args.verbose)},
-      {"--record", zub::Text(args.recordFile), "--record takes a file"},
-      {"--play", zub::Text(args.playFile), "--play takes a file"},
-  });
+  zub::CommandLine line{"zub", kUsage, kNotes, zub::kTitle};
+  line.options = {
+      {"-h, --help", zub::Help(), "", "", "show this help"},
+      {"-v, --version", zub::Version(), "", "", "show the version"},
+      {"--manual", zub::Manual()},
+      {"--verbose", zub::Flag(args.verbose), "", "", "print both logs on the terminal"},
+      zub::Shared(args.shared, "--log", "write every message to FILE ('-' for the terminal)"),
+      {"--record", zub::Text(args.recordFile), "--record takes a file", "FILE",
+       "record the session (input, clock, date, files) into FILE"},
+      {"--play", zub::Text(args.playFile), "--play takes a file", "FILE",
+       "play an events file or a recording; your input is ignored\nuntil its last event"},
+      zub::Shared(args.shared, "--dump-frames", "write every shown frame as DIR/frame-NNNNN.png"),
+      zub::Shared(args.shared, "--data-dir",
+                  "keep saves in DIR where the game directory cannot take\nthem (default ~/.local/share/zub/NAME-HASH)"),
+      zub::Shared(args.shared, "--memory-limit", "memory the game's scripts may use (default 1024)"),
+  };
   line.positional = [&args](const std::string& arg) -> std::optional<std::string> {
     if (args.gameGiven) return "only one GAME may be given";
     args.game = arg;
     args.gameGiven = true;
     return std::nullopt;
   };
+  line.afterProblem = line.Help() + "\n" + zub::kExitStatusHelp;
+  line.summary = "play a game made for handheld devices";
+  line.notesTitle = "KEYS";
+  line.manualSections = {{"FILES", zub::kSavesFilesManual}, {"ENVIRONMENT", zub::kEnvironmentManual}};
   return line;
 }
 

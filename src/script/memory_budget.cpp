@@ -1,19 +1,77 @@
 #include "script/memory_budget.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+
+#include "base/log.h"
 
 namespace zub {
 
+bool MemoryBudget::PlaceHeap() {
+  const size_t page = FixedMapping::PageSize();
+  const size_t wanted = (limit_ + limit_ / 8 + page - 1) / page * page;
+  constexpr size_t kSmallest = size_t{16} << 20;
+  int error = 0;
+  for (uint64_t address : kHeapAddresses) {
+    // Where the system cannot give the whole size, a smaller heap.
+    for (size_t size = wanted;; size = (size / 2 + page - 1) / page * page) {
+      error = mapping_.Map(address, size);
+      if (error != ENOMEM || size <= kSmallest) break;
+    }
+    if (error == 0) break;
+    if (error == ENOSYS) return false;  // no fixed mappings (the browser, whose addresses repeat anyway)
+  }
+  if (error != 0) {
+    Notice("the script heap cannot be placed at a fixed address (%s): the order of pairs over tables keyed by "
+           "tables may differ between runs, and save states are not available",
+           std::strerror(error));
+    return false;
+  }
+  const unsigned long long placed = reinterpret_cast<uintptr_t>(mapping_.Base());
+  const unsigned long long first = kHeapAddresses[0];
+  if (placed != first) Notice("the script heap's address %#llx is taken; this run places it at %#llx", first, placed);
+  heap_ = ArenaAllocator::Format(mapping_.Base(), mapping_.Size());
+  return true;
+}
+
+void MemoryBudget::PutBack(std::span<const uint8_t> bytes, size_t used) {
+  const size_t above = heap_.Used();
+  uint8_t* base = mapping_.Base();
+  std::memcpy(base, bytes.data(), bytes.size());
+  const size_t from = bytes.size();
+  if (above > from) {
+    // Whole pages go back to the system; the parts of pages at either end
+    // are cleared.
+    const size_t page = FixedMapping::PageSize();
+    const size_t pagesFrom = (from + page - 1) / page * page;
+    const size_t pagesTo = above / page * page;
+    if (pagesTo > pagesFrom) {
+      std::memset(base + from, 0, pagesFrom - from);
+      mapping_.Discard(pagesFrom, pagesTo - pagesFrom);
+      std::memset(base + pagesTo, 0, above - pagesTo);
+    } else {
+      std::memset(base + from, 0, above - from);
+    }
+  }
+  heap_ = ArenaAllocator::Adopt(base, mapping_.Size());
+  used_ = used;
+}
+
 void* MemoryBudget::Allocate(void* budget, void* block, size_t oldSize, size_t newSize) {
   auto* self = static_cast<MemoryBudget*>(budget);
+  ArenaAllocator& heap = self->heap_;
   if (newSize == 0) {
-    std::free(block);
+    if (heap)
+      heap.Free(block);
+    else
+      std::free(block);
     self->used_ -= oldSize;
     return nullptr;
   }
   if (newSize > oldSize && (self->used_ > self->limit_ || newSize - oldSize > self->limit_ - self->used_))
     return nullptr;  // over budget
-  void* moved = std::realloc(block, newSize);
+  void* moved = heap ? heap.Reallocate(block, newSize) : std::realloc(block, newSize);
   if (!moved) {
     if (newSize > oldSize) return nullptr;
     moved = block;  // the interpreter counts on a block never failing to shrink: keep the old one

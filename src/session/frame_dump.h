@@ -1,6 +1,6 @@
 #pragma once
 // Shown frames as files: DIR/frame-00001.png for the first frame shown, and
-// so on, as both programs' --dump-frames write them.
+// so on, as the --dump-frames of zub and zub-headless write them.
 #include <condition_variable>
 #include <cstdint>
 #include <deque>

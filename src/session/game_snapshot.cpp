@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <set>
 
-#include "base/case_folding.h"
+#include "base/game_layout.h"
 #include "platform/files.h"
 #include "platform/game_files.h"
 #include "storage/resource_pack.h"
@@ -16,14 +16,6 @@ namespace zub {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool IsPlugin(const std::string& name) {
-  return name.size() > 4 && AsciiLowered(name.substr(0, 4)) == "arm_" && EndsWithNoCase(name, ".so");
-}
-
-bool IsScreenshot(const std::string& name) {
-  return AsciiLowered(name).rfind("screenshot-", 0) == 0 && EndsWithNoCase(name, ".png");
-}
 
 // The regular files below `root` as paths relative to it, leaving out hidden
 // entries (a folder's saves folder among them). Links to directories are not
@@ -39,12 +31,12 @@ void ListFiles(const std::string& root, const std::string& below, std::set<std::
 // What belongs to the game itself rather than to what it writes.
 bool PartOfTheGame(const std::string& name, const GameSource& game) {
   if (name.find('/') != std::string::npos) return false;
-  if (IsPlugin(name) || IsScreenshot(name)) return true;
+  if (layout::IsPlugin(name, layout::LetterCase::kAny) || layout::IsScreenshot(name, layout::LetterCase::kAny)) return true;
   if (game.kind == GameSource::kFolder) {
     const auto& packed = game.packedFiles;
     return std::find(packed.begin(), packed.end(), name) != packed.end();
   }
-  return name == "zub.dat";
+  return layout::IsArchive(name, layout::LetterCase::kExact);
 }
 
 bool CopyFile(const std::string& from, const std::string& to, std::string* why) {
@@ -95,19 +87,16 @@ std::vector<SnapshotFile> CollectWritableFiles(const GameSource& game, const std
 
 std::unique_ptr<ScratchGame> ScratchGame::Make(const GameSource& game, const std::vector<SnapshotFile>& files,
                                                std::string* why) {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zub-replay-XXXXXX";
-  if (!mkdtemp(pattern.data())) {
-    if (why) *why = "cannot make a scratch directory in " + pattern + ": " + std::strerror(errno);
-    return nullptr;
-  }
-  std::unique_ptr<ScratchGame> scratch(new ScratchGame(pattern + "/"));
-  const std::string from = game.directory, to = scratch->directory_;
+  auto directory = TemporaryDirectory::Make("zub-replay", why);
+  if (!directory) return nullptr;
+  std::unique_ptr<ScratchGame> scratch(new ScratchGame(std::move(directory)));
+  const std::string from = game.directory, to = scratch->Directory();
   std::set<std::string> names;
   for (const DirectoryEntry& entry : ListDirectory(from).value_or(std::vector<DirectoryEntry>()))
     if (entry.kind == DirectoryEntry::kFile) names.insert(entry.name);
   for (const std::string& name : names) {
-    const bool copied = IsPlugin(name) || (PartOfTheGame(name, game) && !IsScreenshot(name));
+    const bool copied = layout::IsPlugin(name, layout::LetterCase::kAny) ||
+                        (PartOfTheGame(name, game) && !layout::IsScreenshot(name, layout::LetterCase::kAny));
     if (copied && !CopyFile(from + name, to + name, why)) return nullptr;
   }
   for (const SnapshotFile& file : files) {
@@ -124,11 +113,6 @@ std::unique_ptr<ScratchGame> ScratchGame::Make(const GameSource& game, const std
     }
   }
   return scratch;
-}
-
-ScratchGame::~ScratchGame() {
-  std::error_code ec;
-  fs::remove_all(directory_, ec);
 }
 
 }  // namespace zub

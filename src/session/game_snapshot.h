@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/temporary_directory.h"
+
 #include "session/session_file.h"
 #include "storage/game_source.h"
 
@@ -30,15 +32,12 @@ class ScratchGame {
  public:
   static std::unique_ptr<ScratchGame> Make(const GameSource& game, const std::vector<SnapshotFile>& files,
                                            std::string* why);
-  ~ScratchGame();
-  ScratchGame(const ScratchGame&) = delete;
-  ScratchGame& operator=(const ScratchGame&) = delete;
 
-  const std::string& Directory() const { return directory_; }
+  const std::string& Directory() const { return directory_->Path(); }
 
  private:
-  explicit ScratchGame(std::string directory) : directory_(std::move(directory)) {}
-  std::string directory_;
+  explicit ScratchGame(std::unique_ptr<TemporaryDirectory> directory) : directory_(std::move(directory)) {}
+  std::unique_ptr<TemporaryDirectory> directory_;
 };
 
 }  // namespace zub

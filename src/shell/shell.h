@@ -1,7 +1,9 @@
 #pragma once
 // What a window system gives the game shell: a window that shows the back
 // buffer, raw input events, a clock and a way to tell the user of a fatal
-// error. The desktop player and the headless runner each provide one.
+// error. There are four: the desktop's (backends/sdl), the browser's
+// (backends/web), the headless runner's (backends/headless) and the desktop
+// shell replaying a session (session/scripted_shell.h).
 #include <cstdint>
 #include <string>
 

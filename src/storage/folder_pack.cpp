@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "base/case_folding.h"
+#include "base/game_layout.h"
 #include "platform/files.h"
-#include "storage/pack_writer.h"
 #include "storage/resource_pack.h"
 
 namespace zub {
@@ -33,22 +33,19 @@ std::optional<std::vector<Entry>> EntriesOf(const std::string& dir, std::string*
   return entries;
 }
 
-bool StartsWithNoCase(const std::string& name, const std::string& prefix) {
-  return name.size() >= prefix.size() && AsciiLowered(name.substr(0, prefix.size())) == prefix;
-}
-
 }  // namespace
 
 std::optional<std::string> SkipReason(const std::string& name, bool directory) {
   if (directory) return name + "/: a subdirectory; only the files of the folder itself are packed";
-  const std::string lower = AsciiLowered(name);
-  if (lower == "zub.dat") return name + ": the archive itself; it is written, never packed";
-  if (lower == "zub.ini") return name + ": the startup settings lie beside zub.dat, not in it";
-  if (EndsWithNoCase(name, ".zubff")) return name + ": a file the game writes; it lies beside zub.dat, not in it";
-  if (StartsWithNoCase(name, "screenshot-") && EndsWithNoCase(name, ".png"))
+  using layout::LetterCase;
+  if (layout::IsArchive(name, LetterCase::kAny)) return name + ": the archive itself; it is written, never packed";
+  if (layout::IsStartupSettings(name, LetterCase::kAny))
+    return name + ": the startup settings lie beside zub.dat, not in it";
+  if (layout::IsOwnFile(name, LetterCase::kAny))
+    return name + ": a file the game writes; it lies beside zub.dat, not in it";
+  if (layout::IsScreenshot(name, LetterCase::kAny))
     return name + ": a screenshot the player saved (F12 saves them beside zub.dat)";
-  if (StartsWithNoCase(name, "arm_") && EndsWithNoCase(name, ".so"))
-    return name + ": a plug-in; plug-ins lie beside zub.dat, not in it";
+  if (layout::IsPlugin(name, LetterCase::kAny)) return name + ": a plug-in; plug-ins lie beside zub.dat, not in it";
   return std::nullopt;
 }
 
@@ -56,10 +53,11 @@ bool FolderHasMainScript(const std::string& dir) {
   const auto entries = EntriesOf(dir, nullptr);
   if (!entries) return false;
   return std::any_of(entries->begin(), entries->end(),
-                     [](const Entry& e) { return !e.directory && AsciiLowered(e.name) == "main.zub"; });
+                     [](const Entry& e) { return !e.directory && AsciiLowered(e.name) == layout::kMainScript; });
 }
 
-std::optional<FolderPack> PackFolder(const std::string& dir, const FolderPackOptions& options, std::string* error) {
+std::optional<FolderMembers> ReadFolderMembers(const std::string& dir, const MemberConverter& convert,
+                                               std::string* error) {
   auto fail = [error](const std::string& why) {
     if (error) *error = why;
     return std::nullopt;
@@ -72,16 +70,11 @@ std::optional<FolderPack> PackFolder(const std::string& dir, const FolderPackOpt
   if (!entries) return std::nullopt;
   std::sort(entries->begin(), entries->end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
 
-  FolderPack pack;
-  struct Packed {
-    std::string file;
-    PackMember member;
-  };
-  std::vector<Packed> packed;
-  std::string refused;  // every file that cannot be converted, so one run names them all
+  FolderMembers folder;
+  std::vector<std::pair<std::string, PackMember>> packed;  // file, member
   for (const Entry& entry : *entries) {
     if (auto why = SkipReason(entry.name, entry.directory)) {
-      pack.skipped.push_back(std::move(*why));
+      folder.skipped.push_back(std::move(*why));
       continue;
     }
     const std::string path = WithSlash(dir) + entry.name;
@@ -89,30 +82,57 @@ std::optional<FolderPack> PackFolder(const std::string& dir, const FolderPackOpt
     if (!bytes) return fail("cannot read " + path + ": " + std::strerror(errno));
     std::string member = entry.name;
     std::string why;
-    if (options.convert && !options.convert(member, *bytes, why)) {
-      refused += (refused.empty() ? "" : "; ") + path + ": " + why;
+    if (convert && !convert(member, *bytes, why)) {
+      folder.problems.push_back({entry.name, path + ": " + why});
       continue;
     }
     member = AsciiLowered(member);
-    for (const Packed& p : packed)
-      if (p.member.name == member) return fail(p.file + " and " + entry.name + " both make the member " + member);
-    packed.push_back({entry.name, {member, std::move(*bytes), options.compress ? PackMember::kBest : PackMember::kStored}});
+    if (member.size() >= kPackNameSize) {
+      folder.problems.push_back({entry.name, path + ": its member name " + member + " is " +
+                                                 std::to_string(member.size()) + " bytes long; at most " +
+                                                 std::to_string(kPackNameSize - 1) + " fit in an archive"});
+      continue;
+    }
+    const auto same = std::find_if(packed.begin(), packed.end(), [&](const auto& p) { return p.second.name == member; });
+    if (same != packed.end()) {
+      folder.problems.push_back({entry.name, same->first + " and " + entry.name + " both make the member " + member});
+      continue;
+    }
+    packed.push_back({entry.name, {member, std::move(*bytes)}});
   }
-  if (!refused.empty()) return fail(refused);
-  std::sort(packed.begin(), packed.end(),
-            [](const Packed& a, const Packed& b) { return a.member.name < b.member.name; });
-  if (options.requireMain &&
-      std::none_of(packed.begin(), packed.end(), [](const Packed& p) { return p.member.name == "main.zub"; }))
+  std::sort(packed.begin(), packed.end(), [](const auto& a, const auto& b) { return a.second.name < b.second.name; });
+  for (auto& [file, member] : packed) {
+    folder.files.push_back(file);
+    folder.members.push_back(std::move(member));
+  }
+  return folder;
+}
+
+std::optional<FolderPack> PackFolder(const std::string& dir, const FolderPackOptions& options, std::string* error) {
+  auto fail = [error](const std::string& why) {
+    if (error) *error = why;
+    return std::nullopt;
+  };
+  auto folder = ReadFolderMembers(dir, options.convert, error);
+  if (!folder) return std::nullopt;
+  if (!folder->problems.empty()) {
+    std::string all;  // every problem, so one run names them all
+    for (const FolderMembers::Problem& p : folder->problems) all += (all.empty() ? "" : "; ") + p.why;
+    return fail(all);
+  }
+  if (options.requireMain && std::none_of(folder->members.begin(), folder->members.end(),
+                                          [](const PackMember& m) { return m.name == layout::kMainScript; }))
     return fail(dir + " has no main.zub, the game's main script");
 
-  std::vector<PackMember> members;
-  for (Packed& p : packed) {
-    pack.files.push_back(p.file);
-    pack.members.push_back(p.member.name);
-    members.push_back(std::move(p.member));
+  FolderPack pack;
+  pack.files = std::move(folder->files);
+  pack.skipped = std::move(folder->skipped);
+  for (PackMember& m : folder->members) {
+    pack.members.push_back(m.name);
+    if (!options.compress) m.mode = PackMember::kStored;
   }
   std::string why;
-  auto archive = BuildArchive(members, &why);
+  auto archive = BuildArchive(folder->members, &why);
   if (!archive) return fail(why);
   pack.archive = std::move(*archive);
   return pack;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "storage/pack_writer.h"
+
 namespace zub {
 
 // Turns the bytes of a file into the member they are stored as: may rename
@@ -30,6 +32,24 @@ struct FolderPack {
   std::vector<std::string> skipped;  // one line for each entry left out, saying why
   std::vector<uint8_t> archive;
 };
+
+// What a folder's files become before the archive is built: each member
+// with its bytes, and every file that stops the folder from packing.
+struct FolderMembers {
+  struct Problem {
+    std::string file;  // as named in the folder
+    std::string why;   // the whole message, as the packer reports it
+  };
+  std::vector<std::string> files;  // in member order
+  std::vector<PackMember> members;  // sorted by name
+  std::vector<std::string> skipped;
+  std::vector<Problem> problems;  // a refused picture, a name too long, two files making one member
+};
+
+// The members of `dir` by the packer's rules, with every problem found in
+// one pass. Fails (with a reason) only when the folder cannot be read.
+std::optional<FolderMembers> ReadFolderMembers(const std::string& dir, const MemberConverter& convert,
+                                               std::string* error);
 
 // Packs the regular files of `dir` (not its subdirectories, nor entries
 // whose name starts with '.') in the order of their member names, so the same

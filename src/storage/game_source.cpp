@@ -1,5 +1,6 @@
 #include "storage/game_source.h"
 
+#include "base/game_layout.h"
 #include "platform/files.h"
 #include "storage/folder_pack.h"
 #include "storage/resource_pack.h"
@@ -24,7 +25,7 @@ std::string GameDirectoryArgument(const std::string& arg) {
   const std::string path = WithoutTrailingSlash(arg);
   const size_t slash = path.rfind('/');
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (FileExists(path) && name == "zub.dat") return slash == std::string::npos ? "./" : path.substr(0, slash + 1);
+  if (FileExists(path) && layout::IsArchive(name, layout::LetterCase::kExact)) return slash == std::string::npos ? "./" : path.substr(0, slash + 1);
   return arg;
 }
 
@@ -35,7 +36,7 @@ GameSource ProbeGame(const std::string& path) {
   const std::string& dir = source.shown;
   if (FileExists(dir)) return NoGame(source, dir + " is not a game directory (a game is a directory holding zub.dat)");
   if (!IsDirectory(dir)) return NoGame(source, dir + " does not exist");
-  const std::string archive = source.directory + "zub.dat";
+  const std::string archive = source.directory + std::string(layout::kArchive);
   const bool folder = FolderHasMainScript(source.directory);
   if (!FileExists(archive)) {
     if (folder) {
@@ -48,7 +49,7 @@ GameSource ProbeGame(const std::string& path) {
   ResourcePack pack;
   if (!pack.OpenPath(archive)) return NoGame(source, dir + "/zub.dat is not a game archive");
   PackEntry entry;
-  if (!pack.Extract("main.zub", entry)) {
+  if (!pack.Extract(std::string(layout::kMainScript), entry)) {
     if (const auto size = FileSize(archive); size && *size < pack.EndOffset())
       return NoGame(source, dir + "/zub.dat is cut short (a damaged or unfinished copy)");
     return NoGame(source, "main.zub is missing from " + dir + "/zub.dat");

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <string>
 
 #include "backends/headless/offline_audio.h"
 
@@ -233,8 +234,8 @@ std::vector<uint8_t> BusyModule(int channels, unsigned seed) {
   if (channels == 4) {
     std::memcpy(mod.data() + 1080, "M.K.", 4);
   } else {
-    mod[1080] = static_cast<uint8_t>('0' + channels);
-    std::memcpy(mod.data() + 1081, "CHN", 3);
+    const std::string signature = std::to_string(channels) + (channels < 10 ? "CHN" : "CH");
+    std::memcpy(mod.data() + 1080, signature.data(), 4);
   }
   const uint16_t periods[12] = {856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 480, 453};
   static const uint8_t kEffects[4][2] = {{0x4, 0x46}, {0xA, 0x02}, {0x0, 0x37}, {0xC, 0x30}};

@@ -20,7 +20,7 @@ void HostFixture::SetUp() {
   inputs.sound = &sound;
   inputs.keys = &keys;
   inputs.ignoredIncludes = &ignoredIncludes;
-  inputs.functions = Registry();
+  inputs.bindings = Bindings();
   inputs.clock = &clock;
   inputs.measuredRate = [] { return uint16_t{0}; };
   inputs.memoryLimit = memoryLimit;
@@ -34,11 +34,10 @@ void HostFixture::TearDown() {
 }
 
 void HostFixture::Execute(const std::string& lua, bool inFrame) {
-  lua_State* L = host->L;
+  lua_State* L = host->Lua();
   ASSERT_EQ(luaL_loadbuffer(L, lua.data(), lua.size(), "=test"), 0) << ErrorText(L);
-  host->currentDisplay = inFrame ? display.get() : nullptr;
+  ScriptHost::FrameScope frame(*host, inFrame ? display.get() : nullptr);
   const int status = lua_pcall(L, 0, 0, 0);
-  host->currentDisplay = nullptr;
   ASSERT_EQ(status, 0) << ErrorText(L);
 }
 
@@ -47,17 +46,17 @@ void HostFixture::RunOutsideFrame(const std::string& lua) { Execute(lua, false);
 
 std::string HostFixture::Eval(const std::string& expression) {
   Run("__result = tostring(" + expression + ")");
-  lua_getglobal(host->L, "__result");
-  std::string value = lua_tostring(host->L, -1) ? lua_tostring(host->L, -1) : "";
-  lua_pop(host->L, 1);
+  lua_getglobal(host->Lua(), "__result");
+  std::string value = lua_tostring(host->Lua(), -1) ? lua_tostring(host->Lua(), -1) : "";
+  lua_pop(host->Lua(), 1);
   return value;
 }
 
 double HostFixture::Number(const std::string& expression) {
   Run("__number = " + expression);
-  lua_getglobal(host->L, "__number");
-  const double value = lua_tonumber(host->L, -1);
-  lua_pop(host->L, 1);
+  lua_getglobal(host->Lua(), "__number");
+  const double value = lua_tonumber(host->Lua(), -1);
+  lua_pop(host->Lua(), 1);
   return value;
 }
 

@@ -13,6 +13,7 @@
 #include "input/key_assignment.h"
 #include "input/shell_event.h"
 #include "platform/clock.h"
+#include "lib/script_tables.h"
 #include "script/script_host.h"
 #include "support/game_runner.h"
 
@@ -29,6 +30,8 @@ class HostFixture : public ::testing::Test {
   // Evaluates an expression (inside a frame) and returns it as text via tostring.
   std::string Eval(const std::string& expression);
   double Number(const std::string& expression);
+
+  ScriptTables& Tables() { return TablesOf(*host); }
 
   // Events as the App hands them to the host.
   void Key(ShellEvent::Kind kind, int32_t code) { host->Deliver({.kind = kind, .code = code}); }

@@ -4,17 +4,15 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 
+#include "base/game_layout.h"
 #include "graphics/png_writer.h"
 
 namespace zub {
 
 std::optional<std::string> SaveNumberedScreenshot(const Surface& surface, const std::string& directory) {
   for (int number = 1; number <= 9999; ++number) {
-    char name[32];
-    std::snprintf(name, sizeof name, "screenshot-%04d.png", number);
-    const std::string path = directory + name;
+    const std::string path = directory + layout::Screenshot(number);
     // Claim the name first so an existing file is never overwritten.
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {

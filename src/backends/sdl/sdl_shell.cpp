@@ -147,9 +147,9 @@ bool SdlShell::CreateWindow(const std::string& title, int32_t width, int32_t hei
   window->naturalWidth = width;
   window->naturalHeight = height;
   window->orientation = orientation;
-  const bool swapped = orientation == 1 || orientation == 3;
-  window->width = swapped ? height : width;
-  window->height = swapped ? width : height;
+  const BufferSize buffer = OrientedSize(orientation, width, height);
+  window->width = buffer.width;
+  window->height = buffer.height;
 
   int fits = 1;
   SDL_Rect usable;
@@ -213,7 +213,7 @@ WindowPreferences SdlShell::GetWindowPreferences() const {
   return now;
 }
 
-void SdlShell::ToggleFullscreen() {
+void SdlShell::ToggleFullScreen() {
   if (!window_) return;
   const bool full = (SDL_GetWindowFlags(window_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   if (!full) preferences_ = GetWindowPreferences();  // remember the windowed zoom
@@ -232,103 +232,116 @@ bool SdlShell::PollEvent(ShellEvent& event) {
   SDL_Event e;
   while (pending_.empty() && SDL_PollEvent(&e)) Translate(&e);
   // While no frames run (paused, unfocused) the overlay still changes.
-  if (overlay_ && overlay_->Version() != overlayShown_ && (paused_ || !focused_)) Redraw();
+  if (overlay_ && overlay_->Version() != overlayShown_ && !playerKeys_.Active()) Redraw();
   if (pending_.empty()) return false;
   event = pending_.front();
   pending_.pop_front();
   return true;
 }
 
-bool SdlShell::Translate(const void* sdlEvent) {
+void SdlShell::Translate(const void* sdlEvent) {
   const SDL_Event& e = *static_cast<const SDL_Event*>(sdlEvent);
   ShellEvent event;
-  auto emit = [this](const ShellEvent& ev) { pending_.push_back(ev); };
-  auto emitAll = [this](const std::vector<ShellEvent>& evs) { pending_.insert(pending_.end(), evs.begin(), evs.end()); };
+  std::vector<ShellEvent> out;
   switch (e.type) {
     case SDL_QUIT:
-      event.kind = ShellEvent::kClose;
-      emit(event);
-      return true;
+      pending_.push_back(ShellEvent{ShellEvent::kClose});
+      return;
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-          focused_ = true;
-          if (paused_) return false;  // the Pause key holds the game
-          event.kind = ShellEvent::kActivate;
-          break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
-          focused_ = false;
-          if (paused_) return false;
-          event.kind = ShellEvent::kDeactivate;
-          break;
+          playerKeys_.SetFocused(e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED, out);
+          Emit(out);
+          return;
         case SDL_WINDOWEVENT_CLOSE:
-          event.kind = ShellEvent::kClose;
-          break;
+          pending_.push_back(ShellEvent{ShellEvent::kClose});
+          return;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
           // No frames run while the game is paused: show the last one again.
-          if (paused_ || !focused_) Redraw();
-          return false;
+          if (!playerKeys_.Active()) Redraw();
+          return;
         default:
-          return false;
+          return;
       }
-      emit(event);
-      return true;
     case SDL_MOUSEWHEEL:
       if (overlay_ && overlay_->ConsoleShown()) overlay_->ScrollConsole(e.wheel.y * 3);
-      return false;
+      return;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
-      if (PlayerKey(&e)) return false;
-      const SDL_Keycode key = e.key.keysym.sym;
-      const bool down = e.type == SDL_KEYDOWN;
-      event.kind = down ? ShellEvent::kKeyDown : ShellEvent::kKeyUp;
-      event.code = VirtualKeyFromSdl(key);
-      event.repeat = e.key.repeat != 0;
-      if (event.code == 0) return false;
-      emit(event);
-      return true;
+      PlayerKeys::Key key;
+      key.code = VirtualKeyFromSdl(e.key.keysym.sym);
+      key.down = e.type == SDL_KEYDOWN;
+      key.repeat = e.key.repeat != 0;
+      key.alt = (e.key.keysym.mod & KMOD_ALT) != 0;
+      key.control = (e.key.keysym.mod & KMOD_CTRL) != 0;
+      playerKeys_.HandleKey(key, key.code, out);
+      Emit(out);
+      return;
     }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-    case SDL_MOUSEMOTION: {
-      if (!window_) return false;
-      int32_t x, y;
-      if (e.type == SDL_MOUSEMOTION) {
-        if (!window_->penDown) return false;
-        event.kind = ShellEvent::kPenMove;
-        x = e.motion.x;
-        y = e.motion.y;
-      } else {
-        if (e.button.button != SDL_BUTTON_LEFT) return false;
-        // A click that hides the error overlay stays the player's.
-        if (e.type == SDL_MOUSEBUTTONDOWN && overlay_ && overlay_->DismissError()) {
-          swallowClick_ = true;
-          return false;
-        }
-        if (e.type == SDL_MOUSEBUTTONUP && swallowClick_) {
-          swallowClick_ = false;
-          return false;
-        }
-        window_->penDown = e.type == SDL_MOUSEBUTTONDOWN;
-        event.kind = window_->penDown ? ShellEvent::kPenDown : ShellEvent::kPenUp;
-        x = e.button.x;
-        y = e.button.y;
-      }
-      // Window pixels to back-buffer pixels, through the picture's placement.
-      int outputWidth = 0, outputHeight = 0;
-      SDL_GetRendererOutputSize(window_->renderer, &outputWidth, &outputHeight);
-      const Placement at = Place(window_->width, window_->height, outputWidth, outputHeight);
-      if (at.width > 0 && at.height > 0) {
-        x = static_cast<int32_t>(std::floor(static_cast<double>(x - at.x) * window_->width / at.width));
-        y = static_cast<int32_t>(std::floor(static_cast<double>(y - at.y) * window_->height / at.height));
-      }
-      BufferToDevice(window_->orientation, window_->naturalWidth, window_->naturalHeight, x, y);
-      event.x = x;
-      event.y = y;
-      emit(event);
-      return true;
+    case SDL_MOUSEMOTION:
+      Pointer(sdlEvent);
+      return;
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+    case SDL_CONTROLLERAXISMOTION:
+      Controller(sdlEvent);
+      return;
+    default:
+      return;
+  }
+}
+
+void SdlShell::Pointer(const void* sdlEvent) {
+  const SDL_Event& e = *static_cast<const SDL_Event*>(sdlEvent);
+  if (!window_) return;
+  ShellEvent event;
+  int32_t x, y;
+  if (e.type == SDL_MOUSEMOTION) {
+    if (!window_->penDown) return;
+    event.kind = ShellEvent::kPenMove;
+    x = e.motion.x;
+    y = e.motion.y;
+  } else {
+    if (e.button.button != SDL_BUTTON_LEFT) return;
+    if (e.type == SDL_MOUSEBUTTONDOWN && !playerKeys_.ClickReachesGame()) {
+      swallowClick_ = true;
+      return;
     }
+    if (e.type == SDL_MOUSEBUTTONUP && swallowClick_) {
+      swallowClick_ = false;
+      return;
+    }
+    window_->penDown = e.type == SDL_MOUSEBUTTONDOWN;
+    event.kind = window_->penDown ? ShellEvent::kPenDown : ShellEvent::kPenUp;
+    x = e.button.x;
+    y = e.button.y;
+  }
+  // Window pixels to the device's, through the picture's placement.
+  int outputWidth = 0, outputHeight = 0;
+  SDL_GetRendererOutputSize(window_->renderer, &outputWidth, &outputHeight);
+  const Placement at = Place(window_->width, window_->height, outputWidth, outputHeight);
+  if (at.width > 0 && at.height > 0) {
+    const ShownPicture shown{static_cast<double>(at.x), static_cast<double>(at.y), static_cast<double>(at.width),
+                             static_cast<double>(at.height)};
+    PointerToDevice(x, y, shown, window_->orientation, window_->naturalWidth, window_->naturalHeight, event.x,
+                    event.y);
+  } else {
+    BufferToDevice(window_->orientation, window_->naturalWidth, window_->naturalHeight, x, y);
+    event.x = x;
+    event.y = y;
+  }
+  pending_.push_back(event);
+}
+
+void SdlShell::Controller(const void* sdlEvent) {
+  const SDL_Event& e = *static_cast<const SDL_Event*>(sdlEvent);
+  switch (e.type) {
     case SDL_CONTROLLERDEVICEADDED:
       if (window_ && SDL_IsGameController(e.cdevice.which)) {
         if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
@@ -336,7 +349,7 @@ bool SdlShell::Translate(const void* sdlEvent) {
           if (!window_->pads.emplace(id, pad).second) SDL_GameControllerClose(pad);
         }
       }
-      return false;
+      return;
     case SDL_CONTROLLERDEVICEREMOVED:
       if (window_) {
         auto it = window_->pads.find(e.cdevice.which);
@@ -345,19 +358,19 @@ bool SdlShell::Translate(const void* sdlEvent) {
           window_->pads.erase(it);
         }
       }
-      emitAll(controllers_.Removed(e.cdevice.which));
-      return !pending_.empty();
+      Emit(controllers_.Removed(e.cdevice.which));
+      return;
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP:
       if (const auto button = PadButtonFromSdl(e.cbutton.button))
-        emitAll(controllers_.Button(e.cbutton.which, *button, e.type == SDL_CONTROLLERBUTTONDOWN));
-      return !pending_.empty();
+        Emit(controllers_.Button(e.cbutton.which, *button, e.type == SDL_CONTROLLERBUTTONDOWN));
+      return;
     case SDL_CONTROLLERAXISMOTION:
       if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX || e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
-        emitAll(controllers_.Stick(e.caxis.which, e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY, e.caxis.value));
-      return !pending_.empty();
+        Emit(controllers_.Stick(e.caxis.which, e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY, e.caxis.value));
+      return;
     default:
-      return false;
+      return;
   }
 }
 
@@ -417,71 +430,7 @@ void SdlShell::Redraw() {
   SDL_RenderPresent(window_->renderer);
 }
 
-bool SdlShell::PlayerKey(const void* sdlEvent) {
-  const SDL_Event& e = *static_cast<const SDL_Event*>(sdlEvent);
-  const SDL_Keycode key = e.key.keysym.sym;
-  const bool down = e.type == SDL_KEYDOWN;
-  const bool press = down && !e.key.repeat;
-  if (!down) {
-    const auto swallowed = std::find(swallowedKeys_.begin(), swallowedKeys_.end(), key);
-    if (swallowed != swallowedKeys_.end()) {
-      swallowedKeys_.erase(swallowed);
-      return true;
-    }
-  }
-  auto take = [&] {
-    if (press) swallowedKeys_.push_back(key);
-    return true;
-  };
-  if (key == SDLK_F11 || (key == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT))) {
-    if (press) ToggleFullscreen();
-    return true;
-  }
-  switch (key) {
-    case SDLK_F12:
-      if (press) screenshotRequested_ = true;
-      return true;
-    case SDLK_F1:
-      if (press && overlay_) {
-        overlay_->ToggleConsole();
-        Redraw();
-      }
-      return true;
-    case SDLK_F5:
-      if (press) pending_.push_back(ShellEvent{ShellEvent::kReload});
-      return true;
-    case SDLK_F8:
-      if (press) pending_.push_back(ShellEvent{ShellEvent::kToggleMute});
-      return true;
-    case SDLK_PAUSE:
-      if (press) SetPaused(!paused_);
-      return true;
-    default:
-      break;
-  }
-  if (!press || !overlay_) return false;
-  if (key == SDLK_ESCAPE && overlay_->DismissError()) {
-    Redraw();
-    return take();
-  }
-  if (key == SDLK_c && (e.key.keysym.mod & KMOD_CTRL) && overlay_->ErrorShown()) {
-    SDL_SetClipboardText(overlay_->ErrorText().c_str());
-    return take();
-  }
-  return false;
-}
-
-void SdlShell::SetPaused(bool paused) {
-  if (paused == paused_) return;
-  paused_ = paused;
-  // Pausing is a focus loss for the game; resuming a focus gain, unless the
-  // window has lost the focus meanwhile.
-  if (paused) {
-    if (focused_) pending_.push_back(ShellEvent{ShellEvent::kDeactivate});
-  } else if (focused_) {
-    pending_.push_back(ShellEvent{ShellEvent::kActivate});
-  }
-}
+void SdlShell::CopyText(const std::string& text) { SDL_SetClipboardText(text.c_str()); }
 
 bool SdlShell::StopRequestedWhileBusy() {
   bool stop = false;

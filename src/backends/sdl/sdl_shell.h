@@ -14,11 +14,12 @@
 #include <vector>
 
 #include "input/controller_map.h"
+#include "shell/player_keys.h"
 #include "shell/shell.h"
 
 namespace zub {
 
-class SdlShell : public Shell {
+class SdlShell : public Shell, private PlayerKeys::Actions {
  public:
   SdlShell();
   ~SdlShell() override;
@@ -31,7 +32,10 @@ class SdlShell : public Shell {
   Clock& GetClock() override { return clock_; }
   void SetWindowPreferences(const WindowPreferences& preferences) override { preferences_ = preferences; }
   WindowPreferences GetWindowPreferences() const override;
-  void SetOverlay(Overlay* overlay) override { overlay_ = overlay; }
+  void SetOverlay(Overlay* overlay) override {
+    overlay_ = overlay;
+    playerKeys_.SetOverlay(overlay);
+  }
   bool StopRequestedWhileBusy() override;
 
   // Asked at every poll; true raises and restores the window.
@@ -48,12 +52,16 @@ class SdlShell : public Shell {
 
  private:
   struct Window;
-  // Handles one SDL event; returns true when it produced shell events.
-  bool Translate(const void* sdlEvent);
-  // The player's own keys; true when the key is the player's.
-  bool PlayerKey(const void* sdlEvent);
-  void ToggleFullscreen();
-  void SetPaused(bool paused);
+  // Handles one SDL event.
+  void Translate(const void* sdlEvent);
+  // The mouse as the stylus, and the game controllers as the buttons.
+  void Pointer(const void* sdlEvent);
+  void Controller(const void* sdlEvent);
+  void Emit(const std::vector<ShellEvent>& events) { pending_.insert(pending_.end(), events.begin(), events.end()); }
+  void ToggleFullScreen() override;
+  void RequestScreenshot() override { screenshotRequested_ = true; }
+  void CopyText(const std::string& text) override;
+  void ShowOverlay() override { Redraw(); }
   // Shows the last frame and the overlay again.
   void Redraw();
 
@@ -66,12 +74,10 @@ class SdlShell : public Shell {
   bool screenshotRequested_ = false;
   Overlay* overlay_ = nullptr;
   uint64_t overlayShown_ = ~0ull;  // the overlay version in the window
-  bool paused_ = false;            // by the Pause key
-  bool focused_ = true;
+  PlayerKeys playerKeys_{*this};
   uint32_t signalsSeen_ = 0;
   uint32_t escHeldSince_ = 0;  // while a stuck script runs
-  std::vector<int32_t> swallowedKeys_;  // key ups that stay the player's
-  bool swallowClick_ = false;
+  bool swallowClick_ = false;  // the release of a click that hid an error
 };
 
 // SDL key code to the platform's virtual-key code; 0 for keys it has none for.

@@ -108,7 +108,7 @@ struct WebShellEvents {
     auto* shell = static_cast<WebShell*>(data);
     if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) {
       if (e->button != 0) return EM_FALSE;
-      if (shell->ClickReachesGame()) shell->Pen(ShellEvent::kPenDown, e->clientX, e->clientY);
+      if (shell->playerKeys_.ClickReachesGame()) shell->Pen(ShellEvent::kPenDown, e->clientX, e->clientY);
       return EM_TRUE;
     }
     if (!shell->penDown_ || shell->touch_ >= 0) return EM_FALSE;
@@ -124,7 +124,7 @@ struct WebShellEvents {
       const EmscriptenTouchPoint& t = e->touches[i];
       if (!t.isChanged) continue;
       if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
-        if (shell->touch_ >= 0 || shell->penDown_ || !shell->ClickReachesGame()) continue;
+        if (shell->touch_ >= 0 || shell->penDown_ || !shell->playerKeys_.ClickReachesGame()) continue;
         shell->touch_ = t.identifier;
         shell->Pen(ShellEvent::kPenDown, t.clientX, t.clientY);
       } else if (t.identifier == shell->touch_) {
@@ -141,13 +141,17 @@ struct WebShellEvents {
 
   static EM_BOOL Focus(int type, const EmscriptenFocusEvent*, void* data) {
     auto* shell = static_cast<WebShell*>(data);
-    shell->SetActivation(type == EMSCRIPTEN_EVENT_FOCUS, shell->visible_, shell->paused_);
+    std::vector<ShellEvent> out;
+    shell->playerKeys_.SetFocused(type == EMSCRIPTEN_EVENT_FOCUS, out);
+    shell->Emit(out);
     return EM_FALSE;
   }
 
   static EM_BOOL Visibility(int, const EmscriptenVisibilityChangeEvent* e, void* data) {
     auto* shell = static_cast<WebShell*>(data);
-    shell->SetActivation(shell->focused_, !e->hidden, shell->paused_);
+    std::vector<ShellEvent> out;
+    shell->playerKeys_.SetVisible(!e->hidden, out);
+    shell->Emit(out);
     return EM_FALSE;
   }
 
@@ -178,9 +182,9 @@ bool WebShell::CreateWindow(const std::string&, int32_t width, int32_t height, i
   naturalWidth_ = width;
   naturalHeight_ = height;
   orientation_ = orientation;
-  const bool swapped = orientation == 1 || orientation == 3;
-  width_ = swapped ? height : width;
-  height_ = swapped ? width : height;
+  const BufferSize buffer = OrientedSize(orientation, width, height);
+  width_ = buffer.width;
+  height_ = buffer.height;
   if (emscripten_set_canvas_element_size(kCanvas, width_, height_) != EMSCRIPTEN_RESULT_SUCCESS) {
     std::fprintf(stderr, "zub: the page has no canvas %s\n", kCanvas);
     return false;
@@ -197,11 +201,9 @@ void WebShell::DestroyWindow() {
   WebShellEvents::Listen(nullptr);
   open_ = false;
   pending_.clear();
-  keysDown_.clear();
+  playerKeys_.Reset();
   penDown_ = false;
   touch_ = -1;
-  swallowed_.clear();
-  paused_ = false;
   zub_put_overlay(nullptr, 0, 0);
   overlayOnPage_ = false;
 }
@@ -213,103 +215,30 @@ bool WebShell::PollEvent(ShellEvent& event) {
   return true;
 }
 
-bool WebShell::PlayerKey(bool down, int32_t domKeyCode, bool repeat, bool control) {
-  const bool press = down && !repeat;
-  if (!down) {
-    const auto swallowed = std::find(swallowed_.begin(), swallowed_.end(), domKeyCode);
-    if (swallowed != swallowed_.end()) {
-      swallowed_.erase(swallowed);
-      return true;
-    }
-  }
-  switch (domKeyCode) {
-    case KeyCode("f1"):
-      if (press && overlay_) overlay_->ToggleConsole();
-      ShowOverlay();
-      return true;
-    case KeyCode("f8"):
-      if (press) Emit(ShellEvent{ShellEvent::kToggleMute});
-      return true;
-    case KeyCode("pause"):
-      if (press) SetActivation(focused_, visible_, !paused_);
-      return true;
-    case KeyCode("escape"):
-      if (press && overlay_ && overlay_->DismissError()) {
-        swallowed_.push_back(domKeyCode);
-        ShowOverlay();
-        return true;
-      }
-      return false;
-    case KeyCode("c"):
-      if (press && control && overlay_ && overlay_->ErrorShown()) {
-        zub_copy_text(overlay_->ErrorText().c_str());
-        swallowed_.push_back(domKeyCode);
-        return true;
-      }
-      return false;
-    default:
-      return false;
-  }
-}
-
-bool WebShell::ClickReachesGame() {
-  // A click that hides the error overlay stays the player's.
-  if (!overlay_ || !overlay_->DismissError()) return true;
-  ShowOverlay();
-  return false;
-}
-
 bool WebShell::Key(bool down, int32_t domKeyCode, bool repeat, bool control) {
-  if (PlayerKey(down, domKeyCode, repeat, control)) return true;
-  const int32_t code = VirtualKeyFromDom(domKeyCode);
-  if (code == 0) return false;
-  ShellEvent event;
-  event.kind = down ? ShellEvent::kKeyDown : ShellEvent::kKeyUp;
-  event.code = code;
-  event.repeat = repeat && keysDown_.count(code) != 0;
-  if (down) keysDown_.insert(code);
-  else keysDown_.erase(code);
-  Emit(event);
-  return true;
+  PlayerKeys::Key key;
+  key.code = domKeyCode;  // the platform's codes, for the player's keys
+  key.down = down;
+  key.repeat = repeat;
+  key.control = control;
+  std::vector<ShellEvent> out;
+  const bool taken = playerKeys_.HandleKey(key, VirtualKeyFromDom(domKeyCode), out);
+  Emit(out);
+  return taken;
 }
+
+void WebShell::CopyText(const std::string& text) { zub_copy_text(text.c_str()); }
 
 void WebShell::Pen(ShellEvent::Kind kind, double clientX, double clientY) {
   double box[5];
   zub_canvas_box(box);
   if (box[2] <= 0 || box[3] <= 0) return;
-  // The page scales the canvas as a whole: back to back-buffer pixels, then
-  // to the device's orientation.
-  int32_t x = static_cast<int32_t>(std::floor((clientX - box[0]) * width_ / box[2]));
-  int32_t y = static_cast<int32_t>(std::floor((clientY - box[1]) * height_ / box[3]));
-  BufferToDevice(orientation_, naturalWidth_, naturalHeight_, x, y);
-  penDown_ = kind != ShellEvent::kPenUp;
+  // The page scales the canvas as a whole.
   ShellEvent event;
   event.kind = kind;
-  event.x = x;
-  event.y = y;
-  Emit(event);
-}
-
-void WebShell::SetActivation(bool focused, bool visible, bool paused) {
-  // Pausing is a focus loss for the game, as on the desktop.
-  const bool wasActive = focused_ && visible_ && !paused_;
-  focused_ = focused;
-  visible_ = visible;
-  paused_ = paused;
-  const bool active = focused_ && visible_ && !paused_;
-  if (active == wasActive) return;
-  if (!active) {
-    // Keys held when the page loses the focus never see their release.
-    for (const int32_t code : keysDown_) {
-      ShellEvent up;
-      up.kind = ShellEvent::kKeyUp;
-      up.code = code;
-      Emit(up);
-    }
-    keysDown_.clear();
-  }
-  ShellEvent event;
-  event.kind = active ? ShellEvent::kActivate : ShellEvent::kDeactivate;
+  PointerToDevice(clientX, clientY, ShownPicture{box[0], box[1], box[2], box[3]}, orientation_, naturalWidth_,
+                  naturalHeight_, event.x, event.y);
+  penDown_ = kind != ShellEvent::kPenUp;
   Emit(event);
 }
 

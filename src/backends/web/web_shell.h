@@ -10,16 +10,16 @@
 // copies it; F11 (full screen) is the page's, F5 and F12 stay the browser's.
 #include <cstdint>
 #include <deque>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "shell/overlay.h"
+#include "shell/player_keys.h"
 #include "shell/shell.h"
 
 namespace zub {
 
-class WebShell : public Shell {
+class WebShell : public Shell, private PlayerKeys::Actions {
  public:
   WebShell() = default;
   ~WebShell() override { DestroyWindow(); }
@@ -32,7 +32,10 @@ class WebShell : public Shell {
   void Present(const Surface& backBuffer) override;
   void FatalError(const std::string& text, const std::string& title) override;
   Clock& GetClock() override { return clock_; }
-  void SetOverlay(Overlay* overlay) override { overlay_ = overlay; }
+  void SetOverlay(Overlay* overlay) override {
+    overlay_ = overlay;
+    playerKeys_.SetOverlay(overlay);
+  }
 
  private:
   friend struct WebShellEvents;  // html5.h's callbacks
@@ -40,14 +43,12 @@ class WebShell : public Shell {
   // True when the key went to the game or the player (the page then does
   // nothing with it).
   bool Key(bool down, int32_t domKeyCode, bool repeat, bool control);
-  bool PlayerKey(bool down, int32_t domKeyCode, bool repeat, bool control);
-  // A click on the picture; false when it hid an error instead.
-  bool ClickReachesGame();
   // A stylus event at a point of the page.
   void Pen(ShellEvent::Kind kind, double clientX, double clientY);
-  void SetActivation(bool focused, bool visible, bool paused);
-  void ShowOverlay();
+  void CopyText(const std::string& text) override;
+  void ShowOverlay() override;
   void Emit(const ShellEvent& event) { pending_.push_back(event); }
+  void Emit(const std::vector<ShellEvent>& events) { pending_.insert(pending_.end(), events.begin(), events.end()); }
 
   bool open_ = false;
   int32_t width_ = 0, height_ = 0;  // back buffer
@@ -55,12 +56,11 @@ class WebShell : public Shell {
   int orientation_ = 0;
   bool penDown_ = false;
   long touch_ = -1;  // the identifier of the touch that is the stylus, -1 none
-  bool focused_ = true, visible_ = true, paused_ = false;
   Overlay* overlay_ = nullptr;
+  // F5, F11 and F12 stay the browser's.
+  PlayerKeys playerKeys_{*this, {.reload = false, .fullScreen = false, .screenshot = false, .releaseHeldKeys = true}};
   bool overlayOnPage_ = false;
   uint64_t overlayShown_ = 0;  // the overlay version on the page
-  std::vector<int32_t> swallowed_;  // keys whose release stays the player's
-  std::set<int32_t> keysDown_;
   std::deque<ShellEvent> pending_;
   std::vector<uint8_t> rgba_;
   OverlayPicture overlayPicture_;

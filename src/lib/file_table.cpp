@@ -1,0 +1,106 @@
+#include "lib/file_table.h"
+
+#include <cerrno>
+
+#include "base/game_layout.h"
+#include "base/log.h"
+#include "storage/script_path.h"
+
+namespace zub {
+
+std::optional<std::string> OwnFileName(const std::string& name) {
+  return ScriptFileName(layout::OwnFile(name), kMaxScriptPath);
+}
+
+std::optional<std::string> ExternalFileName(const std::string& name) {
+  return ScriptFileName(name, kMaxScriptPath);
+}
+
+bool OwnFileExists(const std::string& name) {
+  const auto relative = OwnFileName(name);
+  struct stat st {};
+  return relative && CurrentGameFiles().Stat(*relative, st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Deletes only what the game wrote itself: with a saves directory, a file of
+// the game directory stays.
+bool DeleteOwnFile(const std::string& name) {
+  const auto relative = OwnFileName(name);
+  if (!relative) return false;
+  const FileOutcome outcome = CurrentGameFiles().Delete(*relative);
+  if (outcome.error != 0 && outcome.error != ENOENT) ReportedFileError(outcome.path, outcome.error);
+  return outcome.error == 0;
+}
+
+int FileTable::Open(const std::string& name, Access access, bool external, FileOutcome* failure) {
+  *failure = {};
+  const int descriptor = FirstFree();
+  if (descriptor < 0) return -1;
+  const auto relative = external ? ExternalFileName(name) : OwnFileName(name);
+  if (!relative) return -1;
+  Reserve(descriptor);
+
+  GameFiles& game = CurrentGameFiles();
+  if (external) {
+    const OpenedFile trial = game.OpenForReading(*relative);
+    if (!trial.fd) {
+      Logged("CANNOT OPEN EXTERNAL RES FILE (IT MUST EXISTS)");
+      if (trial.outcome.error != ENOENT) *failure = trial.outcome;
+      return -1;
+    }
+  }
+  OpenedFile opened;
+  if (access == Access::kAppend) {
+    opened = game.OpenForAppending(*relative);
+  } else {
+    // Creating only what is missing: a file that exists but cannot be read
+    // keeps its bytes.
+    if (!external) opened.outcome = game.CreateIfMissing(*relative);
+    if (opened.outcome.error == 0) opened = game.OpenForReading(*relative);
+  }
+  if (!opened.fd) {
+    Logged("UNABLE TO OPEN FILE DESCRIPTOR: %d", descriptor);
+    *failure = opened.outcome;
+    return -1;
+  }
+  const auto mode = access == Access::kAppend ? DataFile::Mode::kAppend : DataFile::Mode::kRead;
+  Put(descriptor, std::make_unique<DataFile>(std::move(opened.fd), mode, opened.outcome.path));
+  Logged("OPENED FILE DESCRIPTOR: %d", descriptor);
+  return descriptor;
+}
+
+bool FileTable::Close(int descriptor) {
+  if (!InUse(descriptor)) return false;
+  Release(descriptor);
+  return true;
+}
+
+std::optional<std::string> FileTable::Read(int descriptor, int32_t count) {
+  DataFile* file = Get(descriptor);
+  if (!file || count < 0) return std::nullopt;
+  std::string bytes = file->Read(static_cast<size_t>(count));
+  if (bytes.size() != static_cast<size_t>(count)) return std::nullopt;
+  return bytes;
+}
+
+bool FileTable::Write(int descriptor, std::string_view text) {
+  DataFile* file = Get(descriptor);
+  if (!file) return false;
+  text = text.substr(0, text.find('\0'));
+  const int error = file->Write(text.data(), text.size());
+  // A descriptor opened for reading takes no bytes: the script's own doing.
+  if (error != 0 && error != EBADF) ReportedFileError(file->Path(), error);
+  return error == 0;
+}
+
+long FileTable::Tell(int descriptor) const {
+  const DataFile* file = Get(descriptor);
+  return file ? file->Tell() : -1;
+}
+
+int FileTable::Seek(int descriptor, long offset, DataFile::Origin origin) {
+  DataFile* file = Get(descriptor);
+  return file ? file->Seek(offset, origin) : -2;
+}
+
+}  // namespace zub

@@ -1,0 +1,104 @@
+#pragma once
+// The player's own keys and clicks, the same in every shell with a screen:
+// F1 shows the log, F5 asks for a reload, F8 mutes, F11 (and Alt+Enter)
+// toggles full screen, F12 saves a screenshot and Pause pauses the game as a
+// focus loss does; over a shown script error, Esc or a click hides it and
+// Ctrl+C copies it. None of them reaches the game, nor does the release of a
+// key whose press was the player's. The game is active while its window has
+// the focus, is visible and is not paused.
+//
+// Keys come as the platform's virtual-key codes (input/key_codes.h). What
+// only the shell can do (full screen, the clipboard, showing the overlay) it
+// is asked for through Actions; the events for the frame loop (the game's
+// keys, reload, mute, activation) go to the caller's list in the order they
+// happen.
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "input/shell_event.h"
+
+namespace zub {
+
+class Overlay;
+
+class PlayerKeys {
+ public:
+  // What the shell does when the player asks for it.
+  class Actions {
+   public:
+    virtual ~Actions() = default;
+    virtual void ToggleFullScreen() {}
+    // Saves the next shown frame.
+    virtual void RequestScreenshot() {}
+    virtual void CopyText(const std::string& text) = 0;
+    // The overlay changed: show it again, also where no frame is due.
+    virtual void ShowOverlay() = 0;
+  };
+
+  struct Options {
+    // The player's keys a shell leaves to others: a page leaves F5 (reload
+    // the page), F11 (full screen) and F12 (the developer tools) to the
+    // browser.
+    bool reload = true;
+    bool fullScreen = true;
+    bool screenshot = true;
+    // A page hears of no release after it lost the focus: the keys the game
+    // holds are released for it when it becomes inactive, and a key's
+    // auto-repeat reaches it only for a key it holds.
+    bool releaseHeldKeys = false;
+  };
+
+  struct Key {
+    int32_t code = 0;  // virtual-key code; 0 for a key without one
+    bool down = false;
+    bool repeat = false;
+    bool alt = false;
+    bool control = false;
+  };
+
+  explicit PlayerKeys(Actions& actions);
+  PlayerKeys(Actions& actions, Options options) : actions_(actions), options_(options) {}
+
+  void SetOverlay(Overlay* overlay) { overlay_ = overlay; }
+
+  // Handles a key: the player's, or else the game's as `gameCode` (0: the
+  // game does not get this key). True when either took it.
+  bool HandleKey(const Key& key, int32_t gameCode, std::vector<ShellEvent>& out);
+
+  // A press of the stylus (the left button, the first finger): false when it
+  // hid a shown error instead and so stays the player's.
+  bool ClickReachesGame();
+
+  void SetFocused(bool focused, std::vector<ShellEvent>& out);
+  void SetVisible(bool visible, std::vector<ShellEvent>& out);
+  bool Active() const { return focused_ && visible_ && !paused_; }
+
+  // Forgets the keys held and swallowed and the pause, as when the window
+  // closes.
+  void Reset();
+
+ private:
+  bool PlayerKey(const Key& key, std::vector<ShellEvent>& out);
+  void SetActivity(bool focused, bool visible, bool paused, std::vector<ShellEvent>& out);
+
+  Actions& actions_;
+  Options options_;
+  Overlay* overlay_ = nullptr;
+  bool focused_ = true, visible_ = true, paused_ = false;
+  std::vector<int32_t> swallowed_;  // keys whose release stays the player's
+  std::set<int32_t> held_;          // game keys down, with releaseHeldKeys
+};
+
+// Where a shell shows the back buffer, in its window's (or page's) pixels.
+struct ShownPicture {
+  double x = 0, y = 0, width = 0, height = 0;
+};
+
+// A pointer position over the shown picture as the stylus position on the
+// device: a back-buffer pixel, turned back to the natural orientation.
+void PointerToDevice(double x, double y, const ShownPicture& shown, int orientation, int32_t naturalWidth,
+                     int32_t naturalHeight, int32_t& deviceX, int32_t& deviceY);
+
+}  // namespace zub
