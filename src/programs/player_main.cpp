@@ -94,6 +94,9 @@ int main(int argc, char** argv) {
   }
 
   zub::IgnoreFileSizeSignal();
+  // Before anything is said: whoever reads the first line may close the
+  // player at once, and a signal before this would end it unhandled.
+  zub::InstallStopSignals();
   zub::PlaySetup setup;
   setup.gamePath = args.gameGiven ? args.game : zub::ExecutableDirectory();
   setup.dataDirectory = args.shared.dataDir;
@@ -125,7 +128,6 @@ int main(int argc, char** argv) {
     return zub::kExitUsage;
   }
   router.Install();
-  zub::InstallStopSignals();
   if (game.Playable()) zub::AnnounceSavesFolder();
 
   zub::Overlay overlay;
