@@ -90,11 +90,14 @@ uint32_t NameHash(const std::string& text) {
 
 }  // namespace
 
-std::string ExecutableDirectory() {
+std::string ExecutablePath() {
   std::vector<char> buffer(4096);
   const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-  if (n <= 0) return "./";
-  std::string path(buffer.data(), static_cast<size_t>(n));
+  return n <= 0 ? std::string() : std::string(buffer.data(), static_cast<size_t>(n));
+}
+
+std::string ExecutableDirectory() {
+  const std::string path = ExecutablePath();
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? "./" : path.substr(0, slash + 1);
 }

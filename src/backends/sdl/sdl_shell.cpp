@@ -13,6 +13,7 @@
 #include "base/log.h"
 #include "graphics/display.h"
 #include "input/key_codes.h"
+#include "platform/files.h"
 #include "platform/game_files.h"
 #include "platform/stop_signals.h"
 #include "shell/overlay.h"
@@ -99,18 +100,13 @@ SdlShell::~SdlShell() {
 
 namespace {
 
+// PadButton lists SDL's controller buttons in SDL's order.
+static_assert(static_cast<int>(PadButton::kA) == SDL_CONTROLLER_BUTTON_A &&
+              static_cast<int>(PadButton::kUp) == SDL_CONTROLLER_BUTTON_DPAD_UP &&
+              static_cast<int>(PadButton::kTouchpad) == SDL_CONTROLLER_BUTTON_TOUCHPAD);
 std::optional<PadButton> PadButtonFromSdl(uint8_t button) {
-  switch (button) {
-    case SDL_CONTROLLER_BUTTON_A: return PadButton::kA;
-    case SDL_CONTROLLER_BUTTON_B: return PadButton::kB;
-    case SDL_CONTROLLER_BUTTON_X: return PadButton::kX;
-    case SDL_CONTROLLER_BUTTON_START: return PadButton::kStart;
-    case SDL_CONTROLLER_BUTTON_DPAD_UP: return PadButton::kUp;
-    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return PadButton::kDown;
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return PadButton::kLeft;
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return PadButton::kRight;
-    default: return std::nullopt;
-  }
+  if (button > SDL_CONTROLLER_BUTTON_TOUCHPAD) return std::nullopt;
+  return static_cast<PadButton>(button);
 }
 
 }  // namespace
@@ -142,6 +138,12 @@ bool SdlShell::CreateWindow(const std::string& title, int32_t width, int32_t hei
     std::fprintf(stderr, "zub: no display available: %s\n", SDL_GetError());
     return false;
   }
+  // The person's mappings go in first, so the pads they describe that are
+  // plugged in already are reported as controllers when SDL starts them.
+  if (!controllerMappings.empty() && FileExists(controllerMappings) &&
+      SDL_GameControllerAddMappingsFromFile(controllerMappings.c_str()) < 0)
+    std::fprintf(stderr, "zub: cannot read the controller mappings %s: %s\n", controllerMappings.c_str(),
+                 SDL_GetError());
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);  // no controllers is fine
   auto window = std::make_unique<Window>();
   window->naturalWidth = width;
@@ -195,6 +197,7 @@ bool SdlShell::CreateWindow(const std::string& title, int32_t width, int32_t hei
 void SdlShell::DestroyWindow() {
   if (window_) preferences_ = GetWindowPreferences();
   window_.reset();
+  lastFrame_ = nullptr;
 }
 
 WindowPreferences SdlShell::GetWindowPreferences() const {
@@ -239,6 +242,15 @@ bool SdlShell::PollEvent(ShellEvent& event) {
   return true;
 }
 
+void SdlShell::WaitWhileInactive(uint32_t ms) {
+  SDL_Event e;
+  if (!window_) {
+    clock_.SleepMs(ms);
+  } else if (SDL_WaitEventTimeout(&e, static_cast<int>(ms))) {
+    Translate(&e);
+  }
+}
+
 void SdlShell::Translate(const void* sdlEvent) {
   const SDL_Event& e = *static_cast<const SDL_Event*>(sdlEvent);
   ShellEvent event;
@@ -276,8 +288,20 @@ void SdlShell::Translate(const void* sdlEvent) {
       key.repeat = e.key.repeat != 0;
       key.alt = (e.key.keysym.mod & KMOD_ALT) != 0;
       key.control = (e.key.keysym.mod & KMOD_CTRL) != 0;
-      playerKeys_.HandleKey(key, key.code, out);
-      Emit(out);
+      // The desktop's key assignment is the handheld's own (KeyAssignment{}).
+      playerKeys_.HandleKey(key, controls_.GameCodeOfKey(key.code, KeyAssignment{}), out);
+      // The game's key goes down with its first source and up with its last
+      // (a pad may hold the same button).
+      bool released = false;
+      for (const ShellEvent& taken : out) {
+        if ((taken.kind == ShellEvent::kKeyDown && !taken.repeat) || taken.kind == ShellEvent::kKeyUp) {
+          Emit(controllers_.Key(key.code, taken.code, taken.kind == ShellEvent::kKeyDown));
+          released = released || taken.kind == ShellEvent::kKeyUp;
+        } else {
+          pending_.push_back(taken);
+        }
+      }
+      if (!key.down && !released) controllers_.Key(key.code, 0, false);  // a release the game does not hear
       return;
     }
     case SDL_MOUSEBUTTONDOWN:
@@ -309,9 +333,22 @@ void SdlShell::Pointer(const void* sdlEvent) {
     y = e.motion.y;
   } else {
     if (e.button.button != SDL_BUTTON_LEFT) return;
-    if (e.type == SDL_MOUSEBUTTONDOWN && !playerKeys_.ClickReachesGame()) {
-      swallowClick_ = true;
-      return;
+    if (e.type == SDL_MOUSEBUTTONDOWN) {
+      int outputWidth = 0, outputHeight = 0, windowWidth = 0, windowHeight = 0;
+      SDL_GetRendererOutputSize(window_->renderer, &outputWidth, &outputHeight);
+      SDL_GetWindowSize(window_->window, &windowWidth, &windowHeight);
+      const Placement at = Place(window_->width, window_->height, outputWidth, outputHeight);
+      // Mouse positions are in the window's points, the placement in its pixels.
+      const double scale = windowWidth > 0 ? static_cast<double>(outputWidth) / windowWidth : 1;
+      const double fx = at.width > 0 ? (e.button.x * scale - at.x) / at.width : -1;
+      const double fy = at.height > 0 ? (e.button.y * scale - at.y) / at.height : -1;
+      std::vector<ShellEvent> out;
+      const bool reaches = playerKeys_.ClickReachesGame(fx, fy, out);
+      Emit(out);
+      if (!reaches) {
+        swallowClick_ = true;
+        return;
+      }
     }
     if (e.type == SDL_MOUSEBUTTONUP && swallowClick_) {
       swallowClick_ = false;
@@ -374,23 +411,40 @@ void SdlShell::Controller(const void* sdlEvent) {
   }
 }
 
+void SdlShell::RequestScreenshot() {
+  // A paused game shows no new frame: the shown one is saved at once.
+  if (!playerKeys_.Active() && lastFrame_)
+    SaveScreenshot(*lastFrame_);
+  else
+    screenshotRequested_ = true;
+}
+
+void SdlShell::SaveScreenshot(const Surface& frame) {
+  // Where the game's new files go (the game directory, or its saves
+  // folder), unless a directory was given; without a game, nowhere.
+  int error = 0;
+  const std::optional<std::string> directory =
+      screenshotDirectory.empty() ? CurrentGameFiles().DirectoryForNewFiles(&error) : screenshotDirectory;
+  std::string cause;
+  if (!directory) {
+    if (CurrentGameFiles().WritesEnabled())
+      Notice("cannot save the screenshot in %s: %s", CurrentGameFiles().Directory().c_str(),
+             error ? FileErrorText(error).c_str() : "no folder can be written");
+    else
+      Notice("no screenshot: there is no game");
+  } else if (const auto path = SaveNumberedScreenshot(frame, *directory, &cause)) {
+    Notice("screenshot saved: %s", path->c_str());
+  } else {
+    Notice("cannot save the screenshot in %s: %s", directory->c_str(), cause.c_str());
+  }
+}
+
 void SdlShell::Present(const Surface& backBuffer) {
   if (!window_) return;
+  lastFrame_ = &backBuffer;
   if (screenshotRequested_) {
     screenshotRequested_ = false;
-    // Where the game's new files go (the game directory, or its saves
-    // folder), unless a directory was given; without a game, nowhere.
-    int error = 0;
-    const std::optional<std::string> directory =
-        screenshotDirectory.empty() ? CurrentGameFiles().DirectoryForNewFiles(&error) : screenshotDirectory;
-    if (!directory) {
-      if (CurrentGameFiles().WritesEnabled())
-        LoggedNotice("CANNOT SAVE SCREENSHOT IN %s", CurrentGameFiles().Directory().c_str());
-    } else if (const auto path = SaveNumberedScreenshot(backBuffer, *directory)) {
-      LoggedNotice("SCREENSHOT SAVED TO %s", path->c_str());
-    } else {
-      LoggedNotice("CANNOT SAVE SCREENSHOT IN %s", directory->c_str());
-    }
+    SaveScreenshot(backBuffer);
   }
   window_->screen->Update(backBuffer);
   window_->framePresented = true;
@@ -407,25 +461,34 @@ void SdlShell::Redraw() {
   SDL_RenderClear(window_->renderer);
   if (window_->framePresented) SDL_RenderCopy(window_->renderer, window_->screen->Texture(), nullptr, &picture);
   if (overlay_) {
-    overlayShown_ = overlay_->Version();
+    const uint64_t version = overlay_->Version();
     if (overlay_->Visible() && at.width > 0) {
-      // The overlay's own pixels are larger on a large picture, so its text
-      // stays readable.
-      const int32_t zoom = Overlay::Zoom(at.width);
-      const int32_t w = std::max(1, at.width / zoom), h = std::max(1, at.height / zoom);
+      // Sized in the window's points, as every shell sizes it.
+      int windowWidth = 0, windowHeight = 0;
+      SDL_GetWindowSize(window_->window, &windowWidth, &windowHeight);
+      const double points = outputWidth > 0 ? static_cast<double>(windowWidth) / outputWidth : 1;
+      const OverlaySize size = OverlaySizeFor(at.width * points, at.height * points);
+      const int32_t w = size.width, h = size.height;
+      bool stale = version != overlayShown_;
       if (!window_->overlay || window_->overlayWidth != w || window_->overlayHeight != h) {
         if (window_->overlay) SDL_DestroyTexture(window_->overlay);
         window_->overlay = SDL_CreateTexture(window_->renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, w, h);
         if (window_->overlay) SDL_SetTextureBlendMode(window_->overlay, SDL_BLENDMODE_BLEND);
         window_->overlayWidth = w;
         window_->overlayHeight = h;
+        stale = true;
       }
       if (window_->overlay) {
-        overlay_->Render(w, h, window_->overlayPicture);
-        SDL_UpdateTexture(window_->overlay, nullptr, window_->overlayPicture.rgba.data(), w * 4);
+        // Drawn again only when it changed: the picture beneath it changes
+        // every frame, the overlay seldom.
+        if (stale) {
+          overlay_->Render(w, h, window_->overlayPicture);
+          SDL_UpdateTexture(window_->overlay, nullptr, window_->overlayPicture.rgba.data(), w * 4);
+        }
         SDL_RenderCopy(window_->renderer, window_->overlay, nullptr, &picture);
       }
     }
+    overlayShown_ = version;
   }
   SDL_RenderPresent(window_->renderer);
 }
