@@ -201,27 +201,44 @@ fs::path LoveDir(const fs::path& work) {
   return dir;
 }
 
-// LÖVE's milliseconds per frame by its own clock under the given GL set-up,
-// the fastest of `repeat` runs of `frames` frames after `warm`; with a `shot`
-// path, the canvas of frame kShotFrame is saved there.
-double LoveMs(const fs::path& dir, const std::string& gl, int warm, int frames, int repeat,
-              const fs::path& shot = {}) {
+struct LoveTimes {
+  double ownClock = -1;  // ms per frame by love.timer
+  double processor = -1;  // ms per frame of the process's processor time
+};
+
+// One run of LÖVE in "time" mode; its own clock's ms per frame, and the
+// processor time of the whole run in seconds, or negative values.
+std::pair<double, double> LoveRun(const fs::path& dir, const std::string& gl, int warm, int frames,
+                                  const fs::path& shot = {}) {
   std::ostringstream params;
   params << "MODE = \"time\"\nWARM = " << warm << "\nFRAMES = " << frames << "\n";
   if (!shot.empty()) params << "SHOT_AT = " << kShotFrame << "\nSHOT_PATH = \"" << shot.string() << "\"\n";
-  if (!WriteText(dir / "params.lua", params.str())) return -1;
-  double best = 1e30;
+  if (!WriteText(dir / "params.lua", params.str())) return {-1, -1};
+  std::optional<Child> child =
+      Spawn({"love", dir.string()}, {"SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null", gl}, true);
+  if (!child) return {-1, -1};
+  double ms = -1;
+  ReadLines(*child, [&](const std::string& line) {
+    if (line.rfind("LOVE_MS_PER_FRAME ", 0) == 0) ms = std::atof(line.c_str() + 18);
+    return true;
+  });
+  const double seconds = Finish(*child);
+  return {seconds < 0 ? -1 : ms, seconds};
+}
+
+// LÖVE's milliseconds per frame under the given GL set-up, the fastest of
+// `repeat` runs of `frames` frames after the warm-up: by its own clock (the
+// time on the clock, which other work on a shared machine lengthens), and
+// by processor time as zub-headless is timed (a run less a run of the
+// warm-up and one frame).
+LoveTimes LoveMs(const fs::path& dir, const std::string& gl, int frames, int repeat) {
+  LoveTimes best{1e30, 1e30};
   for (int k = 0; k < repeat; ++k) {
-    std::optional<Child> child =
-        Spawn({"love", dir.string()}, {"SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null", gl}, true);
-    if (!child) return -1;
-    double ms = -1;
-    ReadLines(*child, [&](const std::string& line) {
-      if (line.rfind("LOVE_MS_PER_FRAME ", 0) == 0) ms = std::atof(line.c_str() + 18);
-      return true;
-    });
-    if (Finish(*child) < 0 || ms < 0) return -1;
-    best = std::min(best, ms);
+    const auto [ms, full] = LoveRun(dir, gl, kWarm, frames);
+    const auto [ignored, warm] = LoveRun(dir, gl, kWarm, 1);
+    if (ms < 0 || full < 0 || warm < 0) return {};
+    best.ownClock = std::min(best.ownClock, ms);
+    best.processor = std::min(best.processor, (full - warm) * 1000 / (frames - 1));
   }
   return best;
 }
@@ -370,19 +387,21 @@ int main(int argc, char** argv) {
     return 0;
   }
   const bool haveLove = options.love && std::system("command -v love >/dev/null 2>&1") == 0;
-  double loveNoop = -1;
   if (haveLove) {
     const fs::path dir = LoveDir(work);
     const fs::path shot = work / "love-frame.png";
-    loveNoop = LoveMs(dir, "GALLIUM_NOOP=1", kWarm, options.frames, options.repeat);
-    const double loveSoft = LoveMs(dir, "LIBGL_ALWAYS_SOFTWARE=1", kWarm, options.frames, options.repeat);
-    LoveMs(dir, "LIBGL_ALWAYS_SOFTWARE=1", kShotFrame + 1, 1, 1, shot);
+    const LoveTimes noop = LoveMs(dir, "GALLIUM_NOOP=1", options.frames, options.repeat);
+    const LoveTimes soft = LoveMs(dir, "LIBGL_ALWAYS_SOFTWARE=1", options.frames, options.repeat);
+    LoveRun(dir, "LIBGL_ALWAYS_SOFTWARE=1", kShotFrame + 1, 1, shot);
     std::printf("\nLÖVE 11 (LuaJIT), ms/frame by its own clock: no-op driver %.4f, software rasterizer %.4f\n",
-                loveNoop, loveSoft);
+                noop.ownClock, soft.ownClock);
+    std::printf("LÖVE 11 (LuaJIT), ms/frame of processor time: no-op driver %.4f, software rasterizer %.4f\n",
+                noop.processor, soft.processor);
     for (const auto& [level, ms] : zubMs) {
       const std::string at = std::string(" at ") + zub::SimdLevelName(level);
-      PrintRatio(("zub/LÖVE (no-op driver)" + at).c_str(), ms, loveNoop, " (goal <= 0.4)");
-      PrintRatio(("zub/LÖVE (software rasterizer)" + at).c_str(), ms, loveSoft, "");
+      PrintRatio(("zub/LÖVE (no-op driver)" + at).c_str(), ms, noop.ownClock, " (goal <= 0.4)");
+      PrintRatio(("zub/LÖVE (no-op driver, processor time)" + at).c_str(), ms, noop.processor, "");
+      PrintRatio(("zub/LÖVE (software rasterizer)" + at).c_str(), ms, soft.ownClock, "");
     }
     const fs::path zubShot = work / "zub-frame.png";
     RunCostOf(options, options.headless, FRAME_GAME_DIR, kShotFrame + 2, zub::CpuSimdLevel(),

@@ -20,7 +20,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -165,17 +164,17 @@ int main(int argc, char** argv) {
   }
   const double goals[] = {1.0, 0.5, 0.33, 0.05, 0.2};
 
-  std::map<Workload, SdlBest> sdl;
-  {
-    SdlScene scene;
-    for (Workload w : kWorkloads)
-      for (SdlScene::Way& way : scene.Ways(w)) {
-        if (!options.Wants(WorkloadId(w))) continue;
-        const double ns = NsPerOp(way.draw, options.seconds);
-        std::printf("SDL %s %-9s %9.1f ns\n", WorkloadId(w), way.name.c_str(), ns);
-        if (sdl[w].ns == 0 || ns < sdl[w].ns) sdl[w] = {ns, way.name};
-      }
-  }
+  // SDL's ways are timed again beside each row, so that the ratio compares
+  // runs of the same minute of a shared machine.
+  SdlScene sdlScene;
+  const auto sdlBest = [&](Workload w) {
+    SdlBest best;
+    for (SdlScene::Way& way : sdlScene.Ways(w)) {
+      const double ns = NsPerOp(way.draw, options.seconds);
+      if (best.ns == 0 || ns < best.ns) best = {ns, way.name};
+    }
+    return best;
+  };
 
   testing::TempDir dir;
   for (SimdLevel level : kSimdLevels) {
@@ -190,9 +189,10 @@ int main(int argc, char** argv) {
       const double alone = NsPerOp([&](int i) { scene.Draw(w, i); }, options.seconds / 2);
       const std::vector<double> ns = ScriptCostPerOp(dir, WorkloadId(w), level, options, programs);
       const size_t index = static_cast<size_t>(w);
+      const SdlBest sdl = sdlBest(w);
       std::printf("| %s %s | %.0f | ", WorkloadId(w), WorkloadTitle(w), ns[0]);
       if (pair) std::printf("%.0f | %.3f | ", ns[1], ns[0] / ns[1]);
-      std::printf("%.0f | %.0f (%s) | %.3f | <= %.2f |\n", alone, sdl[w].ns, sdl[w].way.c_str(), ns[0] / sdl[w].ns,
+      std::printf("%.0f | %.0f (%s) | %.3f | <= %.2f |\n", alone, sdl.ns, sdl.way.c_str(), ns[0] / sdl.ns,
                   goals[index]);
       std::fflush(stdout);
     }
