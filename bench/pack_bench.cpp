@@ -11,7 +11,7 @@ namespace {
 
 void PlayerLoadsTheFolder(benchmark::State& state) {
   zub::GameLoader loader(DEMO_SOURCE_DIR);
-  for (auto _ : state) benchmark::DoNotOptimize(loader.Load().kind);
+  for (auto _ : state) benchmark::DoNotOptimize(loader.Load());
 }
 
 void ZubpackPacksTheFolder(benchmark::State& state) {
