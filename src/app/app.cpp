@@ -5,6 +5,7 @@
 #include "base/log.h"
 #include "lib/registry.h"
 #include "platform/files.h"
+#include "shell/frame_profile.h"
 #include "shell/overlay.h"
 
 namespace zub {
@@ -128,11 +129,14 @@ void App::Frame() {
   Display* display = loop_.GetDisplay();
   if (!display) return;
   display->BeginFrame();
+  const Instant start = std::chrono::steady_clock::now();
+  const bool profiling = options_.profile && options_.profile->Enabled();
+  display->SetTiming(profiling);
+  if (profiling) display->TakeStats();  // what was drawn outside the frame is not its own
   if (!HasGame()) {
     display->Clear(0);  // the no-game screen lies over black
     governor_.Wait();
-    loop_.Present();
-    if (options_.session) options_.session->FrameShown();
+    PresentAndRecord(*display, start, std::chrono::steady_clock::now());
     return;
   }
   // The host is made lazily, in the first frame rather than at start-up, as
@@ -155,10 +159,36 @@ void App::Frame() {
       if (!host_) return;  // stopped by the watchdog
     }
   }
+  const Instant stepped = std::chrono::steady_clock::now();
   governor_.Wait();
-  loop_.Present();
-  if (options_.session) options_.session->FrameShown();
+  PresentAndRecord(*display, start, stepped);
   if (host_ && host_->QuitRequested()) loop_.Shutdown();
+}
+
+void App::PresentAndRecord(Display& display, Instant start, Instant stepped) {
+  const Instant presenting = std::chrono::steady_clock::now();
+  loop_.Present();
+  ++framesShown_;
+  if (options_.session) options_.session->FrameShown();
+  if (!options_.profile || !options_.profile->Enabled()) return;
+  auto ms = [](Instant from, Instant to) { return std::chrono::duration<double, std::milli>(to - from).count(); };
+  const Rasterizer::Stats drawn = display.TakeStats();
+  FrameSample sample;
+  sample.frame = framesShown_;
+  sample.periodMs = governor_.Period();
+  sample.drawMs = static_cast<double>(drawn.nanoseconds) / 1e6;
+  sample.scriptMs = std::max(0.0, ms(start, stepped) - sample.drawMs);
+  sample.presentMs = ms(presenting, std::chrono::steady_clock::now());
+  sample.drawCalls = drawn.calls;
+  sample.pixels = drawn.pixels;
+  if (host_) {
+    sample.luaBytes = host_->Memory().Used();
+    sample.luaBudget = host_->Memory().Limit();
+  }
+  const SoundSystem::Load load = sound_.TakeLoad();
+  const double soundNs = static_cast<double>(load.frames) * 1e9 / std::max<uint32_t>(1, sound_.Format().frequency);
+  sample.mixerLoad = soundNs > 0 ? static_cast<double>(load.nanoseconds) / soundNs : 0;
+  options_.profile->Add(sample);
 }
 
 void App::Ended() {

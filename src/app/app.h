@@ -1,6 +1,7 @@
 #pragma once
 // The application object: reads the startup settings, owns the mixer and the
 // script host, and runs one script step per frame.
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,6 +22,7 @@
 
 namespace zub {
 
+class FrameProfile;
 class Overlay;
 
 // What the programs add around the game. Left at its defaults, the App plays
@@ -49,6 +51,8 @@ struct AppOptions {
   std::function<void()> newRun;
   // The scripts' memory budget in bytes.
   size_t memoryLimit = MemoryBudget::kDefaultLimit;
+  // Where each shown frame's figures go (the F3 overlay, --profile).
+  FrameProfile* profile = nullptr;
 };
 
 class App : private FrameLoop::Client {
@@ -91,6 +95,9 @@ class App : private FrameLoop::Client {
   // After each script call: ends the run when the watchdog stopped it.
   void AfterScript();
   bool Overdue(const std::string& position);
+  // Presents the frame; with a profile, records where its time went.
+  using Instant = std::chrono::steady_clock::time_point;
+  void PresentAndRecord(Display& display, Instant start, Instant stepped);
 
   FrameLoop loop_;
   // Before what reads and writes it (the host's open files), so it goes last.
@@ -103,6 +110,7 @@ class App : private FrameLoop::Client {
   bool firstFrame_ = true;
   bool hostCreated_ = false;
   bool settingsRead_ = false;
+  uint32_t framesShown_ = 0;
   AppOptions options_;
   int status_ = kExitFinished;
   std::string stoppedAt_;

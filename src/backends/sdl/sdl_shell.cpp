@@ -231,6 +231,7 @@ bool SdlShell::PollEvent(ShellEvent& event) {
     signalsSeen_ = signals;
     pending_.push_back(ShellEvent{});  // closes, as the window's close button does
   }
+  if (reloadDue && reloadDue()) pending_.push_back(ShellEvent{ShellEvent::kReload});
   SDL_Event e;
   while (pending_.empty() && SDL_PollEvent(&e)) Translate(&e);
   // While no frames run (paused, unfocused) the overlay still changes.
