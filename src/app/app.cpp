@@ -257,6 +257,7 @@ void App::Reload() {
   firstFrame_ = true;
   hostCreated_ = false;
   Notice("reloaded %s", game_->Files().Directory().c_str());
+  for (const std::string& note : game_->Source().notes) Notice("%s", note.c_str());
 }
 
 }  // namespace zub
