@@ -48,6 +48,7 @@ EM_JS(void, zub_put_image, (const uint8_t* rgba, int width, int height), {
   if (!canvas.zubContext) canvas.zubContext = canvas.getContext('2d');
   const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
   canvas.zubContext.putImageData(new ImageData(pixels, width, height), 0, 0);
+  if (Module.zubShown) Module.zubShown();  // the page shows it scaled
 });
 
 // Tells the page that the canvas changed size (it lays the page out anew).
@@ -225,6 +226,10 @@ bool WebShell::Key(bool down, int32_t domKeyCode, bool repeat, bool control) {
   const bool taken = playerKeys_.HandleKey(key, VirtualKeyFromDom(domKeyCode), out);
   Emit(out);
   return taken;
+}
+
+void WebShell::ControlKey(int32_t code, bool down) {
+  if (open_) Key(down, code, false, false);
 }
 
 void WebShell::CopyText(const std::string& text) { zub_copy_text(text.c_str()); }

@@ -32,6 +32,9 @@ class WebShell : public Shell, private PlayerKeys::Actions {
   void Present(const Surface& backBuffer) override;
   void FatalError(const std::string& text, const std::string& title) override;
   Clock& GetClock() override { return clock_; }
+  // A key of the page's on-screen controls (the platform's code), as the
+  // keyboard's key of that code.
+  void ControlKey(int32_t code, bool down);
   void SetOverlay(Overlay* overlay) override {
     overlay_ = overlay;
     playerKeys_.SetOverlay(overlay);
