@@ -3,16 +3,21 @@
 # Runs apt-get as root, otherwise through sudo; does nothing when all are there.
 #
 #   scripts/install-deps.sh          the desktop build and its tests
+#   scripts/install-deps.sh --package  also what checks the Debian package:
+#                                    lintian, and debootstrap for
+#                                    scripts/test-deb-install.sh
 #   scripts/install-deps.sh --web    also the web player's: emscripten,
 #                                    chromium, Node.js and npm where the
 #                                    machine has none, and puppeteer-core
 #                                    (from npm, into tests/web/node_modules)
 set -e
 WEB=0
+PACKAGE=0
 for arg in "$@"; do
   case $arg in
     --web) WEB=1 ;;
-    *) echo "usage: $0 [--web]" >&2; exit 2 ;;
+    --package) PACKAGE=1 ;;
+    *) echo "usage: $0 [--web] [--package]" >&2; exit 2 ;;
   esac
 done
 cd "$(dirname "$0")/.."
@@ -20,7 +25,9 @@ cd "$(dirname "$0")/.."
 PACKAGES="build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   dpkg-dev xz-utils lua-socket-dev liblzo2-dev libsdl2-dev libstb-dev
   libopenmpt-dev libsdl2-mixer-dev libgtest-dev libbenchmark-dev xvfb x11-apps
-  lua5.1 lua-check"
+  lua5.1 lua-check librsvg2-bin desktop-file-utils appstream shared-mime-info
+  libglib2.0-bin bash-completion"
+PACKAGE_PACKAGES="lintian debootstrap"
 # Without their recommendations: those of chromium are a desktop's worth.
 WEB_PACKAGES="emscripten chromium"
 command -v node >/dev/null 2>&1 || WEB_PACKAGES="$WEB_PACKAGES nodejs"
@@ -46,6 +53,7 @@ install() {
 }
 
 install "" "$(missing_of "$PACKAGES")"
+[ $PACKAGE = 1 ] && install "" "$(missing_of "$PACKAGE_PACKAGES")"
 [ $WEB = 1 ] || exit 0
 install --no-install-recommends "$(missing_of "$WEB_PACKAGES")"
 # The page test's browser driver, pinned by tests/web/package-lock.json.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/exit_status.h"
+#include "programs/manual_page.h"
 
 namespace zub {
 namespace {
@@ -88,6 +89,57 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrongAndExitWithTwo) {
     EXPECT_EQ(Read(line, c.args), kExitUsage) << c.error;
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.error + "see --help\n");
   }
+}
+
+// The manual page is the help in roff: every option with a help line, in the
+// table's order, with its value and each line of its help; none without.
+TEST(ManualPage, ListsTheHelpsOptionsUnderTheUsageAsSynopsis) {
+  Parsed out;
+  CommandLine line = Line(out);
+  line.usage = "usage: prog [options] FILE\n       prog --list\nReads FILE.\n\n";
+  line.summary = "read files";
+  line.manualSections = {{"FILES", "~/.prog  its settings\n"}};
+  const std::string page = ManualPage(line);
+  const std::string want[] = {
+      ".SH NAME\nprog \\- read files\n",
+      ".SH SYNOPSIS\n\\fBprog\\fR [options] FILE\n.br\n\\fBprog\\fR \\-\\-list\n",
+      ".SH DESCRIPTION\nReads FILE.\n",
+      ".SH OPTIONS\n"
+      ".TP\n\\fB\\-\\-file\\fR \\fIFILE\\fR\nread FILE\n"
+      ".TP\n\\fB\\-\\-flag\\fR\nset the flag,\nwhich takes two lines\n"
+      ".TP\n\\fB\\-h\\fR, \\fB\\-\\-help\\fR\nshow this help\n"
+      ".SH NOTES\nnotes\n",
+      ".SH FILES\n.TP\n\\fB~/.prog\\fR\nits settings\n",
+  };
+  for (const std::string& part : want) EXPECT_NE(page.find(part), std::string::npos) << part << "\nin\n" << page;
+  EXPECT_EQ(page.find("quiet-option"), std::string::npos);
+  EXPECT_EQ(page.find("EXIT STATUS"), std::string::npos);
+  line.exitStatuses = true;
+  EXPECT_NE(ManualPage(line).find(".SH \"EXIT STATUS\"\n.TP\n\\fB0\\fR\n"), std::string::npos);
+
+  testing::internal::CaptureStdout();
+  line.options.push_back({"--manual", Manual()});
+  EXPECT_EQ(Read(line, {"--manual"}), kExitFinished);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), ManualPage(line));
+}
+
+TEST(ManualPage, HelpTextBecomesParagraphsAndListsOfTerms) {
+  struct Case {
+    const char* text;
+    const char* roff;
+  };
+  const Case cases[] = {
+      // Lines of a paragraph are filled by roff; an empty line starts another.
+      {"one line\nand the next\n\nanother\n", "one line\nand the next\n.PP\nanother\n"},
+      // A term, two spaces, its text; lines indented under the text go on.
+      {"  0  done\n  1  failed, as the\n     line says\n", ".TP\n\\fB0\\fR\ndone\n.TP\n\\fB1\\fR\nfailed, as the\nline says\n"},
+      {"pack  packs\nWhen several apply\n", ".TP\n\\fBpack\\fR\npacks\n.PP\nWhen several apply\n"},
+      // roff's own characters: a backslash, a request-like line; the hyphens of
+      // options are minus signs, those inside words are not.
+      {"a \\ b\n.hidden\n'quoted\n", "a \\e b\n\\&.hidden\n\\&'quoted\n"},
+      {"--strict and level-0 ('-' too)\n", "\\-\\-strict and level-0 ('\\-' too)\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RoffParagraphs(c.text), c.roff) << c.text;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/game_files.h"
+#include "storage/lzo_codec.h"
 #include "storage/pack_writer.h"
 #include "support/game_runner.h"
 

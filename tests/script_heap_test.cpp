@@ -141,9 +141,9 @@ TEST(ArenaAllocator, TheSameRequestsGiveTheSameBlocksAndACopyOfTheBytesGoesOnAli
   // A copy of the first heap's bytes, adopted elsewhere, is the same heap.
   Span copy(first.Size());
   std::memcpy(copy.Data(), first.Data(), a.Used());
-  std::string error;
-  ArenaAllocator adopted = ArenaAllocator::Adopt(copy.Data(), copy.Size(), &error);
-  ASSERT_TRUE(adopted) << error;
+  ASSERT_EQ(ArenaAllocator::CheckImage(copy.Data(), a.Used()), "");
+  ArenaAllocator adopted = ArenaAllocator::Adopt(copy.Data(), copy.Size());
+  ASSERT_TRUE(adopted);
   for (int i = 0; i < 200; ++i) {
     const size_t size = 8 + (i * 977) % 3000;
     void* original = a.Allocate(size);
@@ -168,7 +168,7 @@ TEST(ArenaAllocator, AFullSpanRefusesGrowthButNeverAShrink) {
   EXPECT_FALSE(ArenaAllocator::Format(span.Data(), ArenaAllocator::MinimumSpan() - 8));
 }
 
-TEST(ArenaAllocator, AdoptRefusesADamagedHeap) {
+TEST(ArenaAllocator, ACheckOfItsBytesFindsADamagedHeap) {
   Span span(size_t{1} << 20);
   ArenaAllocator heap = ArenaAllocator::Format(span.Data(), span.Size());
   std::vector<void*> blocks;
@@ -188,23 +188,21 @@ TEST(ArenaAllocator, AdoptRefusesADamagedHeap) {
   };
   const Damage damages[] = {
       {"magic", 0, 0},
-      {"capacity", 8, 4096},
-      {"top beyond the span", 16, uint64_t{1} << 40},
+      {"capacity below the top", 8, 64},
+      {"top beyond the bytes", 16, uint64_t{1} << 40},
       {"top inside a block", 16, used + 16},
       {"block size", used, 8 | 3},
       {"flags of a block after a free one", used, header | 3},
+      {"a free block's link to a block in use", used - 32 + 8, used},  // the freed first block, of 32 bytes
   };
   for (const Damage& damage : damages) {
     Span copy(span.Size());
     std::memcpy(copy.Data(), sound.data(), sound.size());
     std::memcpy(copy.Data() + damage.offset, &damage.word, 8);
-    std::string error;
-    EXPECT_FALSE(ArenaAllocator::Adopt(copy.Data(), copy.Size(), &error)) << damage.what;
-    EXPECT_FALSE(error.empty()) << damage.what;
+    EXPECT_NE(ArenaAllocator::CheckImage(copy.Data(), heap.Used()), "") << damage.what;
   }
-  Span copy(span.Size());
-  std::memcpy(copy.Data(), sound.data(), sound.size());
-  EXPECT_TRUE(ArenaAllocator::Adopt(copy.Data(), copy.Size(), nullptr));
+  EXPECT_EQ(ArenaAllocator::CheckImage(sound.data(), heap.Used()), "");
+  EXPECT_NE(ArenaAllocator::CheckImage(sound.data(), heap.Used() - 8), "") << "cut short";
 }
 
 // Iterating a table keyed by tables, functions and userdata visits them in

@@ -6,6 +6,7 @@
 
 #include "base/log.h"
 #include "platform/game_files.h"
+#include "storage/player_settings.h"
 #include "support/game_runner.h"
 
 namespace zub {
@@ -223,6 +224,24 @@ TEST_F(SettingsFileTest, FailedWriteKeepsWhatIsThereAndIsLogged) {
     ++files;
   }
   EXPECT_EQ(files, 1);  // no temporary file left behind
+}
+
+// The player's own settings file: its one option, kept between runs.
+TEST(PlayerSettings, TheScreenshotScaleIsKeptAndAnythingElseMeansOne) {
+  TempDir dir;
+  PlayerSettings settings;
+  settings.Load(dir.File("missing.ini"));
+  EXPECT_FALSE(settings.screenshotsAtWindowScale);
+  settings.screenshotsAtWindowScale = true;
+  ASSERT_TRUE(settings.Save(dir.File("config/zub/settings.ini")));
+  PlayerSettings loaded;
+  loaded.Load(dir.File("config/zub/settings.ini"));
+  EXPECT_TRUE(loaded.screenshotsAtWindowScale);
+  for (const char* text : {"[screenshots]\nscale=2\n", "[screenshots]\nscale=Window\n", "scale=window\n"}) {
+    PlayerSettings parsed;
+    parsed.Parse(text);
+    EXPECT_FALSE(parsed.screenshotsAtWindowScale) << text;
+  }
 }
 
 }  // namespace

@@ -1,18 +1,12 @@
 #include "input/controller_map.h"
 
-#include "input/key_codes.h"
-
 namespace zub {
 namespace {
 
 constexpr int32_t kPress = 16384;
 constexpr int32_t kRelease = 8192;
 
-// Sources of one pad: the buttons by their enum value, the stick's four
-// directions after them.
-int StickSource(bool vertical, bool positive) { return 100 + (vertical ? 2 : 0) + (positive ? 1 : 0); }
-
-ShellEvent Key(ShellEvent::Kind kind, int32_t code) {
+ShellEvent KeyEvent(ShellEvent::Kind kind, int32_t code) {
   ShellEvent event;
   event.kind = kind;
   event.code = code;
@@ -21,39 +15,48 @@ ShellEvent Key(ShellEvent::Kind kind, int32_t code) {
 
 }  // namespace
 
-int32_t ControllerMap::KeyFor(PadButton button) {
-  switch (button) {
-    case PadButton::kA: return KeyCode("space");
-    case PadButton::kB: return KeyCode("ctrl");
-    case PadButton::kX: return KeyCode("shift");
-    case PadButton::kStart: return KeyCode("return");
-    case PadButton::kUp: return KeyCode("up");
-    case PadButton::kDown: return KeyCode("down");
-    case PadButton::kLeft: return KeyCode("left");
-    case PadButton::kRight: return KeyCode("right");
-  }
-  return 0;
-}
-
 void ControllerMap::Press(int32_t key, std::vector<ShellEvent>& out) {
-  if (holders_[key]++ == 0) out.push_back(Key(ShellEvent::kKeyDown, key));
+  if (holders_[key]++ == 0) out.push_back(KeyEvent(ShellEvent::kKeyDown, key));
 }
 
 void ControllerMap::Release(int32_t key, std::vector<ShellEvent>& out) {
   auto it = holders_.find(key);
   if (it == holders_.end() || it->second == 0) return;
-  if (--it->second == 0) out.push_back(Key(ShellEvent::kKeyUp, key));
+  if (--it->second == 0) out.push_back(KeyEvent(ShellEvent::kKeyUp, key));
+}
+
+void ControllerMap::Hold(std::pair<int32_t, int32_t> source, int32_t code, bool down, std::vector<ShellEvent>& out) {
+  int32_t& held = held_[source];
+  if (down && held == 0) {
+    held = code;
+    if (held != 0) Press(held, out);
+  } else if (!down && held != 0) {
+    Release(held, out);
+    held = 0;
+  }
+}
+
+void ControllerMap::Hold(int32_t pad, PadButton source, bool down, std::vector<ShellEvent>& out) {
+  const int32_t code = down ? controls_.GameCodeOfPad(source, assignment_) : 0;
+  Hold({pad, static_cast<int32_t>(source)}, code, down, out);
+}
+
+std::vector<ShellEvent> ControllerMap::Key(int32_t key, int32_t code, bool down) {
+  std::vector<ShellEvent> out;
+  // A release whose press was never seen (the key went down before the
+  // window had the focus) reaches the game as it is, unless another source
+  // holds the button.
+  if (!down && held_[{kKeyboard, key}] == 0) {
+    if (code != 0 && holders_[code] == 0) out.push_back(KeyEvent(ShellEvent::kKeyUp, code));
+    return out;
+  }
+  Hold({kKeyboard, key}, code, down, out);
+  return out;
 }
 
 std::vector<ShellEvent> ControllerMap::Button(int32_t pad, PadButton button, bool down) {
   std::vector<ShellEvent> out;
-  int32_t& held = held_[{pad, static_cast<int>(button)}];
-  if ((held != 0) == down) return out;
-  held = down ? KeyFor(button) : 0;
-  if (down)
-    Press(KeyFor(button), out);
-  else
-    Release(KeyFor(button), out);
+  Hold(pad, button, down, out);
   return out;
 }
 
@@ -63,15 +66,11 @@ std::vector<ShellEvent> ControllerMap::Stick(int32_t pad, bool vertical, int32_t
   for (bool pressing : {false, true}) {
     for (bool positive : {false, true}) {
       const int32_t travel = positive ? value : -value;
-      int32_t& held = held_[{pad, StickSource(vertical, positive)}];
-      const int32_t key = vertical ? (positive ? 40 : 38) : (positive ? 39 : 37);
-      if (pressing && held == 0 && travel >= kPress) {
-        held = key;
-        Press(key, out);
-      } else if (!pressing && held != 0 && travel < kRelease) {
-        held = 0;
-        Release(key, out);
-      }
+      const PadButton source = vertical ? (positive ? PadButton::kStickDown : PadButton::kStickUp)
+                                        : (positive ? PadButton::kStickRight : PadButton::kStickLeft);
+      const bool held = held_[{pad, static_cast<int32_t>(source)}] != 0;
+      if (pressing && !held && travel >= kPress) Hold(pad, source, true, out);
+      if (!pressing && held && travel < kRelease) Hold(pad, source, false, out);
     }
   }
   return out;

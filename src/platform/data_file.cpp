@@ -40,7 +40,8 @@ int DataFile::Write(const char* data, size_t size) {
   struct stat before {};
   if (fstat(fd_.Get(), &before) != 0) return errno;
   const int error = WriteAll(fd_.Get(), data, size);
-  if (error != 0) ftruncate(fd_.Get(), before.st_size);
+  // Cut back what went in; the write's own error is the one to report.
+  if (error != 0) static_cast<void>(ftruncate(fd_.Get(), before.st_size) == 0);
   return error;
 }
 

@@ -90,11 +90,14 @@ uint32_t NameHash(const std::string& text) {
 
 }  // namespace
 
-std::string ExecutableDirectory() {
+std::string ExecutablePath() {
   std::vector<char> buffer(4096);
   const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-  if (n <= 0) return "./";
-  std::string path(buffer.data(), static_cast<size_t>(n));
+  return n <= 0 ? std::string() : std::string(buffer.data(), static_cast<size_t>(n));
+}
+
+std::string ExecutableDirectory() {
+  const std::string path = ExecutablePath();
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? "./" : path.substr(0, slash + 1);
 }
@@ -237,7 +240,8 @@ int RewriteFile(int fd, const void* data, size_t size) {
   if (fstat(fd, &st) != 0) return errno;
   if (size > static_cast<size_t>(st.st_size)) {
     if (const int error = posix_fallocate(fd, 0, static_cast<off_t>(size))) {
-      ftruncate(fd, st.st_size);  // an emulated reservation may have grown it
+      // An emulated reservation may have grown it; the reservation's error is reported.
+      static_cast<void>(ftruncate(fd, st.st_size) == 0);
       return error;
     }
   }

@@ -11,6 +11,8 @@
 
 namespace zub {
 
+// The running executable's full path; empty when it cannot be told.
+std::string ExecutablePath();
 // The directory part of the running executable's path, with the final '/'.
 std::string ExecutableDirectory();
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/exit_status.h"
+#include "programs/manual_page.h"
 #include "programs/program_text.h"
 
 namespace zub {
@@ -29,6 +30,8 @@ bool ParseUnsigned(const char* text, uint32_t& value) {
 OptionValue Help() { return {OptionValue::kHelp, nullptr}; }
 
 OptionValue Version() { return {OptionValue::kVersion, nullptr}; }
+
+OptionValue Manual() { return {OptionValue::kManual, nullptr}; }
 
 OptionValue Flag(bool& out) {
   return {OptionValue::kFlag, [&out](const char*) { return out = true; }};
@@ -138,6 +141,9 @@ std::optional<int> CommandLine::Read(int argc, char** argv) const {
         return kExitFinished;
       case OptionValue::kVersion:
         std::printf("%s\n", version.c_str());
+        return kExitFinished;
+      case OptionValue::kManual:
+        std::printf("%s", ManualPage(*this).c_str());
         return kExitFinished;
       case OptionValue::kFlag:
         option->value.read("");

@@ -26,13 +26,14 @@ bool ParseUnsigned(const char* text, uint32_t& value);
 // returns false when the value is bad; a flag has no value and `read` gets "".
 // Help and version are the reader's own: it prints them and ends.
 struct OptionValue {
-  enum Kind { kValue, kFlag, kHelp, kVersion };
+  enum Kind { kValue, kFlag, kHelp, kVersion, kManual };
   Kind kind = kValue;
   std::function<bool(const char* text)> read;
 };
 
 OptionValue Help();                          // -h, --help
 OptionValue Version();                       // -v, --version
+OptionValue Manual();                        // --manual: the manual page, in roff
 OptionValue Flag(bool& out);                 // no value; sets `out`
 OptionValue Text(std::string& out);          // any text, even ""
 OptionValue NonEmptyText(std::string& out);  // any text but ""
@@ -60,6 +61,12 @@ std::vector<Option> SharedOptions(SharedArguments& args);
 // One of them by name, with the program's own line in the help.
 Option Shared(SharedArguments& args, std::string_view name, const char* help);
 
+// A section of the manual page that --help has no room for.
+struct ManualSection {
+  const char* title;
+  std::string text;  // paragraphs as RoffParagraphs (manual_page.h) reads them
+};
+
 struct CommandLine {
   const char* program;   // names the usage errors: "PROGRAM: problem"
   std::string usage;     // the help above the options
@@ -76,6 +83,11 @@ struct CommandLine {
   size_t helpColumn = 0;
   // Printed after a usage error's line.
   std::string afterProblem;
+  // The manual page: what the program is, in a few words (its NAME line),
+  // the title the notes go under, and the sections after the exit statuses.
+  std::string summary{};
+  const char* notesTitle = "NOTES";
+  std::vector<ManualSection> manualSections{};
 
   // The usage, a line for each option that has a help text, and the notes.
   std::string Help() const;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/app.h"
@@ -24,13 +25,17 @@
 #include "programs/program_text.h"
 #include "session/expectations.h"
 #include "session/frame_dump.h"
+#include "suite/suite_run.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: zub-headless [options] GAME\n"
+    "       zub-headless --suite DIR [-j N] [--rebaseline | --rebaseline-missing] [--junit FILE]\n"
     "GAME is the game's directory or its zub.dat; a directory with main.zub and no\n"
     "zub.dat is played as it is, packed in memory as zubpack would pack it.\n"
+    "--suite runs every check under DIR: each folder with recordings NAME.rec, their\n"
+    "expected frames NAME.frames/ and log NAME.log, and an optional suite.ini.\n"
     "\n";
 
 struct Arguments;
@@ -80,9 +85,14 @@ struct Arguments {
   bool framesGiven = false;
   std::string game, eventsFile, screenshot, audioOut;
   std::string expectFrames, expectLog, diffDir = ".";
+  bool diffDirGiven = false;
   uint32_t stepLimitMs = zub::kDefaultStepLimitMs;
   bool strict = false;
   bool quiet = false;
+  // --suite
+  std::string suite, junit;
+  uint32_t jobs = 0;  // 0: one per processor
+  bool rebaseline = false, rebaselineMissing = false;
 };
 
 zub::CommandLine HeadlessCommandLine(Arguments& args) {
@@ -92,6 +102,11 @@ zub::CommandLine HeadlessCommandLine(Arguments& args) {
     return true;
   };
   auto size = [&args](const char* text) { return ParseSize(text, args.shell.width, args.shell.height); };
+  auto diffDir = [&args](const char* text) {
+    args.diffDir = text;
+    args.diffDirGiven = true;
+    return true;
+  };
   zub::CommandLine line{"zub-headless", kUsage, "", std::string("zub-headless (") + zub::kTitle + ")"};
   line.options = {
       {"--frames", zub::Parsed(frames), "--frames takes a number", "N",
@@ -106,8 +121,8 @@ zub::CommandLine HeadlessCommandLine(Arguments& args) {
        "compare each shown frame with DIR/frame-NNNNN.png where\nthere is one; stop at the first difference (exit 5)"},
       {"--expect-log", zub::Text(args.expectLog), "--expect-log takes a file", "FILE",
        "compare the log (as --log writes it) with FILE, likewise"},
-      {"--diff-dir", zub::Text(args.diffDir), "--diff-dir takes a directory", "DIR",
-       "where a difference is written (default: the working\ndirectory, never the --expect-frames one)"},
+      {"--diff-dir", zub::Parsed(diffDir), "--diff-dir takes a directory", "DIR",
+       "where a difference is written (default: the working\ndirectory, never the --expect-frames one; with --suite:\nsuite-diffs/CHECK/RECORDING/)"},
       {"--audio-out", zub::Text(args.audioOut), "--audio-out takes a file", "FILE",
        "write the sound of the run as a WAV file"},
       {"--size", zub::Parsed(size), "--size takes WxH, for example 240x320", "WxH",
@@ -117,8 +132,18 @@ zub::CommandLine HeadlessCommandLine(Arguments& args) {
        "stop a script step that runs longer than MS ms of real\ntime (default 10000; 0: never)"},
       {"--strict", zub::Flag(args.strict), "", "", "exit with 3 when a level-0 error was logged"},
       {"--quiet", zub::Flag(args.quiet), "", "", "print no level-0 errors on stderr"},
+      {"--suite", zub::NonEmptyText(args.suite), "--suite takes a directory", "DIR",
+       "run every check under DIR, one line each (exit 5 when one\nfails)"},
+      {"-j, --jobs", zub::Unsigned(args.jobs), "-j takes a number", "N",
+       "with --suite: run N checks at once (default: one per\nprocessor)"},
+      {"--rebaseline", zub::Flag(args.rebaseline), "", "",
+       "with --suite: write every expected frame and log anew\nfrom this run"},
+      {"--rebaseline-missing", zub::Flag(args.rebaselineMissing), "", "",
+       "with --suite: write them where a recording has none"},
+      {"--junit", zub::Text(args.junit), "--junit takes a file", "FILE", "with --suite: write a JUnit XML report"},
       {"-h, --help", zub::Help(), "", "", "show this help"},
       {"-v, --version", zub::Version(), "", "", "show the version"},
+      {"--manual", zub::Manual()},
       zub::Shared(args.shared, "--data-dir", "keep saves in DIR where the game directory cannot take them"),
       zub::Shared(args.shared, "--memory-limit", "memory the game's scripts may use (default 1024)"),
   };
@@ -129,6 +154,8 @@ zub::CommandLine HeadlessCommandLine(Arguments& args) {
     return std::nullopt;
   };
   line.afterProblem = line.Help();
+  line.summary = "play a game without a window, on a virtual clock, and check what it shows";
+  line.manualSections = {{"FILES", zub::kSavesFilesManual}, {"ENVIRONMENT", zub::kEnvironmentManual}};
   return line;
 }
 
@@ -159,10 +186,61 @@ struct Played {
   zub::AudioFormat audioFormat;
 };
 
+// --suite: runs the checks under a directory, one line each as they end,
+// then a summary; 5 when one fails the suite.
+int PlaySuite(const Arguments& args) {
+  if (!args.game.empty()) return Usage("--suite takes no GAME: the checks say what they play");
+  for (const std::string* given : {&args.eventsFile, &args.expectFrames, &args.expectLog, &args.screenshot,
+                                   &args.audioOut, &args.shared.logFile, &args.shared.dumpDirectory, &args.shared.dataDir})
+    if (!given->empty()) return Usage("with --suite, each check's own files say what to play and compare");
+  if (args.rebaseline && args.rebaselineMissing) return Usage("--rebaseline and --rebaseline-missing exclude each other");
+  if (!zub::IsDirectory(args.suite)) return Usage("--suite: " + args.suite + " is not a directory");
+  const std::vector<zub::SuiteCheck> checks = zub::FindChecks(args.suite);
+  if (checks.empty()) return Usage("no checks under " + args.suite + " (a check is a folder with a recording NAME.rec)");
+  zub::SuiteOptions options;
+  options.runner = zub::ExecutablePath();
+  options.jobs = args.jobs ? args.jobs : std::max(1u, std::thread::hardware_concurrency());
+  options.rebaseline = args.rebaseline          ? zub::Rebaseline::kAll
+                       : args.rebaselineMissing ? zub::Rebaseline::kMissing
+                                                : zub::Rebaseline::kNone;
+  if (args.diffDirGiven) options.diffDirectory = args.diffDir;
+  size_t width = 0;
+  for (const zub::SuiteCheck& check : checks) width = std::max(width, check.name.size());
+  const auto results = zub::RunSuite(checks, options, [&](const zub::SuiteCheck& check, const zub::CheckResult& r) {
+    std::printf("%-5s  %-*s  %6.2f s%s%s\n", zub::VerdictWord(r.verdict), static_cast<int>(width), check.name.c_str(),
+                r.seconds, r.summary.empty() ? "" : "  ", r.summary.c_str());
+    std::fflush(stdout);
+  });
+  size_t counts[4] = {};
+  double seconds = 0;
+  for (const zub::CheckResult& r : results) {
+    ++counts[static_cast<int>(r.verdict)];
+    seconds += r.seconds;
+  }
+  std::string summary = std::to_string(results.size()) + (results.size() == 1 ? " check: " : " checks: ") +
+                        std::to_string(counts[0]) + " passed, " + std::to_string(counts[1]) + " failed";
+  if (counts[2]) summary += ", " + std::to_string(counts[2]) + " failed as expected";
+  if (counts[3]) summary += ", " + std::to_string(counts[3]) + " passed but should have failed";
+  std::printf("%s (%.2f s of checks)\n", summary.c_str(), seconds);
+  if (!args.junit.empty()) {
+    const std::string xml = zub::JunitReport(args.suite, checks, results);
+    if (!zub::WriteFileReplacing(args.junit, xml.data(), xml.size())) {
+      Notice("cannot write " + args.junit + ": " + std::strerror(errno));
+      return zub::kExitNoGame;
+    }
+  }
+  const bool failed = std::any_of(results.begin(), results.end(),
+                                  [](const zub::CheckResult& r) { return zub::FailsTheSuite(r.verdict); });
+  return failed ? zub::kExitMismatch : zub::kExitFinished;
+}
+
 // Reads the command line and prepares the checks and the directories.
 // Returns the exit status when the program ends before it plays.
 std::optional<int> Read(int argc, char** argv, Arguments& args, Checks& checks) {
   if (const auto code = HeadlessCommandLine(args).Read(argc, argv)) return code;
+  if (!args.suite.empty()) return PlaySuite(args);
+  if (args.jobs || args.rebaseline || args.rebaselineMissing || !args.junit.empty())
+    return Usage("-j, --rebaseline, --rebaseline-missing and --junit go with --suite");
   if (args.game.empty()) return Usage("GAME missing");
   if (!args.expectFrames.empty() && !zub::IsDirectory(args.expectFrames))
     return Usage("--expect-frames: " + args.expectFrames + " is not a directory");

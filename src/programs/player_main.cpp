@@ -55,6 +55,7 @@ zub::CommandLine PlayerCommandLine(Arguments& args) {
   line.options = {
       {"-h, --help", zub::Help(), "", "", "show this help"},
       {"-v, --version", zub::Version(), "", "", "show the version"},
+      {"--manual", zub::Manual()},
       {"--verbose", zub::Flag(args.verbose), "", "", "print both logs on the terminal"},
       zub::Shared(args.shared, "--log", "write every message to FILE ('-' for the terminal)"),
       {"--record", zub::Text(args.recordFile), "--record takes a file", "FILE",
@@ -73,6 +74,9 @@ zub::CommandLine PlayerCommandLine(Arguments& args) {
     return std::nullopt;
   };
   line.afterProblem = line.Help() + "\n" + zub::kExitStatusHelp;
+  line.summary = "play a game made for handheld devices";
+  line.notesTitle = "KEYS";
+  line.manualSections = {{"FILES", zub::kSavesFilesManual}, {"ENVIRONMENT", zub::kEnvironmentManual}};
   return line;
 }
 

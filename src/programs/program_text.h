@@ -13,9 +13,18 @@ constexpr const char* kExitStatusHelp =
     "  2  bad usage\n"
     "  3  --strict and at least one level-0 error was logged\n"
     "  4  the watchdog stopped a script\n"
-    "  5  frames or log differ from the expected ones (--expect-frames, --expect-log)\n"
+    "  5  frames or log differ from the expected ones (--expect-frames, --expect-log),\n"
+    "     or a check of zub-headless --suite fails\n"
     "  6  memory ran out outside the scripts\n"
     "When several apply, the lowest non-zero status but 3 wins; 3 only when nothing else applies.\n";
+
+// The manual pages' FILES and ENVIRONMENT of both players.
+constexpr const char* kSavesFilesManual =
+    "GAME/zub.ini  the game's settings, written back at every start\n"
+    "~/.local/share/zub/NAME-HASH/  the game's saves folder: what the game writes when\n"
+    "  its directory cannot be written, and everything a game's folder writes\n";
+constexpr const char* kEnvironmentManual =
+    "XDG_DATA_HOME  where the saves folders are made (default ~/.local/share)\n";
 
 // The desktop player shows a script step this old as not responding.
 constexpr uint32_t kDesktopNotRespondingMs = 3000;

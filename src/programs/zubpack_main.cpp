@@ -316,6 +316,7 @@ zub::CommandLine PackCommandLine(Arguments& args) {
       {"--title", zub::Text(args.title), "--title takes a value"},
       {"-h, --help", zub::Help(), "", "", "show this help"},
       {"-v, --version", zub::Version(), "", "", "show the version"},
+      {"--manual", zub::Manual()},
   };
   line.positional = [&args](const std::string& arg) -> std::optional<std::string> {
     args.words.push_back(arg);
@@ -324,6 +325,8 @@ zub::CommandLine PackCommandLine(Arguments& args) {
   line.exitStatuses = false;
   line.helpColumn = 19;
   line.afterProblem = line.Help();
+  line.summary = "pack, list and unpack game archives, and make a game's web page";
+  line.manualSections = {{"EXIT STATUS", "0  the command did what it says\n1  it failed; a line on stderr says why\n2  bad usage\n"}};
   return line;
 }
 

@@ -78,17 +78,12 @@ ArenaAllocator ArenaAllocator::Format(void* span, size_t size) {
   return heap;
 }
 
-ArenaAllocator ArenaAllocator::Adopt(void* span, size_t size, std::string* error) {
-  auto fail = [&](const std::string& why) {
-    if (error) *error = why;
-    return ArenaAllocator();
-  };
-  if (!span || size < MinimumSpan() || reinterpret_cast<uintptr_t>(span) % 8 != 0) return fail("no room for a heap");
+ArenaAllocator ArenaAllocator::Adopt(void* span, size_t size) {
+  if (!span || size < MinimumSpan() || reinterpret_cast<uintptr_t>(span) % 8 != 0) return {};
   ArenaAllocator heap(static_cast<uint8_t*>(span));
-  if (StateOf(heap.base_).magic != kMagic) return fail("not a heap");
-  if (StateOf(heap.base_).capacity != (size & ~uint64_t{7})) return fail("the heap was made for another size");
-  std::string problem = heap.Check();
-  if (!problem.empty()) return fail(problem);
+  State& s = StateOf(heap.base_);
+  if (s.magic != kMagic || s.top > (size & ~uint64_t{7})) return {};
+  s.capacity = size & ~uint64_t{7};
   return heap;
 }
 
@@ -243,9 +238,12 @@ void* ArenaAllocator::Reallocate(void* payload, size_t request) {
   return moved;
 }
 
-std::string ArenaAllocator::Check() const {
-  const State& s = StateOf(base_);
-  if (s.top < kFirstBlock || s.top > s.capacity || s.top % 8 != 0)
+std::string ArenaAllocator::CheckImage(const void* bytes, size_t used) {
+  if (!bytes || used < kFirstBlock || reinterpret_cast<uintptr_t>(bytes) % 8 != 0) return "too short for a heap";
+  const uint8_t* base_ = static_cast<const uint8_t*>(bytes);
+  const State& s = *reinterpret_cast<const State*>(base_);
+  if (s.magic != kMagic) return "not a heap";
+  if (s.top != used || s.top > s.capacity || s.top % 8 != 0)
     return FormatText("the top (%llu) lies outside the heap", static_cast<unsigned long long>(s.top));
   // Every block, in address order: they tile the heap up to the top.
   std::vector<uint64_t> free;
@@ -286,10 +284,10 @@ std::string ArenaAllocator::Check() const {
   return "";
 }
 
-std::vector<ArenaAllocator::Block> ArenaAllocator::BlocksInUse() const {
+std::vector<ArenaAllocator::Block> ArenaAllocator::BlocksInUse(const void* bytes, size_t used) {
   std::vector<Block> blocks;
-  const State& s = StateOf(base_);
-  for (uint64_t block = kFirstBlock; block < s.top;) {
+  const auto* base_ = static_cast<const uint8_t*>(bytes);
+  for (uint64_t block = kFirstBlock; block < used;) {
     const uint64_t header = Load(base_, block);
     const uint64_t size = header & ~kFlags;
     if (header & kUsed) blocks.push_back({static_cast<size_t>(block + 8), static_cast<size_t>(size - 8)});

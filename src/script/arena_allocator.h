@@ -28,9 +28,13 @@ class ArenaAllocator {
   // Sets up an empty heap in the span (8-byte aligned); no heap when it is
   // smaller than MinimumSpan().
   static ArenaAllocator Format(void* span, size_t size);
+  // Checks a copy of a heap's first Used() bytes (`used` of them): "" when
+  // they are a sound heap that ends there, else what is wrong.
+  static std::string CheckImage(const void* bytes, size_t used);
   // The heap whose state the span holds (formatted before, or put back from
-  // a copy); no heap, with *error saying why, when it does not pass Check().
-  static ArenaAllocator Adopt(void* span, size_t size, std::string* error);
+  // a copy that passed CheckImage), with the span's `size` as its room; no
+  // heap when its blocks do not fit.
+  static ArenaAllocator Adopt(void* span, size_t size);
 
   explicit operator bool() const { return base_ != nullptr; }
 
@@ -48,7 +52,7 @@ class ArenaAllocator {
   uint8_t* Base() const { return base_; }
 
   // Walks every block and free list; "" for a sound heap, else what is wrong.
-  std::string Check() const;
+  std::string Check() const { return CheckImage(base_, Used()); }
 
   // The blocks in use, in address order: where their payload starts (an
   // offset in the span) and how many bytes it holds.
@@ -56,7 +60,9 @@ class ArenaAllocator {
     size_t offset;
     size_t size;
   };
-  std::vector<Block> BlocksInUse() const;
+  std::vector<Block> BlocksInUse() const { return BlocksInUse(base_, Used()); }
+  // The same of a copy that passed CheckImage.
+  static std::vector<Block> BlocksInUse(const void* bytes, size_t used);
 
  private:
   explicit ArenaAllocator(uint8_t* base) : base_(base) {}

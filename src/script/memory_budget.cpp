@@ -35,6 +35,29 @@ bool MemoryBudget::PlaceHeap() {
   return true;
 }
 
+void MemoryBudget::PutBack(std::span<const uint8_t> bytes, size_t used) {
+  const size_t above = heap_.Used();
+  uint8_t* base = mapping_.Base();
+  std::memcpy(base, bytes.data(), bytes.size());
+  const size_t from = bytes.size();
+  if (above > from) {
+    // Whole pages go back to the system; the parts of pages at either end
+    // are cleared.
+    const size_t page = FixedMapping::PageSize();
+    const size_t pagesFrom = (from + page - 1) / page * page;
+    const size_t pagesTo = above / page * page;
+    if (pagesTo > pagesFrom) {
+      std::memset(base + from, 0, pagesFrom - from);
+      mapping_.Discard(pagesFrom, pagesTo - pagesFrom);
+      std::memset(base + pagesTo, 0, above - pagesTo);
+    } else {
+      std::memset(base + from, 0, above - from);
+    }
+  }
+  heap_ = ArenaAllocator::Adopt(base, mapping_.Size());
+  used_ = used;
+}
+
 void* MemoryBudget::Allocate(void* budget, void* block, size_t oldSize, size_t newSize) {
   auto* self = static_cast<MemoryBudget*>(budget);
   ArenaAllocator& heap = self->heap_;

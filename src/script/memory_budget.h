@@ -12,6 +12,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "platform/fixed_mapping.h"
 #include "script/arena_allocator.h"
@@ -40,6 +41,11 @@ class MemoryBudget {
   // The heap, where PlaceHeap placed one.
   const ArenaAllocator& Heap() const { return heap_; }
   const FixedMapping& HeapMapping() const { return mapping_; }
+
+  // Puts a copy of the heap's first Used() bytes (made at this address and
+  // checked with ArenaAllocator::CheckImage) back in place of the heap, and
+  // `used`, the bytes the interpreter had then. What lay above is cleared.
+  void PutBack(std::span<const uint8_t> bytes, size_t used);
 
   // The lua_Alloc function; `budget` is the MemoryBudget.
   static void* Allocate(void* budget, void* block, size_t oldSize, size_t newSize);

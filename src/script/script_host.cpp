@@ -134,37 +134,33 @@ ScriptHost::~ScriptHost() {
   L_ = nullptr;
 }
 
-int ScriptHost::SetUpState(lua_State* L) {
-  auto* host = static_cast<ScriptHost*>(lua_touserdata(L, 1));
-  host->OpenLibraries();
-  host->RegisterFunctions();
-  return 0;
-}
-
-void ScriptHost::OpenLibraries() {
-  OpenLibrary(L_, luaopen_base, "");
-  OpenLibrary(L_, luaopen_math, LUA_MATHLIBNAME);
-  OpenLibrary(L_, luaopen_string, LUA_STRLIBNAME);
-  OpenLibrary(L_, luaopen_table, LUA_TABLIBNAME);
-  OpenAsGlobal(L_, luaopen_socket_core, "socket");
-  OpenAsGlobal(L_, luaopen_mime_core, "mime");
-  OpenLibrary(L_, luaopen_package, LUA_LOADLIBNAME);
-}
-
 // Each function is a closure over the bindings' state of this host, so that
 // hosts side by side never reach each other's tables.
-void ScriptHost::RegisterFunctions() {
-  registeredCount_ = 0;
-  for (const ScriptFunction& entry : inputs_.bindings.functions) {
-    lua_pushlightuserdata(L_, bindingState_.get());
-    lua_pushcclosure(L_, entry.function, 1);
-    lua_setglobal(L_, entry.name);
-    ++registeredCount_;
-  }
-  SystemLog("* REGISTERED %d FUNCTIONS", registeredCount_);
+int ScriptHost::SetUpState(lua_State* L) {
+  auto* host = static_cast<ScriptHost*>(lua_touserdata(L, 1));
+  const std::span<const ScriptFunction> functions = host->inputs_.bindings.functions;
+  SetUpLibraries(L, functions, host->bindingState_.get());
+  host->registeredCount_ = static_cast<int>(functions.size());
+  SystemLog("* REGISTERED %d FUNCTIONS", host->registeredCount_);
   SystemLog("* GAMEGRID FUNCTIONS ENABLED");
   SystemLog("* AUDIO FUNCTIONS ENABLED");
   SystemLog("* TTF FONTS FUNCTIONS DISABLED");
+  return 0;
+}
+
+void SetUpLibraries(lua_State* L, std::span<const ScriptFunction> functions, void* upvalue) {
+  OpenLibrary(L, luaopen_base, "");
+  OpenLibrary(L, luaopen_math, LUA_MATHLIBNAME);
+  OpenLibrary(L, luaopen_string, LUA_STRLIBNAME);
+  OpenLibrary(L, luaopen_table, LUA_TABLIBNAME);
+  OpenAsGlobal(L, luaopen_socket_core, "socket");
+  OpenAsGlobal(L, luaopen_mime_core, "mime");
+  OpenLibrary(L, luaopen_package, LUA_LOADLIBNAME);
+  for (const ScriptFunction& entry : functions) {
+    lua_pushlightuserdata(L, upvalue);
+    lua_pushcclosure(L, entry.function, 1);
+    lua_setglobal(L, entry.name);
+  }
 }
 
 std::vector<std::string> ScriptHost::TakeTraceback() {

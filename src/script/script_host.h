@@ -78,6 +78,7 @@ class ScriptHost {
   const HostInputs& Inputs() const { return inputs_; }
   lua_State* Lua() const { return L_; }
   const MemoryBudget& Memory() const { return memory_; }
+  MemoryBudget& Memory() { return memory_; }  // for putting a saved heap back
   Watchdog* GetWatchdog() const { return watchdog_.get(); }
   int RegisteredCount() const { return registeredCount_; }
   // What Inputs().bindings.makeState made.
@@ -141,8 +142,6 @@ class ScriptHost {
 
   // The state's libraries and functions, set up inside a protected call.
   static int SetUpState(lua_State* L);
-  void OpenLibraries();
-  void RegisterFunctions();
   void FindCallbacks();
   void RunFrame(Display& frameDisplay);
   void CallEvent(callback::Id id, int argc, const int32_t* args);
@@ -180,5 +179,10 @@ class ScriptHost {
   bool quitRequested_ = false;
   uint32_t iterations_ = 0;
 };
+
+// Opens the libraries every game's state has and registers `functions`, each
+// a closure over `upvalue`: for the game's state, and for a scratch state
+// that shows which native functions a state can hold.
+void SetUpLibraries(lua_State* L, std::span<const ScriptFunction> functions, void* upvalue);
 
 }  // namespace zub

@@ -51,6 +51,8 @@ class Watchdog {
   // Where the script was when it was stopped ("main.zub:12").
   const std::string& StoppedAt() const { return stoppedAt_; }
 
+  // The hook it sets, which coroutines made while it is set copy.
+  static lua_Hook HookFunction() { return &Hook; }
 
  private:
   static void Hook(lua_State* L, lua_Debug* ar);

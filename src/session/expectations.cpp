@@ -31,14 +31,7 @@ void Widen(Color565 c, uint8_t* rgb) {
 }  // namespace
 
 FrameExpectations::FrameExpectations(std::string expectDirectory, std::string diffDirectory)
-    : expect_(std::move(expectDirectory)), diff_(std::move(diffDirectory)) {
-  for (const DirectoryEntry& e : ListDirectory(expect_).value_or(std::vector<DirectoryEntry>())) {
-    unsigned number = 0;
-    char tail = 0;
-    if (std::sscanf(e.name.c_str(), "frame-%u.pn%c", &number, &tail) == 2 && tail == 'g' && FrameFileName(number) == e.name)
-      numbers_.insert(number);
-  }
-}
+    : expect_(std::move(expectDirectory)), diff_(std::move(diffDirectory)), numbers_(FrameNumbersIn(expect_)) {}
 
 std::optional<std::string> FrameExpectations::Compare(uint32_t number, const Surface& frame) {
   if (!numbers_.count(number)) return std::nullopt;

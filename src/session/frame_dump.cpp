@@ -5,6 +5,7 @@
 
 #include "base/threads.h"
 #include "graphics/png_writer.h"
+#include "platform/files.h"
 
 namespace zub {
 namespace {
@@ -17,6 +18,17 @@ std::string FrameFileName(uint32_t number) {
   char name[32];
   std::snprintf(name, sizeof name, "frame-%05u.png", number);
   return name;
+}
+
+std::set<uint32_t> FrameNumbersIn(const std::string& directory) {
+  std::set<uint32_t> numbers;
+  for (const DirectoryEntry& e : ListDirectory(directory).value_or(std::vector<DirectoryEntry>())) {
+    unsigned number = 0;
+    char tail = 0;
+    if (std::sscanf(e.name.c_str(), "frame-%u.pn%c", &number, &tail) == 2 && tail == 'g' && FrameFileName(number) == e.name)
+      numbers.insert(number);
+  }
+  return numbers;
 }
 
 FrameDumper::FrameDumper(std::string directory) : directory_(std::move(directory)) {

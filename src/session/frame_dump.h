@@ -6,6 +6,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -14,6 +15,8 @@
 namespace zub {
 
 std::string FrameFileName(uint32_t number);
+// The numbers of the frame files a directory holds (none when it cannot be read).
+std::set<uint32_t> FrameNumbersIn(const std::string& directory);
 
 // Writes frames on a thread of its own (where there are threads), so that
 // writing (several milliseconds a frame) does not slow the game down. The frames are copied;

@@ -1,25 +1,13 @@
 #include "storage/pack_writer.h"
 
-#include <lzo/lzo1x.h>
-
 #include <cstring>
 
 #include "base/byte_order.h"
 #include "base/case_folding.h"
+#include "storage/lzo_codec.h"
 #include "storage/resource_pack.h"
 
 namespace zub {
-
-std::vector<uint8_t> CompressLzo(const std::vector<uint8_t>& bytes) {
-  if (lzo_init() != LZO_E_OK) return {};
-  std::vector<uint8_t> out(bytes.size() + bytes.size() / 16 + 64 + 3);
-  std::vector<uint8_t> work(LZO1X_999_MEM_COMPRESS);
-  lzo_uint length = out.size();
-  if (lzo1x_999_compress(bytes.data(), bytes.size(), out.data(), &length, work.data()) != LZO_E_OK)
-    return {};
-  out.resize(length);
-  return out;
-}
 
 std::optional<std::vector<uint8_t>> BuildArchive(const std::vector<PackMember>& members,
                                                  std::string* error) {

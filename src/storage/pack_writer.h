@@ -13,9 +13,6 @@ struct PackMember {
   enum Mode { kBest, kStored, kPacked } mode = kBest;
 };
 
-// LZO1X-999 compression of a whole buffer.
-std::vector<uint8_t> CompressLzo(const std::vector<uint8_t>& bytes);
-
 // Builds an archive. kBest packs a member only when that makes it smaller.
 // Fails (with a reason) for a name longer than 31 bytes.
 std::optional<std::vector<uint8_t>> BuildArchive(const std::vector<PackMember>& members,

@@ -1,7 +1,5 @@
 #include "storage/resource_pack.h"
 
-#include <lzo/lzo1x.h>
-
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -9,15 +7,11 @@
 #include "base/byte_order.h"
 #include "base/case_folding.h"
 #include "platform/game_files.h"
+#include "storage/lzo_codec.h"
 
 namespace zub {
 
 namespace {
-
-bool LzoReady() {
-  static const bool ready = lzo_init() == LZO_E_OK;
-  return ready;
-}
 
 bool Allocate(std::optional<std::vector<uint8_t>>& buffer, size_t size) {
   try {
@@ -39,23 +33,12 @@ std::shared_ptr<const std::vector<uint8_t>>& InstalledArchive() {
 bool PackEntry::Unpack() {
   if (unpacked_) return true;
   if (!packed_ || packedSize_ == 0 || unpackedSize_ == 0) return false;
-  // No LZO1X stream expands by more than 256 to 1, so a larger announced
-  // size is never allocated in full.
-  const uint64_t reachable = static_cast<uint64_t>(packedSize_) * 256 + 256;
-  const lzo_uint capacity = static_cast<lzo_uint>(std::min<uint64_t>(unpackedSize_, reachable));
-  if (!LzoReady() || !Allocate(unpacked_, capacity)) return false;
-  lzo_uint produced = capacity;
-  const int result = lzo1x_decompress_safe(packed_->data(), packedSize_, unpacked_->data(),
-                                           &produced, nullptr);
-  // Only a stream that ends exactly at the end of the packed bytes and fits
-  // the expected size counts.
-  if (result != LZO_E_OK) {
-    unpacked_.reset();
+  unpacked_ = DecompressLzo({packed_->data(), packedSize_}, unpackedSize_);
+  if (!unpacked_) {
     unpackedSize_ = 0;
     return false;
   }
-  unpackedSize_ = static_cast<uint32_t>(produced);
-  unpacked_->resize(produced);
+  unpackedSize_ = static_cast<uint32_t>(unpacked_->size());
   return true;
 }
 

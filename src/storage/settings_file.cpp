@@ -101,6 +101,12 @@ void SettingsDocument::Set(std::string_view sectionName, std::string_view key, s
   section.entries.emplace_back(std::string(key), std::string(CText(value)));
 }
 
+std::vector<std::string> SettingsDocument::SectionNames() const {
+  std::vector<std::string> names;
+  for (const Section& section : sections_) names.push_back(section.name);
+  return names;
+}
+
 const std::string* SettingsDocument::Find(std::string_view sectionName, std::string_view key) const {
   const auto section = index_.find(std::string(CText(sectionName)));
   if (section == index_.end()) return nullptr;

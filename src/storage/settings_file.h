@@ -40,6 +40,8 @@ class SettingsDocument {
   // creates or replaces the entry.
   void Set(std::string_view section, std::string_view key, std::string_view value);
   const std::string* Find(std::string_view section, std::string_view key) const;
+  // The sections' names, in the order they were made.
+  std::vector<std::string> SectionNames() const;
 
   bool Empty() const { return sections_.empty(); }
   void Clear();

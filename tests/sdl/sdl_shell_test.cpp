@@ -9,10 +9,19 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "input/controls.h"
+#include "input/key_codes.h"
 #include "platform/game_files.h"
 
 namespace zub {
 namespace {
+
+void PushKeyEvent(SDL_Keycode key, bool down) {
+  SDL_Event e{};
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.keysym.sym = key;
+  SDL_PushEvent(&e);
+}
 
 class SdlShellTest : public ::testing::Test {
  protected:
@@ -138,6 +147,91 @@ TEST_F(SdlShellTest, ScreenshotsGoWhereTheGamesNewFilesGo) {
   SetGameDirectory(dir);
   EXPECT_TRUE(std::filesystem::exists(dir + "/saves/screenshot-0001.png"));
   EXPECT_FALSE(std::filesystem::exists(dir + "/game/screenshot-0001.png"));
+}
+
+// A pad SDL knows nothing of, described by the player's gamecontrollerdb.txt:
+// it plays as a controller, its buttons follow the person's controls, and a
+// second one plugged in later plays too.
+TEST(SdlShellPads, APadMappedByThePlayersFilePlaysAndFollowsTheControls) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  // The dummy driver's window never has the focus, without which SDL keeps
+  // a pad's buttons to itself.
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0);
+  SDL_VirtualJoystickDesc desc{};
+  desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+  desc.type = SDL_JOYSTICK_TYPE_UNKNOWN;
+  desc.naxes = 2;
+  desc.nbuttons = 4;
+  desc.vendor_id = 0x7a75;
+  desc.product_id = 1;
+  desc.name = "zub test pad";
+  const int index = SDL_JoystickAttachVirtualEx(&desc);
+  ASSERT_GE(index, 0) << SDL_GetError();
+  ASSERT_FALSE(SDL_IsGameController(index)) << "SDL has a mapping of its own for it";
+  char guid[64];
+  SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(index), guid, sizeof guid);
+
+  char pattern[] = "/tmp/zub-pads-XXXXXX";
+  const std::string dir = mkdtemp(pattern);
+  const std::string mappings = dir + "/gamecontrollerdb.txt";
+  // Buttons 3, 2, 1, 0 of the pad are its A, B, X, Y.
+  FILE* file = std::fopen(mappings.c_str(), "w");
+  ASSERT_NE(file, nullptr);
+  std::fprintf(file, "# the player's own pads\n%s,zub test pad,a:b3,b:b2,x:b1,y:b0,leftx:a0,lefty:a1,platform:Linux,\n",
+               guid);
+  std::fclose(file);
+
+  auto shell = std::make_unique<SdlShell>();
+  shell->controllerMappings = mappings;
+  ASSERT_TRUE(shell->CreateWindow("ZUB 0.2462", 240, 320, 0));
+  auto drain = [&shell] {
+    std::string keys;
+    ShellEvent e;
+    while (shell->PollEvent(e))
+      if (e.kind == ShellEvent::kKeyDown || e.kind == ShellEvent::kKeyUp)
+        keys += (e.kind == ShellEvent::kKeyDown ? "+" : "-") + std::to_string(e.code) + " ";
+    return keys;
+  };
+  drain();
+  SDL_Joystick* pad = SDL_JoystickOpen(index);
+  ASSERT_NE(pad, nullptr);
+  drain();
+  auto press = [&](SDL_Joystick* which, int button, bool down) {
+    SDL_JoystickSetVirtualButton(which, button, down ? 1 : 0);
+    return drain();
+  };
+  EXPECT_EQ(press(pad, 3, true), "+32 ") << "the pad's A is Fire 1";
+  EXPECT_EQ(press(pad, 3, false), "-32 ");
+  EXPECT_EQ(press(pad, 1, true), "+16 ") << "its X is Fire 3";
+  EXPECT_EQ(press(pad, 1, false), "-16 ");
+
+  Controls controls = Controls::Defaults();
+  controls.Set(KeyAssignment::kFire1, {{KeyCode("z")}, {PadButton::kY}});
+  shell->SetControls(controls);
+  EXPECT_EQ(press(pad, 3, true), "") << "A presses nothing now";
+  EXPECT_EQ(press(pad, 3, false), "");
+  EXPECT_EQ(press(pad, 0, true), "+32 ") << "Y is Fire 1";
+  EXPECT_EQ(press(pad, 0, false), "-32 ");
+  PushKeyEvent(SDLK_z, true);
+  PushKeyEvent(SDLK_SPACE, true);
+  EXPECT_EQ(drain(), "+32 ") << "Z is Fire 1; Space presses nothing";
+
+  // Plugged in while playing, the same kind of pad.
+  const int second = SDL_JoystickAttachVirtualEx(&desc);
+  ASSERT_GE(second, 0);
+  drain();
+  SDL_Joystick* other = SDL_JoystickOpen(second);
+  EXPECT_EQ(press(other, 0, true), "") << "Z still holds Fire 1";
+  PushKeyEvent(SDLK_z, false);
+  EXPECT_EQ(drain(), "") << "the second pad's Y holds it still";
+  SDL_JoystickClose(other);
+  SDL_JoystickDetachVirtual(second);
+  EXPECT_EQ(drain(), "-32 ") << "unplugged, its button lets go";
+
+  SDL_JoystickClose(pad);
+  shell.reset();
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
-// The test program's own data home: every saves folder the tests make lands
-// in a temporary $XDG_DATA_HOME (programs they start inherit it), never in
-// the home of whoever runs the suite. Removed when the tests end.
+// The test program's own data and config homes: every saves folder and
+// every file of the player's own (controls, the library) the tests make
+// lands in a temporary $XDG_DATA_HOME and $XDG_CONFIG_HOME (programs they
+// start inherit them), never in the home of whoever runs the suite. Removed
+// when the tests end.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -17,6 +19,7 @@ class DataHome : public ::testing::Environment {
     if (!mkdtemp(pattern.data())) return;
     path_ = pattern;
     setenv("XDG_DATA_HOME", path_.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (path_ + "/config").c_str(), 1);
   }
   void TearDown() override {
     std::error_code ignored;

@@ -26,6 +26,8 @@ TempDir::~TempDir() {
 }
 
 void TempDir::Write(const std::string& name, const std::string& bytes) const {
+  const size_t slash = name.rfind('/');
+  if (slash != std::string::npos) std::filesystem::create_directories(File(name.substr(0, slash)));
   std::ofstream(File(name), std::ios::binary) << bytes;
 }
 

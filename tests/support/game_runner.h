@@ -19,6 +19,7 @@ class TempDir {
   ~TempDir();
   const std::string& Path() const { return path_; }
   std::string File(const std::string& name) const { return path_ + "/" + name; }
+  // Makes the folders of `name` as needed.
   void Write(const std::string& name, const std::string& bytes) const;
   void Write(const std::string& name, const std::vector<uint8_t>& bytes) const;
   std::string Read(const std::string& name) const;

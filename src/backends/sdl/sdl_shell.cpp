@@ -12,6 +12,7 @@
 #include "base/log.h"
 #include "graphics/display.h"
 #include "input/key_codes.h"
+#include "platform/files.h"
 #include "platform/game_files.h"
 #include "platform/stop_signals.h"
 #include "shell/overlay.h"
@@ -98,18 +99,13 @@ SdlShell::~SdlShell() {
 
 namespace {
 
+// PadButton lists SDL's controller buttons in SDL's order.
+static_assert(static_cast<int>(PadButton::kA) == SDL_CONTROLLER_BUTTON_A &&
+              static_cast<int>(PadButton::kUp) == SDL_CONTROLLER_BUTTON_DPAD_UP &&
+              static_cast<int>(PadButton::kTouchpad) == SDL_CONTROLLER_BUTTON_TOUCHPAD);
 std::optional<PadButton> PadButtonFromSdl(uint8_t button) {
-  switch (button) {
-    case SDL_CONTROLLER_BUTTON_A: return PadButton::kA;
-    case SDL_CONTROLLER_BUTTON_B: return PadButton::kB;
-    case SDL_CONTROLLER_BUTTON_X: return PadButton::kX;
-    case SDL_CONTROLLER_BUTTON_START: return PadButton::kStart;
-    case SDL_CONTROLLER_BUTTON_DPAD_UP: return PadButton::kUp;
-    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return PadButton::kDown;
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return PadButton::kLeft;
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return PadButton::kRight;
-    default: return std::nullopt;
-  }
+  if (button > SDL_CONTROLLER_BUTTON_TOUCHPAD) return std::nullopt;
+  return static_cast<PadButton>(button);
 }
 
 }  // namespace
@@ -141,6 +137,12 @@ bool SdlShell::CreateWindow(const std::string& title, int32_t width, int32_t hei
     std::fprintf(stderr, "zub: no display available: %s\n", SDL_GetError());
     return false;
   }
+  // The person's mappings go in first, so the pads they describe that are
+  // plugged in already are reported as controllers when SDL starts them.
+  if (!controllerMappings.empty() && FileExists(controllerMappings) &&
+      SDL_GameControllerAddMappingsFromFile(controllerMappings.c_str()) < 0)
+    std::fprintf(stderr, "zub: cannot read the controller mappings %s: %s\n", controllerMappings.c_str(),
+                 SDL_GetError());
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);  // no controllers is fine
   auto window = std::make_unique<Window>();
   window->naturalWidth = width;
@@ -276,8 +278,20 @@ void SdlShell::Translate(const void* sdlEvent) {
       key.repeat = e.key.repeat != 0;
       key.alt = (e.key.keysym.mod & KMOD_ALT) != 0;
       key.control = (e.key.keysym.mod & KMOD_CTRL) != 0;
-      playerKeys_.HandleKey(key, key.code, out);
-      Emit(out);
+      // The desktop's key assignment is the handheld's own (KeyAssignment{}).
+      playerKeys_.HandleKey(key, controls_.GameCodeOfKey(key.code, KeyAssignment{}), out);
+      // The game's key goes down with its first source and up with its last
+      // (a pad may hold the same button).
+      bool released = false;
+      for (const ShellEvent& taken : out) {
+        if ((taken.kind == ShellEvent::kKeyDown && !taken.repeat) || taken.kind == ShellEvent::kKeyUp) {
+          Emit(controllers_.Key(key.code, taken.code, taken.kind == ShellEvent::kKeyDown));
+          released = released || taken.kind == ShellEvent::kKeyUp;
+        } else {
+          pending_.push_back(taken);
+        }
+      }
+      if (!key.down && !released) controllers_.Key(key.code, 0, false);  // a release the game does not hear
       return;
     }
     case SDL_MOUSEBUTTONDOWN:

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "input/controller_map.h"
+#include "input/controls.h"
 #include "shell/player_keys.h"
 #include "shell/shell.h"
 
@@ -37,6 +38,17 @@ class SdlShell : public Shell, private PlayerKeys::Actions {
     playerKeys_.SetOverlay(overlay);
   }
   bool StopRequestedWhileBusy() override;
+
+  // The person's keys and pad buttons for the handheld's (the defaults
+  // until set); what is held stays held until released.
+  void SetControls(const Controls& controls) {
+    controls_ = controls;
+    controllers_.SetControls(controls);
+  }
+  // A file of more game controller mappings, in the format of SDL's
+  // controller database (gamecontrollerdb.txt), added to SDL's own when the
+  // window opens; nothing when empty or missing.
+  std::string controllerMappings;
 
   // Asked at every poll; true raises and restores the window.
   std::function<bool()> raiseRequested;
@@ -70,6 +82,7 @@ class SdlShell : public Shell, private PlayerKeys::Actions {
   WindowPreferences preferences_;
   int createdScale_ = 1;  // the zoom the window opened with
   ControllerMap controllers_;
+  Controls controls_ = Controls::Defaults();
   std::deque<ShellEvent> pending_;
   bool screenshotRequested_ = false;
   Overlay* overlay_ = nullptr;
