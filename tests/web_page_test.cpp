@@ -143,7 +143,7 @@ struct Site {
 // A game whose frames are red above and blue below, writing a save at once.
 const char* kTwoColours =
     "local f = openfile('high', 'w') writefile(f, 'x') closefile(f)\n"
-    "function onmainloop() fillrect(0, 0, 240, 160, 255, 0, 0) fillrect(0, 160, 240, 160, 0, 0, 255) end\n";
+    "function onmainloop() fillrect(0, 0, 240, 160, 255, 0, 0) fillrect(0, 160, 240, 320, 0, 0, 255) end\n";
 
 Color565 PixelOf(const std::string& png, int x, int y) {
   int w = 0, h = 0;

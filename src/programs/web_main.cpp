@@ -45,6 +45,7 @@ EM_JS(void, zub_page_ended, (int status), {
 
 void End(int status, bool looping) {
   if (looping) emscripten_cancel_main_loop();
+  gRouter->NewRun();  // the run's repeat counts, and "play again" tells its errors anew
   gRouter->SetOverlay(nullptr, nullptr);
   gSession.reset();  // the mixer and the page's audio stop
   zub_page_ended(status);
@@ -87,6 +88,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void zub_play() {
   options.gameName = zub::GameName(game.directory);
   options.overlay = &gSession->overlay;
   options.loader = &gSession->loader;
+  options.newRun = [] { gRouter->NewRun(); };
   // A page cannot ask while a script runs: a step that runs too long is
   // stopped, as by the headless runner.
   options.stepLimitMs = zub::kDefaultStepLimitMs;
@@ -106,9 +108,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE void zub_play() {
 
 int main(int argc, char** argv) {
   if (argc > 1) gGameDirectory = argv[1];
-  // Both logs to the console, as they come.
+  // Both logs to the console, as they come, but each repeated line once
+  // with its count (an error of every frame would bury the rest).
   zub::MessageOptions messages;
   messages.verbose = true;
+  messages.repeatsOnce = true;
   gRouter = std::make_unique<zub::MessageRouter>(messages, stdout);
   std::string problem;
   if (!gRouter->Open(&problem)) std::fprintf(stderr, "zub: %s\n", problem.c_str());

@@ -336,3 +336,25 @@ test('the pause menu pauses the page as a focus loss; its text has the desktop s
   }
   assert.deepEqual(overlayWidths, [480, 480], 'one overlay pixel is one CSS pixel at both ratios');
 });
+
+test('the console gets an error of every frame once, and then how often it repeated', async (t) => {
+  const game = await scriptPage(t, `
+    n = 0
+    function onmainloop()
+      n = n + 1
+      if n > 120 then quit() return end
+      error('every frame', 0)
+    end
+  `);
+  const browser = await launch(t);
+  const {page, lines} = await openPage(browser);
+  await page.goto(game.url);
+  await waitReady(page);
+  await page.keyboard.press('Enter');
+  await page.waitForSelector('#ended:not([hidden])', {timeout: 30000});
+  await sleep(200);
+  assert.deepEqual(lines.filter((l) => l.includes('every frame')),
+                   ['ONGAMELOOP ERROR every frame', '[host 0] ERR||every frame',
+                    'zub: repeated 119 more times: ONGAMELOOP ERROR every frame',
+                    'zub: repeated 119 more times: [host 0] ERR||every frame']);
+});

@@ -19,6 +19,7 @@ const portrait = KnownDevices['iPhone 13'], landscape = KnownDevices['iPhone 13 
 // Logs what it gets; its picture has a border and a diagonal, so that a
 // screenshot shows where it is and that its pixels are whole.
 const kLogger = `
+  addconsole('started')
   function onbuttondown(k) addconsole('down ' .. k) end
   function onbuttonup(k) addconsole('up ' .. k) end
   function onstylusdown(x, y) addconsole('pen ' .. x .. ' ' .. y) end
@@ -26,8 +27,8 @@ const kLogger = `
   function ongotfocus() addconsole('got focus') end
   function onmainloop()
     fillrect(0, 0, 240, 320, 250, 250, 250)
-    fillrect(2, 2, 236, 316, 20, 60, 120)
-    for i = 0, 239 do fillrect(i, i, 1, 1, 255, 200, 0) end
+    fillrect(2, 2, 237, 317, 20, 60, 120)
+    line(0, 0, 239, 239, 255, 200, 0)
     local n = getnumiterations()
     if n % 30 == 0 then addconsole('iterations ' .. n) end
   end
@@ -139,13 +140,36 @@ test('on a phone the picture fills the screen beside controls that send the desk
   await waitLine(lines, /^pen /);
   assert.deepEqual(events(lines).filter((l) => l.startsWith('pen ')), ['pen 120 160']);
 
-  // The menu button pauses the game, as the Pause key does, and again goes on.
+  // The menu button opens the player's pause menu, as the Pause key does
+  // (for the game a focus loss), and closes it again.
   from = lines.length;
   await page.touchscreen.tap(...(await centre(page, '#menu')));
   await waitLine(lines, /^lost focus$/, {from});
   await page.screenshot({path: join(artifacts, 'phone-menu.png')});
   await page.touchscreen.tap(...(await centre(page, '#menu')));
   await waitLine(lines, /^got focus$/, {from});
+  // In the menu the pad and A choose (the game gets none of it): Full
+  // screen, three entries down, keeps the controls; Reload, two up,
+  // restarts the game from its files.
+  const menu = async (...selectors) => {
+    for (const selector of selectors) {
+      await page.touchscreen.tap(...(await centre(page, selector)));
+      await sleep(150);
+    }
+  };
+  before = events(lines).length;
+  from = lines.length;
+  await menu('#menu', '#pad .down-arm', '#pad .down-arm', '#pad .down-arm', '#buttons [data-name="fire1"]');
+  await page.waitForFunction(() => document.fullscreenElement?.id === 'stage');
+  await sleep(300);
+  assert.ok((await layoutOf(page)).pad, 'the controls stay in full screen');
+  await page.screenshot({path: join(artifacts, 'phone-fullscreen.png')});
+  await menu('#pad .up', '#pad .up', '#buttons [data-name="fire1"]');
+  await waitLine(lines, /^started$/, {from});
+  await waitLine(lines, /^iterations 30$/, {from});
+  assert.deepEqual(events(lines).slice(before).filter((l) => /^(down|up) /.test(l)), [], 'the menu took every press');
+  await page.evaluate(() => document.exitFullscreen());
+  await page.waitForFunction(() => !document.fullscreenElement);
   await page.screenshot({path: join(artifacts, 'phone-portrait.png')});
 
   // Turned: the page is laid out anew, not loaded again, and the game goes on.
