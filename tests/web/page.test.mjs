@@ -153,9 +153,10 @@ test('the demo page plays, and its high score survives a reload', async (t) => {
   assertScreen(again, references, 'title', 'the title screen after the reload');
   // The high score's digits (x 112-186, rows 180-202: nothing else is drawn
   // there) now differ from the first title's. Every score the demo gives
-  // changes its tens or hundreds into a digit far from 0's outline.
+  // changes its tens or hundreds, and the digit nearest to 0's outline, 1,
+  // differs from it in 16 pixels.
   const changed = differing(again, title, 112, 186, 180, 202);
-  assert.ok(changed >= 20, `the high score shown has not changed (${changed} pixels differ)`);
+  assert.ok(changed >= 16, `the high score shown has not changed (${changed} pixels differ)`);
   const saved = await page.evaluate(() => Module.FS.readFile('/zub/demo.zubff', {encoding: 'utf8'}));
   assert.ok(saved.includes(String(score)), saved);
 

@@ -50,7 +50,7 @@ async function layoutOf(page) {
     const px = (v) => parseFloat(v) || 0;
     const box = (id) => {
       const e = document.getElementById(id);
-      return e.hidden ? null : e.getBoundingClientRect().toJSON();
+      return e.checkVisibility() ? e.getBoundingClientRect().toJSON() : null;
     };
     return {picture: box('picture'), pad: box('pad'), buttons: box('buttons'), menu: box('menu'),
             width: innerWidth - px(style.paddingLeft) - px(style.paddingRight),
@@ -183,6 +183,13 @@ test('on a phone the picture fills the screen beside controls that send the desk
   assert.equal(await page.evaluate(() => window.zubMarker), 'this page');
   await tapControl(page, lines, '#buttons [data-name="fire1"]', 32);
   await page.screenshot({path: join(artifacts, 'phone-landscape.png')});
+
+  // The menu's sixth entry turns vibration off; the page keeps the choice.
+  await menu('#menu', ...Array(5).fill('#pad .down-arm'), '#buttons [data-name="fire1"]', '#menu');
+  assert.equal(await page.evaluate(() => localStorage.getItem('zub-vibrate')), 'off');
+  const vibrations = await page.evaluate(() => window.zubVibrations.length);
+  await tapControl(page, lines, '#buttons [data-name="fire1"]', 32);
+  assert.equal(await page.evaluate(() => window.zubVibrations.length), vibrations);
   assert.deepEqual(problems, []);
 });
 
