@@ -19,7 +19,11 @@ class ByteWriter {
   void U64(uint64_t value) { Le(value, 8); }
   void I32(int32_t value) { U32(static_cast<uint32_t>(value)); }
   void I64(int64_t value) { U64(static_cast<uint64_t>(value)); }
-  void F64(double value) { U64(BitsOf(value)); }
+  void F64(double value) {
+    uint64_t bits;  // std::bit_cast is missing from the web build's library
+    std::memcpy(&bits, &value, sizeof bits);
+    U64(bits);
+  }
   void Bool(bool value) { U8(value ? 1 : 0); }
   void Bytes(std::span<const uint8_t> bytes) { bytes_.insert(bytes_.end(), bytes.begin(), bytes.end()); }
   // A length (32 bits) and the bytes.
@@ -35,12 +39,6 @@ class ByteWriter {
   std::vector<uint8_t> Take() { return std::move(bytes_); }
 
  private:
-  // In place of std::bit_cast, which the web build's C++ library lacks.
-  static uint64_t BitsOf(double value) {
-    uint64_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-  }
   void Le(uint64_t value, int count) {
     for (int i = 0; i < count; ++i) bytes_.push_back(static_cast<uint8_t>(value >> (8 * i)));
   }
