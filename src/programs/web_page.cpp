@@ -105,7 +105,7 @@ void ResampleLine(const float* in, size_t inStride, int32_t from, float* out, si
 }  // namespace
 
 void ReadPageSettings(const std::string& gameDir, WebPage& page) {
-  SettingsFile file(gameDir + "/" + std::string(layout::kStartupSettings), false);
+  SettingsFile file(gameDir + "/" + std::string(layout::kStartupSettings), nullptr);
   const int code = OrientationCode(file.ReadNumber("startup", "orientation", 0));
   page.landscape = code == 1 || code == 3;  // the codes that exchange width and height
   page.controls = ReadTouchControls(file);
