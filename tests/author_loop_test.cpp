@@ -17,6 +17,7 @@
 #include "platform/files.h"
 #include "platform/game_files.h"
 #include "storage/folder_pack.h"
+#include "storage/pack_writer.h"
 #include "storage/game_source.h"
 #include "support/audio_fixtures.h"
 #include "support/game_runner.h"
@@ -136,6 +137,31 @@ TEST(FolderPlay, AFolderPlaysAsItsArchiveWould) {
   EXPECT_EQ(fromFolder.corner, fromArchive.corner);
   EXPECT_EQ(Count(fromFolder.log, "SYS LEVEL 6 ground"), 1);
   EXPECT_EQ(fromFolder.corner.at(1), PackColor(0, 0, 255)) << "the picture became the image member pic.img";
+}
+
+// The player packs a folder for memory alone, with every member stored;
+// zubpack keeps LZO's best compression. Both hold the same members.
+TEST(FolderPlay, ThePlayersArchiveStoresWhatZubpackCompresses) {
+  TempDir folder;
+  folder.Write("main.zub", std::string(kPictureGame));
+  folder.Write("pic.png", PictureFile(folder, PackColor(0, 0, 255)));
+  folder.Write("level.txt", std::string(4000, 'g'));
+  FolderPackOptions options;
+  options.convert = ConvertPictureMember;
+  std::string error;
+  const auto best = PackFolder(folder.Path(), options, &error);
+  options.compress = false;
+  const auto stored = PackFolder(folder.Path(), options, &error);
+  ASSERT_TRUE(best && stored) << error;
+  const auto bestList = ListArchive(best->archive), storedList = ListArchive(stored->archive);
+  ASSERT_TRUE(bestList && storedList);
+  ASSERT_EQ(bestList->size(), storedList->size());
+  for (size_t i = 0; i < bestList->size(); ++i) {
+    EXPECT_EQ((*storedList)[i].name, (*bestList)[i].name);
+    EXPECT_EQ((*storedList)[i].unpackedSize, (*bestList)[i].unpackedSize);
+    EXPECT_FALSE((*storedList)[i].packed) << (*storedList)[i].name;
+  }
+  EXPECT_TRUE(std::any_of(bestList->begin(), bestList->end(), [](const PackListing& m) { return m.packed; }));
 }
 
 TEST(FolderPlay, WhatTheGameWritesGoesToTheSavesFolderNeverIntoTheFolder) {

@@ -13,6 +13,7 @@ std::unique_ptr<GameContext> GameLoader::Load() {
 
   FolderPackOptions options;
   options.convert = ConvertPictureMember;
+  options.compress = false;
   std::string error;
   auto pack = PackFolder(source_.directory, options, &error);
   if (!pack) {

@@ -8,7 +8,9 @@
 namespace zub {
 
 // Writes the surface as an 8-bit RGB PNG, each channel widened by bit
-// replication so the 16-bit colour can be recovered exactly.
+// replication so the 16-bit colour can be recovered exactly. Every build
+// writes the very same bytes for the same pixels. Every build
+// writes the very same bytes for the same pixels.
 bool WritePng(const std::string& path, const Surface& surface);
 // The same PNG file as bytes; empty when it cannot be made.
 std::vector<uint8_t> PngBytes(const Surface& surface);

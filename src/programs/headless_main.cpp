@@ -321,6 +321,7 @@ int Play(Arguments& args, Checks& checks, Played& played) {
     }
   };
 
+  args.shell.keepLastFrame = !args.screenshot.empty();  // a copy a frame otherwise spent for nothing
   played.shell = std::make_unique<zub::HeadlessShell>(std::move(args.shell));
   int code = zub::PlayGuarded("zub-headless", [&] {
     zub::AppOptions options;

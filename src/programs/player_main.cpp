@@ -121,6 +121,9 @@ std::optional<int> Prepare(const Arguments& args, zub::PlaySetup& setup,
   }
 
   zub::IgnoreFileSizeSignal();
+  // Before anything is said: whoever reads the first line may close the
+  // player at once, and a signal before this would end it unhandled.
+  zub::InstallStopSignals();
   setup.gamePath = args.gameGiven ? args.game : zub::ExecutableDirectory();
   setup.dataDirectory = args.shared.dataDir;
   setup.eventsFile = args.playFile;
@@ -164,7 +167,6 @@ int Play(const Arguments& args, zub::PlaySetup& setup, zub::SingleInstance* inst
   zub::FrameProfile profile;  // F3 shows it
   overlay.SetProfile(&profile);
   router.Install();
-  zub::InstallStopSignals();
   if (game.Playable()) zub::AnnounceSavesFolder(setup.context->Files());
 
   zub::SdlShell desktop;
@@ -199,6 +201,7 @@ int Play(const Arguments& args, zub::PlaySetup& setup, zub::SingleInstance* inst
   if (setup.usesSession) options.session = &setup.session;
   options.memoryLimit = args.shared.memoryLimit;
   options.newRun = [&router] { router.NewRun(); };
+  options.keepWindowWhenStopped = game.kind == zub::GameSource::kFolder;
   int status = zub::PlayGuarded("zub", [&] {
     zub::App app(useScripted ? static_cast<zub::Shell&>(scripted) : desktop,
                  std::make_unique<zub::SdlAudioOutput>(!args.verbose), std::move(options));

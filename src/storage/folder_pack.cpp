@@ -127,7 +127,10 @@ std::optional<FolderPack> PackFolder(const std::string& dir, const FolderPackOpt
   FolderPack pack;
   pack.files = std::move(folder->files);
   pack.skipped = std::move(folder->skipped);
-  for (const PackMember& m : folder->members) pack.members.push_back(m.name);
+  for (PackMember& m : folder->members) {
+    pack.members.push_back(m.name);
+    if (!options.compress) m.mode = PackMember::kStored;
+  }
   std::string why;
   auto archive = BuildArchive(folder->members, &why);
   if (!archive) return fail(why);

@@ -20,6 +20,10 @@ using MemberConverter = std::function<bool(std::string& member, std::vector<uint
 struct FolderPackOptions {
   bool requireMain = true;    // refuse a folder without main.zub
   MemberConverter convert;    // null: every file is stored as it is
+  // False stores every member without compression: the archive the player
+  // makes of a folder to play it, at every start and reload, is only read
+  // from memory, where LZO's best mode took most of the time.
+  bool compress = true;
 };
 
 struct FolderPack {
