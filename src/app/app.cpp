@@ -32,11 +32,12 @@ App::App(Shell& shell, std::unique_ptr<AudioOutput> audio, AppOptions options)
   firstFrame_ = true;
 }
 
-void App::ShowNoGame() {
+void App::ShowNoGame(bool afterReload) {
   if (!options_.overlay) return;
   std::vector<std::string> lines;
   if (!HasGame()) {
     lines = {kTitle, "", "no game to play", "", "game: " + game_->Source().shown, game_->Source().reason, ""};
+    if (afterReload) lines.insert(lines.end(), {"fix the game and press F5", ""});
     lines.insert(lines.end(), options_.noGameHelp.begin(), options_.noGameHelp.end());
   }
   options_.overlay->ShowNoGame(std::move(lines));
@@ -122,7 +123,15 @@ void App::AfterScript() {
   if (!host_->WatchdogStopped()) return;
   status_ = CombineExitStatus(status_, kExitWatchdog);
   stoppedAt_ = host_->GetWatchdog()->StoppedAt();
-  loop_.Shutdown();
+  if (!options_.keepWindowWhenStopped) {
+    loop_.Shutdown();
+    return;
+  }
+  // The stopped game's onquit is not run; the window stays with its last
+  // picture and the panel.
+  host_.reset();
+  if (options_.overlay)
+    options_.overlay->ReportError("the game was stopped at " + stoppedAt_ + ": fix it and press F5", {});
 }
 
 void App::Frame() {
@@ -233,7 +242,7 @@ void App::Reload() {
   game_ = std::move(next);
   loop_.GetShell().SetGameFiles(&game_->Files());
   status_ = kExitFinished;
-  ShowNoGame();
+  ShowNoGame(true);
   if (!HasGame()) {
     status_ = kExitNoGame;
     Notice("reload failed: %s", game_->Source().reason.c_str());

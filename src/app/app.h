@@ -49,6 +49,9 @@ struct AppOptions {
   // Called at a reload before the new run starts (the terminal's repeat
   // counts of the old run are told then).
   std::function<void()> newRun;
+  // A script the watchdog stops leaves the window open (a folder being
+  // worked on: fix it and press F5); closing it then ends with status 4.
+  bool keepWindowWhenStopped = false;
   // The scripts' memory budget in bytes.
   size_t memoryLimit = MemoryBudget::kDefaultLimit;
   // Where each shown frame's figures go (the F3 overlay, --profile).
@@ -90,7 +93,7 @@ class App : private FrameLoop::Client {
   // writes the file back, as every start does; the first time also the
   // window's preferences.
   void ReadSettings();
-  void ShowNoGame();
+  void ShowNoGame(bool afterReload = false);
   bool HasGame() const { return game_->Playable(); }
   // After each script call: ends the run when the watchdog stopped it.
   void AfterScript();

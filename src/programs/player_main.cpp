@@ -201,6 +201,7 @@ int Play(const Arguments& args, zub::PlaySetup& setup, zub::SingleInstance* inst
   if (setup.usesSession) options.session = &setup.session;
   options.memoryLimit = args.shared.memoryLimit;
   options.newRun = [&router] { router.NewRun(); };
+  options.keepWindowWhenStopped = game.kind == zub::GameSource::kFolder;
   int status = zub::PlayGuarded("zub", [&] {
     zub::App app(useScripted ? static_cast<zub::Shell&>(scripted) : desktop,
                  std::make_unique<zub::SdlAudioOutput>(!args.verbose), std::move(options));
