@@ -52,7 +52,7 @@ int getres(lua_State* L) {
   const auto bytes = Text(L).Range(from, to);
   if (!bytes) {
     Emit(MessageKind::kReported, "GETRES: RANGE ERROR %d - %d (TOT: %ld)", from, static_cast<int>(to),
-             static_cast<long>(Text(L).Length()));
+         static_cast<long>(Text(L).Length()));
     return PushBool(L, false);
   }
   lua_pushlstring(L, bytes->data(), bytes->size());
