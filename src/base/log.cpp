@@ -78,25 +78,27 @@ void EmitHostMarked(const Route& route, const std::string& text) noexcept {
   }
 }
 
-// The system log first, then the notice or the host log. A text formatted
-// once serves every log that says it.
+// The system log first, then the notice or the host log. Where both logs
+// say the same text it is formatted once (and, when that fails, lost to both).
 void Deliver(MessageKind kind, const char* system, const char* host, va_list args) noexcept {
   const Route route = RouteOf(kind);
   const bool toSystem = system && (route.system || route.notice);
-  const bool toHost = route.level >= 0 && (host || system);
+  const char* hostFormat = route.level < 0 ? nullptr : host ? host : system;
   std::optional<std::string> systemText;
   if (toSystem) {
     va_list copy;
     va_copy(copy, args);
     systemText = Formatted(system, copy);
     va_end(copy);
-    if (!systemText) return;
-    if (route.system) EmitSystem(*systemText);
-    if (route.notice) EmitNotice(*systemText, route.system);
+    if (systemText && route.system) EmitSystem(*systemText);
+    if (systemText && route.notice) EmitNotice(*systemText, route.system);
   }
-  if (!toHost) return;
-  if (systemText && (!host || host == system)) return EmitHostMarked(route, *systemText);
-  if (const auto hostText = Formatted(host ? host : system, args)) EmitHostMarked(route, *hostText);
+  if (!hostFormat) return;
+  if (toSystem && hostFormat == system) {
+    if (systemText) EmitHostMarked(route, *systemText);
+  } else if (const auto hostText = Formatted(hostFormat, args)) {
+    EmitHostMarked(route, *hostText);
+  }
 }
 
 }  // namespace
