@@ -75,7 +75,7 @@ App::~App() {
 
 bool App::Started() {
   governor_.Setup(settings_.frameRate);
-  SystemLog("FIXING FPS: %d", settings_.frameRate);
+  Emit(MessageKind::kLogged, "FIXING FPS: %d", settings_.frameRate);
   return true;
 }
 
@@ -245,19 +245,19 @@ void App::Reload() {
   ShowNoGame(true);
   if (!HasGame()) {
     status_ = kExitNoGame;
-    Notice("reload failed: %s", game_->Source().reason.c_str());
+    Emit(MessageKind::kNotice, "reload failed: %s", game_->Source().reason.c_str());
     return;
   }
   const bool firstGame = !settingsRead_;
   ReadSettings();
   if (firstGame) windowPreferences_ = loop_.GetShell().GetWindowPreferences();  // the window is open already
-  if (settings_.orientation != loop_.orientation) Notice("the orientation of zub.ini takes effect at the next start");
+  if (settings_.orientation != loop_.orientation) Emit(MessageKind::kNotice, "the orientation of zub.ini takes effect at the next start");
   governor_.Setup(settings_.frameRate);
-  SystemLog("FIXING FPS: %d", settings_.frameRate);
+  Emit(MessageKind::kLogged, "FIXING FPS: %d", settings_.frameRate);
   firstFrame_ = true;
   hostCreated_ = false;
-  Notice("reloaded %s", game_->Files().Directory().c_str());
-  for (const std::string& note : game_->Source().notes) Notice("%s", note.c_str());
+  Emit(MessageKind::kNotice, "reloaded %s", game_->Files().Directory().c_str());
+  for (const std::string& note : game_->Source().notes) Emit(MessageKind::kNotice, "%s", note.c_str());
 }
 
 }  // namespace zub

@@ -50,9 +50,9 @@ int PlaySetup::Prepare() {
 
 void PlaySetup::Announce() const {
   const GameSource& source = game->Source();
-  for (const std::string& note : source.notes) Notice("%s", note.c_str());
+  for (const std::string& note : source.notes) Emit(MessageKind::kNotice, "%s", note.c_str());
   if (source.kind == GameSource::kFolder && !scratch)
-    Notice("playing the folder %s as zubpack would pack it", source.shown.c_str());
+    Emit(MessageKind::kNotice, "playing the folder %s as zubpack would pack it", source.shown.c_str());
   if (source.Playable()) AnnounceSavesFolder(context->Files());
 }
 

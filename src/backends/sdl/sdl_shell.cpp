@@ -430,14 +430,14 @@ void SdlShell::SaveScreenshot(const Surface& frame) {
   std::string cause;
   if (!directory) {
     if (gameFiles_ && gameFiles_->WritesEnabled())
-      Notice("cannot save the screenshot in %s: %s", gameFiles_->Directory().c_str(),
-             error ? FileErrorText(error).c_str() : "no folder can be written");
+      zub::Emit(MessageKind::kNotice, "cannot save the screenshot in %s: %s", gameFiles_->Directory().c_str(),
+                error ? FileErrorText(error).c_str() : "no folder can be written");
     else
-      Notice("no screenshot: there is no game");
+      zub::Emit(MessageKind::kNotice, "no screenshot: there is no game");
   } else if (const auto path = SaveNumberedScreenshot(frame, *directory, &cause)) {
-    Notice("screenshot saved: %s", path->c_str());
+    zub::Emit(MessageKind::kNotice, "screenshot saved: %s", path->c_str());
   } else {
-    Notice("cannot save the screenshot in %s: %s", directory->c_str(), cause.c_str());
+    zub::Emit(MessageKind::kNotice, "cannot save the screenshot in %s: %s", directory->c_str(), cause.c_str());
   }
 }
 
