@@ -120,6 +120,44 @@ TEST(MessageRouter, FeedsTheConsoleAndTheErrorOverlay) {
   EXPECT_EQ(text[2], "[string \"MAIN.ZUB\"]:2: bad");
 }
 
+// A failure's cause is for the person: the terminal, the panel and the
+// console add it; both logs keep the message as it is.
+TEST(MessageRouter, ACauseFollowsTheErrorWhereThePersonReadsItNeverInTheLogs) {
+  TempDir dir;
+  MessageOptions options;
+  options.logFile = dir.File("log");
+  Overlay overlay;
+  MessageRouter* router = nullptr;
+  const std::string terminal = Terminal(options, [&] {
+    router->SetOverlay(&overlay, nullptr);
+    for (const char* cause : {"zub.dat has no member hero.img", "zub.dat has no member hero.img", "hero.img is damaged"})
+      Emit(MessageKind::kReported, Because(cause), "CANNOT LOAD IMAGE %d", 0);
+    router->SetOverlay(nullptr, nullptr);
+  }, &router);
+  EXPECT_EQ(terminal,
+            "CANNOT LOAD IMAGE 0: zub.dat has no member hero.img\n"
+            "CANNOT LOAD IMAGE 0: hero.img is damaged\n"
+            "zub: repeated 1 more time: CANNOT LOAD IMAGE 0: zub.dat has no member hero.img\n");
+  std::string logged;
+  for (int i = 0; i < 3; ++i) logged += "SYS CANNOT LOAD IMAGE 0\nHOST 0 ERR||CANNOT LOAD IMAGE 0\n";
+  EXPECT_EQ(dir.Read("log"), logged);
+  EXPECT_EQ(overlay.ErrorText(), "CANNOT LOAD IMAGE 0: zub.dat has no member hero.img\nCANNOT LOAD IMAGE 0: hero.img is damaged\n")
+      << "the first error and the latest, each with its cause";
+  overlay.DismissError();
+  overlay.ToggleConsole();
+  const auto text = overlay.Text();
+  ASSERT_GE(text.size(), 3u);
+  EXPECT_EQ(text[0], "CANNOT LOAD IMAGE 0: zub.dat has no member hero.img") << "one line, with its cause";
+  EXPECT_EQ(text[2], "CANNOT LOAD IMAGE 0: hero.img is damaged");
+
+  // A sink that does not take causes gets the message alone.
+  std::vector<std::string> host;
+  SetLogSink({[](const std::string&) {}, [&](int, const std::string& text) { host.push_back(text); }});
+  Emit(MessageKind::kReported, Because("why"), "CANNOT LOAD SOUND %d", 1);
+  SetLogSink({});
+  EXPECT_EQ(host, std::vector<std::string>{"ERR||CANNOT LOAD SOUND 1"});
+}
+
 TEST(MessageRouter, NoticesAreToastsAndAReloadTellsTheOldRunsRepeatsFirst) {
   Overlay overlay;
   MessageRouter* router = nullptr;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 namespace zub {
 
@@ -19,6 +20,9 @@ struct LogSink {
   // A script's own text for the system log (addconsole); `system` takes it
   // where this is empty.
   std::function<void(const std::string& text)> script = {};
+  // A host-log message given a cause for the person (see Because); `host`
+  // takes it without the cause where this is empty.
+  std::function<void(int level, const std::string& text, const std::string& cause)> explained = {};
 };
 
 // The player's own messages for the person at the terminal (no sound device,
@@ -72,6 +76,16 @@ enum class MessageKind {
 
 // A message in its kind's logs, the same text in each.
 void Emit(MessageKind kind, const char* format, ...) ZUB_PRINTF(2, 3);
+
+// Why a failure happened, as the engine that failed said it ("hero.img in
+// zub.dat is damaged"). Both logs take a message given one as its kind says,
+// without it, byte for byte; where the person reads messages (the terminal,
+// the error panel, the log console) it follows the text.
+struct Because {
+  explicit Because(std::string why) : text(std::move(why)) {}
+  std::string text;
+};
+void Emit(MessageKind kind, const Because& cause, const char* format, ...) ZUB_PRINTF(3, 4);
 
 // The texts of a message whose two logs say different things: formats over
 // the same arguments. Without a system text only the host log speaks; without
