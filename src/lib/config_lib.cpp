@@ -18,11 +18,12 @@ uint32_t ScrambleKeyArg(lua_State* L, int index) {
 // letter case) is the player's own file; other names get ".zubff" unless
 // `exactName`. Nothing for a name that leaves the game directory or whose
 // path is too long.
-std::optional<std::string> ConfigPath(const std::string& name, bool exactName, bool* startupFile) {
+std::optional<std::string> ConfigPath(const GameFiles& game, const std::string& name, bool exactName,
+                                      bool* startupFile) {
   *startupFile = false;
-  if (exactName) return ScriptFileName(name, SettingsFile::kMaxPathLength);
+  if (exactName) return ScriptFileName(game, name, SettingsFile::kMaxPathLength);
   *startupFile = layout::IsStartupSettings(name, layout::LetterCase::kAny);
-  return ScriptFileName(*startupFile ? std::string(layout::kStartupSettings) : layout::OwnFile(name),
+  return ScriptFileName(game, *startupFile ? std::string(layout::kStartupSettings) : layout::OwnFile(name),
                         SettingsFile::kMaxPathLength);
 }
 
@@ -32,18 +33,18 @@ std::optional<std::string> ConfigPath(const std::string& name, bool exactName, b
 int OpenConfig(lua_State* L, const char* function, bool exactName) {
   const std::optional<std::string> name = ArgText(L, 1);
   if (!name) {
-    Reported("%s: FILE NAME IS NOT TEXT", function);
+    Emit(MessageKind::kReported, "%s: FILE NAME IS NOT TEXT", function);
     return PushBool(L, false);
   }
   ScriptTables& tables = TablesOf(L);
   tables.CloseSettings();
   bool startupFile = false;
-  const std::optional<std::string> path = ConfigPath(*name, exactName, &startupFile);
+  const std::optional<std::string> path = ConfigPath(GameOf(L).Files(), *name, exactName, &startupFile);
   if (!path) {
-    Reported("%s: CANNOT OPEN SETTINGS FILE %s", function, name->c_str());
+    Emit(MessageKind::kReported, "%s: CANNOT OPEN SETTINGS FILE %s", function, name->c_str());
     return PushBool(L, false);
   }
-  tables.settings = std::make_unique<SettingsFile>(*path, true);
+  tables.settings = std::make_unique<SettingsFile>(*path, &GameOf(L).Files());
   if (!startupFile && ArgCount(L) == 2) tables.settings->SetScrambleKey(ScrambleKeyArg(L, 2));
   tables.settings->Open();
   return PushBool(L, true);
@@ -52,7 +53,7 @@ int OpenConfig(lua_State* L, const char* function, bool exactName) {
 // The open file, or nothing after reporting "<FUNCTION>: SETTINGS FILE NOT OPENED".
 SettingsFile* OpenFile(lua_State* L, const char* function) {
   SettingsFile* file = TablesOf(L).settings.get();
-  if (!file) Reported("%s: SETTINGS FILE NOT OPENED", function);
+  if (!file) Emit(MessageKind::kReported, "%s: SETTINGS FILE NOT OPENED", function);
   return file;
 }
 
@@ -64,7 +65,7 @@ std::optional<SectionKey> SectionAndKey(lua_State* L, const char* function) {
   auto section = ArgText(L, 1);
   auto key = ArgText(L, 2);
   if (!section || !key) {
-    Reported("%s: SECTION AND KEY MUST BE TEXT", function);
+    Emit(MessageKind::kReported, "%s: SECTION AND KEY MUST BE TEXT", function);
     return std::nullopt;
   }
   return SectionKey{std::move(*section), std::move(*key)};
@@ -96,7 +97,7 @@ int writeconfigstring(lua_State* L) {
   if (!file) return PushBool(L, false);
   const auto where = SectionAndKey(L, "WRITECONFIGSTRING");
   const auto value = ArgText(L, 3);
-  if (where && !value) Reported("WRITECONFIGSTRING: VALUE MUST BE TEXT");
+  if (where && !value) Emit(MessageKind::kReported, "WRITECONFIGSTRING: VALUE MUST BE TEXT");
   if (!where || !value) return PushBool(L, false);
   file->WriteString(where->section, where->key, *value);
   return PushBool(L, true);

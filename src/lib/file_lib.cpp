@@ -26,11 +26,11 @@ int openfile(lua_State* L) {
   const bool external = ArgCount(L) == 3 && lua_toboolean(L, 3);
   FileOutcome failure;
   const int descriptor =
-      name && mode ? Files(L).Open(*name, IsWriteMode(*mode) ? FileTable::Access::kAppend : FileTable::Access::kRead,
+      name && mode ? Files(L).Open(GameOf(L).Files(), *name, IsWriteMode(*mode) ? FileTable::Access::kAppend : FileTable::Access::kRead,
                                    external, &failure)
                    : -1;
   if (descriptor < 0) {
-    Reported("OPENFILE - UNABLE TO OPEN FILE %s", name ? name->c_str() : "");
+    Emit(MessageKind::kReported, "OPENFILE - UNABLE TO OPEN FILE %s", name ? name->c_str() : "");
     if (failure.error != 0) ReportedFileError(failure.path, failure.error);
     return PushBool(L, false);
   }
@@ -40,7 +40,7 @@ int openfile(lua_State* L) {
 int closefile(lua_State* L) {
   const int32_t descriptor = ArgInt(L, 1);
   if (!Files(L).Close(descriptor)) {
-    Reported("CLOSEFILE - UNABLE TO CLOSE FILE %d", descriptor);
+    Emit(MessageKind::kReported, "CLOSEFILE - UNABLE TO CLOSE FILE %d", descriptor);
     return PushBool(L, false);
   }
   return PushBool(L, true);
@@ -71,12 +71,12 @@ int posfile(lua_State* L) {
 
 int fileexists(lua_State* L) {
   const auto name = ArgText(L, 1);
-  return PushBool(L, name && OwnFileExists(*name));
+  return PushBool(L, name && OwnFileExists(GameOf(L).Files(), *name));
 }
 
 int deletefile(lua_State* L) {
   const auto name = ArgText(L, 1);
-  return PushBool(L, name && DeleteOwnFile(*name));
+  return PushBool(L, name && DeleteOwnFile(GameOf(L).Files(), *name));
 }
 
 }  // namespace zub::script_fn

@@ -8,43 +8,42 @@
 
 namespace zub {
 
-std::optional<std::string> OwnFileName(const std::string& name) {
-  return ScriptFileName(layout::OwnFile(name), kMaxScriptPath);
+std::optional<std::string> OwnFileName(const GameFiles& game, const std::string& name) {
+  return ScriptFileName(game, layout::OwnFile(name), kMaxScriptPath);
 }
 
-std::optional<std::string> ExternalFileName(const std::string& name) {
-  return ScriptFileName(name, kMaxScriptPath);
+std::optional<std::string> ExternalFileName(const GameFiles& game, const std::string& name) {
+  return ScriptFileName(game, name, kMaxScriptPath);
 }
 
-bool OwnFileExists(const std::string& name) {
-  const auto relative = OwnFileName(name);
+bool OwnFileExists(const GameFiles& game, const std::string& name) {
+  const auto relative = OwnFileName(game, name);
   struct stat st {};
-  return relative && CurrentGameFiles().Stat(*relative, st) == 0 && S_ISREG(st.st_mode);
+  return relative && game.Stat(*relative, st) == 0 && S_ISREG(st.st_mode);
 }
 
 // Deletes only what the game wrote itself: with a saves directory, a file of
 // the game directory stays.
-bool DeleteOwnFile(const std::string& name) {
-  const auto relative = OwnFileName(name);
+bool DeleteOwnFile(GameFiles& game, const std::string& name) {
+  const auto relative = OwnFileName(game, name);
   if (!relative) return false;
-  const FileOutcome outcome = CurrentGameFiles().Delete(*relative);
+  const FileOutcome outcome = game.Delete(*relative);
   if (outcome.error != 0 && outcome.error != ENOENT) ReportedFileError(outcome.path, outcome.error);
   return outcome.error == 0;
 }
 
-int FileTable::Open(const std::string& name, Access access, bool external, FileOutcome* failure) {
+int FileTable::Open(GameFiles& game, const std::string& name, Access access, bool external, FileOutcome* failure) {
   *failure = {};
   const int descriptor = FirstFree();
   if (descriptor < 0) return -1;
-  const auto relative = external ? ExternalFileName(name) : OwnFileName(name);
+  const auto relative = external ? ExternalFileName(game, name) : OwnFileName(game, name);
   if (!relative) return -1;
   Reserve(descriptor);
 
-  GameFiles& game = CurrentGameFiles();
   if (external) {
     const OpenedFile trial = game.OpenForReading(*relative);
     if (!trial.fd) {
-      Logged("CANNOT OPEN EXTERNAL RES FILE (IT MUST EXISTS)");
+      Emit(MessageKind::kLogged, "CANNOT OPEN EXTERNAL RES FILE (IT MUST EXISTS)");
       if (trial.outcome.error != ENOENT) *failure = trial.outcome;
       return -1;
     }
@@ -59,13 +58,13 @@ int FileTable::Open(const std::string& name, Access access, bool external, FileO
     if (opened.outcome.error == 0) opened = game.OpenForReading(*relative);
   }
   if (!opened.fd) {
-    Logged("UNABLE TO OPEN FILE DESCRIPTOR: %d", descriptor);
+    Emit(MessageKind::kLogged, "UNABLE TO OPEN FILE DESCRIPTOR: %d", descriptor);
     *failure = opened.outcome;
     return -1;
   }
   const auto mode = access == Access::kAppend ? DataFile::Mode::kAppend : DataFile::Mode::kRead;
   Put(descriptor, std::make_unique<DataFile>(std::move(opened.fd), mode, opened.outcome.path));
-  Logged("OPENED FILE DESCRIPTOR: %d", descriptor);
+  Emit(MessageKind::kLogged, "OPENED FILE DESCRIPTOR: %d", descriptor);
   return descriptor;
 }
 

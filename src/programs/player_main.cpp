@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "app/app.h"
 #include "backends/sdl/sdl_audio.h"
 #include "backends/sdl/sdl_shell.h"
 #include "base/log.h"
+#include "platform/directory_watch.h"
 #include "platform/files.h"
 #include "platform/single_instance.h"
 #include "platform/stop_signals.h"
@@ -19,8 +21,10 @@
 #include "programs/play_setup.h"
 #include "programs/program_text.h"
 #include "session/scripted_shell.h"
+#include "shell/frame_profile.h"
 #include "shell/overlay.h"
 #include "shell/player_key_table.h"
+#include "shell/save_reload.h"
 #include "storage/game_source.h"
 
 namespace {
@@ -62,17 +66,24 @@ std::string Notes() {
 struct Arguments {
   zub::SharedArguments shared;
   bool verbose = false;
+  bool noWatch = false;
   std::string game, recordFile, playFile;
   bool gameGiven = false;
 };
 
 zub::CommandLine PlayerCommandLine(Arguments& args) {
-  zub::CommandLine line{"zub", kUsage, Notes(), zub::kTitle};
+  zub::CommandLine line;
+  line.program = "zub";
+  line.usage = kUsage;
+  line.notes = Notes();
+  line.version = zub::kTitle;
   line.options = {
       {"-h, --help", zub::Help(), "", "", "show this help"},
       {"-v, --version", zub::Version(), "", "", "show the version"},
       {"--manual", zub::Manual()},
       {"--verbose", zub::Flag(args.verbose), "", "", "print both logs on the terminal"},
+      {"--no-watch", zub::Flag(args.noWatch), "", "",
+       "playing a folder, do not reload it when one of its files\nis saved"},
       zub::Shared(args.shared, "--log", "write every message to FILE ('-' for the terminal)"),
       {"--record", zub::Text(args.recordFile), "--record takes a file", "FILE",
        "record the session (input, clock, date, files) into FILE"},
@@ -98,11 +109,11 @@ zub::CommandLine PlayerCommandLine(Arguments& args) {
 
 void Say(const std::string& text) { std::fprintf(stderr, "zub: %s\n", text.c_str()); }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  Arguments args;
-  if (const auto code = PlayerCommandLine(args).Read(argc, argv)) return *code;
+// Makes the dump directory, loads the game, takes its single instance and
+// starts the recording; the exit status when the program ends before it
+// plays.
+std::optional<int> Prepare(const Arguments& args, zub::PlaySetup& setup,
+                           std::unique_ptr<zub::SingleInstance>& instance) {
   const std::string& dumpDirectory = args.shared.dumpDirectory;
   if (!dumpDirectory.empty() && !zub::MakeDirectories(dumpDirectory)) {
     Say("cannot make " + dumpDirectory);
@@ -110,7 +121,9 @@ int main(int argc, char** argv) {
   }
 
   zub::IgnoreFileSizeSignal();
-  zub::PlaySetup setup;
+  // Before anything is said: whoever reads the first line may close the
+  // player at once, and a signal before this would end it unhandled.
+  zub::InstallStopSignals();
   setup.gamePath = args.gameGiven ? args.game : zub::ExecutableDirectory();
   setup.dataDirectory = args.shared.dataDir;
   setup.eventsFile = args.playFile;
@@ -119,7 +132,6 @@ int main(int argc, char** argv) {
   setup.notice = Say;
   if (const int code = setup.Prepare(); code != 0) return code;
   const zub::GameSource game = setup.game->Source();
-  std::unique_ptr<zub::SingleInstance> instance;
   if (!game.Playable()) Say(game.reason);
   if (game.Playable()) {
     // One player per game: a second start for the same game raises it.
@@ -130,6 +142,14 @@ int main(int argc, char** argv) {
     }
   }
   if (const int code = setup.StartRecording(); code != 0) return code;
+  return std::nullopt;
+}
+
+// Plays the game in the window (or the scripted shell over it); returns the
+// exit status.
+int Play(const Arguments& args, zub::PlaySetup& setup, zub::SingleInstance* instance) {
+  const std::string& dumpDirectory = args.shared.dumpDirectory;
+  const zub::GameSource game = setup.game->Source();
 
   zub::MessageOptions messages;
   messages.verbose = args.verbose;
@@ -144,29 +164,44 @@ int main(int argc, char** argv) {
   // The overlay first: the notices from here on are toasts in the window too.
   zub::Overlay overlay;
   router.SetOverlay(&overlay, nullptr);
+  zub::FrameProfile profile;  // F3 shows it
+  overlay.SetProfile(&profile);
   router.Install();
-  zub::InstallStopSignals();
-  if (game.Playable()) zub::AnnounceSavesFolder();
+  setup.Announce();
 
   zub::SdlShell desktop;
   desktop.SetOverlay(&overlay);
-  if (instance) desktop.raiseRequested = [&instance] { return instance->TakeRaiseRequest(); };
+  if (instance) desktop.raiseRequested = [instance] { return instance->TakeRaiseRequest(); };
   if (game.Playable()) desktop.screenshotDirectory = setup.OwnFilesDirectory();
+  // A folder played as it is reloads a moment after one of its files is
+  // saved (not while a recording plays).
+  std::unique_ptr<zub::SaveReload> saveReload;
+  if (game.kind == zub::GameSource::kFolder && !args.noWatch && setup.script.events.empty()) {
+    std::string why;
+    if (auto watch = zub::DirectoryWatch::Open(game.directory, &why)) {
+      saveReload = std::make_unique<zub::SaveReload>(std::move(watch));
+      desktop.reloadDue = [&saveReload, &desktop] { return saveReload->Due(desktop.GetClock().NowMs()); };
+    } else {
+      Say(why + "; saving a file does not reload the game (F5 does)");
+    }
+  }
   zub::ScriptedShell scripted(desktop, setup.script.events, dumpDirectory);
   const bool useScripted = !setup.script.events.empty() || !dumpDirectory.empty();
 
   zub::AppOptions options;
-  options.game = game;
+  options.game = std::move(setup.context);
   options.noGameHelp = {kUsageLine, "  zub DIR    plays DIR/zub.dat, or DIR's main.zub and files",
                         "  zub --help for more", "", "esc or q: quit"};
   options.gameName = zub::GameName(setup.Original().Playable() ? setup.Original().directory : game.directory);
   options.overlay = &overlay;
+  options.profile = &profile;
   options.stepLimitMs = zub::kDesktopNotRespondingMs;
   options.askShell = true;
   options.loader = setup.game.get();
   if (setup.usesSession) options.session = &setup.session;
   options.memoryLimit = args.shared.memoryLimit;
   options.newRun = [&router] { router.NewRun(); };
+  options.keepWindowWhenStopped = game.kind == zub::GameSource::kFolder;
   int status = zub::PlayGuarded("zub", [&] {
     zub::App app(useScripted ? static_cast<zub::Shell&>(scripted) : desktop,
                  std::make_unique<zub::SdlAudioOutput>(!args.verbose), std::move(options));
@@ -189,4 +224,15 @@ int main(int argc, char** argv) {
     status = zub::CombineExitStatus(status, zub::kExitNoGame);
   }
   return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Arguments args;
+  if (const auto code = PlayerCommandLine(args).Read(argc, argv)) return *code;
+  zub::PlaySetup setup;
+  std::unique_ptr<zub::SingleInstance> instance;
+  if (const auto code = Prepare(args, setup, instance)) return *code;
+  return Play(args, setup, instance.get());
 }

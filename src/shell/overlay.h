@@ -16,6 +16,7 @@
 
 namespace zub {
 
+class FrameProfile;
 class PauseMenu;
 
 // 4 bytes a pixel in the order red, green, blue, alpha; rows top to bottom.
@@ -88,6 +89,12 @@ class Overlay {
   // Positive values move towards older lines.
   void ScrollConsole(int lines);
 
+  // F3's figures of where the frames' time goes, from the frame loop's
+  // profile (which records only while they are shown).
+  void SetProfile(FrameProfile* profile);
+  void ToggleProfile();
+  bool ProfileShown() const;
+
   // The menu drawn while it is shown (PlayerKeys sets its own).
   void SetMenu(const PauseMenu* menu);
   // The menu entry drawn at a point of the picture, as fractions of its
@@ -154,6 +161,8 @@ class Overlay {
   std::string notResponding_;
   std::deque<ConsoleLine> console_;
   bool consoleShown_ = false;
+  FrameProfile* profile_ = nullptr;
+  bool profileShown_ = false;
   int consoleScroll_ = 0;
   ConsoleFilter filter_ = ConsoleFilter::kAll;
   const PauseMenu* menu_ = nullptr;

@@ -4,7 +4,7 @@
 // player's overlay in the canvas over it (#overlay), keys come as the
 // platform's virtual-key codes, the mouse and touch are the stylus, and the
 // page's focus and visibility make the game active. The frame loop is driven
-// by the browser's animation frames (Game::Tick), so the clock is read but
+// by the browser's animation frames (FrameLoop::Tick), so the clock is read but
 // never slept on. The player's own keys are the desktop's
 // (shell/player_key_table.h), but F11 (full screen) is the page's and F5 and
 // F12 stay the browser's.
@@ -32,6 +32,9 @@ class WebShell : public Shell, private PlayerKeys::Actions {
   void Present(const Surface& backBuffer) override;
   void FatalError(const std::string& text, const std::string& title) override;
   Clock& GetClock() override { return clock_; }
+  // A key of the page's on-screen controls (the platform's code), as the
+  // keyboard's key of that code.
+  void ControlKey(int32_t code, bool down);
   void SetOverlay(Overlay* overlay) override {
     overlay_ = overlay;
     playerKeys_.SetOverlay(overlay);
@@ -50,10 +53,12 @@ class WebShell : public Shell, private PlayerKeys::Actions {
   // A press at a point of the page: false when the player took it.
   bool ClickReachesGame(double clientX, double clientY);
   void ShowOverlay() override;
+  void AddVibrationEntry();
   void Emit(const ShellEvent& event) { pending_.push_back(event); }
   void Emit(const std::vector<ShellEvent>& events) { pending_.insert(pending_.end(), events.begin(), events.end()); }
 
   bool open_ = false;
+  bool vibrationEntry_ = false;  // the menu has the page's vibration entry
   int32_t width_ = 0, height_ = 0;  // back buffer
   int32_t naturalWidth_ = 0, naturalHeight_ = 0;
   int orientation_ = 0;
