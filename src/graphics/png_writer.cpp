@@ -50,9 +50,13 @@ void Append(void* context, void* data, int size) {
 }  // namespace
 
 bool WritePng(const std::string& path, const Surface& surface) {
+  return WritePng(path, surface.Width(), surface.Height(), RgbOf(surface));
+}
+
+bool WritePng(const std::string& path, int32_t width, int32_t height, const std::vector<uint8_t>& rgb) {
+  if (width <= 0 || height <= 0 || rgb.size() != static_cast<size_t>(width) * height * 3) return false;
   UseFastSettings();
-  const std::vector<uint8_t> rgb = RgbOf(surface);
-  return stbi_write_png(path.c_str(), surface.Width(), surface.Height(), 3, rgb.data(), surface.Width() * 3) != 0;
+  return stbi_write_png(path.c_str(), width, height, 3, rgb.data(), width * 3) != 0;
 }
 
 std::vector<uint8_t> PngBytes(const Surface& surface) {
