@@ -147,13 +147,13 @@ TEST(MessageRouter, VerboseWithRepeatsOnceTellsEachRepeatedLineOnce) {
   console.repeatsOnce = true;
   MessageRouter* router = nullptr;
   const std::string terminal = Terminal(console, [&] {
-    SystemLog("FIXING FPS: 60");
+    Emit(MessageKind::kLogged, "FIXING FPS: 60");
     for (int frame = 0; frame < 3; ++frame) {
-      Reported("boom");
+      Emit(MessageKind::kReported, "boom");
       ScriptOutput("down 32");
     }
     router->NewRun();
-    Reported("boom");
+    Emit(MessageKind::kReported, "boom");
   }, &router);
   EXPECT_EQ(terminal,
             "FIXING FPS: 60\nboom\n[host 0] ERR||boom\ndown 32\ndown 32\ndown 32\n"
