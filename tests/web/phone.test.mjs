@@ -201,14 +201,21 @@ test('zub.ini hides the pad and chooses the buttons; a desktop shows no controls
   await page.evaluateOnNewDocument(() => {
     window.zubVibrations = [];
     navigator.vibrate = (ms) => window.zubVibrations.push(ms) > 0;
+    window.zubWakeLocks = [];
+    Object.defineProperty(navigator, 'wakeLock', {value: {request: async (type) => {
+      window.zubWakeLocks.push(type);
+      return {release: async () => {}, addEventListener: () => {}};
+    }}});
   });
   await page.goto(url);
   await waitReady(page);
   const layout = await layoutOf(page);
   assert.equal(layout.pad, null);
   assert.deepEqual(await page.$$eval('#buttons .key', (keys) => keys.map((k) => k.textContent)), ['B']);
-  await page.touchscreen.tap(...(await centre(page, '#buttons .key')));
+  // "Tap to play" on the picture starts it too; the screen is kept awake.
+  await page.touchscreen.tap(...(await centre(page, '#picture')));
   await waitLine(lines, /^iterations /);
+  assert.deepEqual(await page.evaluate(() => window.zubWakeLocks), ['screen']);
   await tapControl(page, lines, '#buttons .key', 17);
   assert.equal(await page.evaluate(() => window.zubVibrations.length), 0, 'vibrate=0');
 
