@@ -175,11 +175,12 @@ test('on a phone the picture fills the screen beside controls that send the desk
   // Turned: the page is laid out anew, not loaded again, and the game goes on.
   const counted = await lastIterations(lines);
   await page.emulate(landscape);
-  await page.waitForFunction(() => document.getElementById('picture').getBoundingClientRect().height > 300);
+  await page.waitForFunction(() => document.getElementById('picture').getBoundingClientRect().left > 0, {timeout: 5000});
   await waitLine(lines, new RegExp(`^iterations ${counted + 60}$`));  // a reload would count from 0
   layout = await layoutOf(page);
   assert.ok(layout.picture.height >= 0.95 * layout.height, `landscape: ${layout.picture.height} of ${layout.height}`);
-  assert.ok(layout.pad.right <= layout.picture.left && layout.buttons.left >= layout.picture.right, 'at its sides');
+  assert.ok(layout.pad.right <= layout.picture.left && layout.buttons.left >= layout.picture.right,
+            `at its sides: ${JSON.stringify(layout)}`);
   assert.equal(await page.evaluate(() => window.zubMarker), 'this page');
   await tapControl(page, lines, '#buttons [data-name="fire1"]', 32);
   await page.screenshot({path: join(artifacts, 'phone-landscape.png')});
