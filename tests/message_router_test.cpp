@@ -56,11 +56,11 @@ std::string Terminal(const MessageOptions& options, const std::function<void()>&
 }
 
 void SomeMessages() {
-  SystemLog("PLAY SOUND: 3");
-  HostLog(3, "INF||CACHED COLOR: 65428");
-  for (int i = 0; i < 5; ++i) Reported("BOOM");
-  Notice("no sound device: none");
-  LoggedNotice("SCREENSHOT SAVED TO /g/screenshot-0001.png");
+  Emit(MessageKind::kLogged, "PLAY SOUND: 3");
+  Emit(MessageKind::kAnnounced, {.host = "CACHED COLOR: 65428"});
+  for (int i = 0; i < 5; ++i) Emit(MessageKind::kReported, "BOOM");
+  Emit(MessageKind::kNotice, "no sound device: none");
+  Emit(MessageKind::kLoggedNotice, "SCREENSHOT SAVED TO /g/screenshot-0001.png");
 }
 
 TEST(MessageRouter, QuietByDefaultVerboseAsBeforeLogAsTheRunnersFile) {
@@ -104,9 +104,9 @@ TEST(MessageRouter, FeedsTheConsoleAndTheErrorOverlay) {
   MessageRouter* router = nullptr;
   Terminal({}, [&] {
     router->SetOverlay(&overlay, [] { return std::vector<std::string>{"[string \"MAIN.ZUB\"]:2: in main chunk"}; });
-    SystemLog("FIXING FPS: 60");
-    Reported("[string \"MAIN.ZUB\"]:2: bad");
-    Reported("[string \"MAIN.ZUB\"]:2: bad");
+    Emit(MessageKind::kLogged, "FIXING FPS: 60");
+    Emit(MessageKind::kReported, "[string \"MAIN.ZUB\"]:2: bad");
+    Emit(MessageKind::kReported, "[string \"MAIN.ZUB\"]:2: bad");
     EXPECT_EQ(router->ErrorCount(), 2u);
     router->SetOverlay(nullptr, nullptr);
   }, &router);
@@ -125,12 +125,12 @@ TEST(MessageRouter, NoticesAreToastsAndAReloadTellsTheOldRunsRepeatsFirst) {
   MessageRouter* router = nullptr;
   const std::string terminal = Terminal({}, [&] {
     router->SetOverlay(&overlay, nullptr);
-    Notice("saves go to /s/");
-    Reported("boom");
-    Reported("boom");
+    Emit(MessageKind::kNotice, "saves go to /s/");
+    Emit(MessageKind::kReported, "boom");
+    Emit(MessageKind::kReported, "boom");
     router->NewRun();
-    Notice("reloaded /g/");
-    Reported("boom");
+    Emit(MessageKind::kNotice, "reloaded /g/");
+    Emit(MessageKind::kReported, "boom");
     router->SetOverlay(nullptr, nullptr);
   }, &router);
   EXPECT_EQ(terminal, "zub: saves go to /s/\nboom\nzub: repeated 1 more time: boom\nzub: reloaded /g/\nboom\n")
@@ -147,13 +147,13 @@ TEST(MessageRouter, VerboseWithRepeatsOnceTellsEachRepeatedLineOnce) {
   console.repeatsOnce = true;
   MessageRouter* router = nullptr;
   const std::string terminal = Terminal(console, [&] {
-    SystemLog("FIXING FPS: 60");
+    Emit(MessageKind::kLogged, "FIXING FPS: 60");
     for (int frame = 0; frame < 3; ++frame) {
-      Reported("boom");
+      Emit(MessageKind::kReported, "boom");
       ScriptOutput("down 32");
     }
     router->NewRun();
-    Reported("boom");
+    Emit(MessageKind::kReported, "boom");
   }, &router);
   EXPECT_EQ(terminal,
             "FIXING FPS: 60\nboom\n[host 0] ERR||boom\ndown 32\ndown 32\ndown 32\n"

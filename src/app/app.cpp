@@ -257,6 +257,7 @@ void App::Reload() {
   firstFrame_ = true;
   hostCreated_ = false;
   Emit(MessageKind::kNotice, "reloaded %s", game_->Files().Directory().c_str());
+  for (const std::string& note : game_->Source().notes) Emit(MessageKind::kNotice, "%s", note.c_str());
 }
 
 }  // namespace zub

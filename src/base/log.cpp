@@ -154,13 +154,6 @@ std::string FormatText(const char* format, ...) {
   return text;
 }
 
-void SystemLog(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  Deliver(MessageKind::kLogged, format, nullptr, args);
-  va_end(args);
-}
-
 void ScriptOutput(const std::string& text) {
   try {
     if (Sink().script)
@@ -171,55 +164,6 @@ void ScriptOutput(const std::string& text) {
   }
 }
 
-void HostLog(int level, const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  if (const auto text = Formatted(format, args)) EmitHost(level, *text);
-  va_end(args);
-}
-
-void Logged(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  Deliver(MessageKind::kLogged, format, nullptr, args);
-  va_end(args);
-}
-
-void Reported(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  Deliver(MessageKind::kReported, format, nullptr, args);
-  va_end(args);
-}
-
-void ReportedSingleBar(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  Deliver(MessageKind::kReportedSingleBar, format, nullptr, args);
-  va_end(args);
-}
-
-void Announced(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  Deliver(MessageKind::kAnnounced, format, nullptr, args);
-  va_end(args);
-}
-
-void Notice(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  Deliver(MessageKind::kNotice, format, nullptr, args);
-  va_end(args);
-}
-
-void LoggedNotice(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  Deliver(MessageKind::kLoggedNotice, format, nullptr, args);
-  va_end(args);
-}
-
 std::string FileErrorText(int error) {
   if (error == EXDEV) return "the name leads outside the game directory";
   return std::strerror(error);
@@ -227,7 +171,7 @@ std::string FileErrorText(int error) {
 
 void ReportedFileError(const std::string& path, int error) {
   try {
-    Reported("%s: %s", path.c_str(), FileErrorText(error).c_str());
+    Emit(MessageKind::kReported, "%s: %s", path.c_str(), FileErrorText(error).c_str());
   } catch (...) {
   }
 }

@@ -36,26 +36,8 @@ void SetNoticeSink(NoticeSink sink);
 std::string FormatText(const char* format, ...) ZUB_PRINTF(1, 2);
 std::string FormatTextV(const char* format, va_list args);
 
-void SystemLog(const char* format, ...) ZUB_PRINTF(1, 2);
 // A script's text for the system log, told apart from the player's own.
 void ScriptOutput(const std::string& text);
-void HostLog(int level, const char* format, ...) ZUB_PRINTF(2, 3);
-
-// The message kinds the script functions use:
-// logged     - system log only;
-// reported   - system log, and the host log at level 0 with "ERR||";
-// single bar - the same with "ERR|": the texts of the slot range checks of
-//              the loads and of imageheight and imagecolor have one bar;
-// announced  - system log, and the host log at level 3 with "INF||".
-void Logged(const char* format, ...) ZUB_PRINTF(1, 2);
-void Reported(const char* format, ...) ZUB_PRINTF(1, 2);
-void ReportedSingleBar(const char* format, ...) ZUB_PRINTF(1, 2);
-void Announced(const char* format, ...) ZUB_PRINTF(1, 2);
-
-// A message of the player itself, outside both logs.
-void Notice(const char* format, ...) ZUB_PRINTF(1, 2);
-// A system-log message that is also the player's notice.
-void LoggedNotice(const char* format, ...) ZUB_PRINTF(1, 2);
 
 // What a message is: which logs take it, and how the host log marks it.
 enum class MessageKind {

@@ -12,9 +12,10 @@
 namespace zub {
 
 void AnnounceSavesFolder(const GameFiles& files) {
-  // A folder's saves folder is told where the folder's play is.
-  if (!files.SavesFolderInUse() || files.SavesFolderForced()) return;
-  if (files.DirectoryWritable())
+  if (!files.SavesFolderInUse()) return;
+  if (!files.SavesOff().empty())
+    Emit(MessageKind::kNotice, "saves are off: %s", files.SavesOff().c_str());
+  else if (files.SavesFolderForced() || files.DirectoryWritable())
     Emit(MessageKind::kNotice, "saves go to %s", files.SavesFolder().c_str());
   else
     Emit(MessageKind::kNotice, "%s cannot be written; new saves go to %s", files.Directory().c_str(), files.SavesFolder().c_str());

@@ -302,7 +302,7 @@ int Play(Arguments& args, Checks& checks, Played& played) {
   std::string problem;
   if (!router.Open(&problem)) return Usage(problem);
   router.Install();
-  if (game.Playable()) zub::AnnounceSavesFolder(setup.context->Files());
+  setup.Announce();
 
   if (!args.shared.dumpDirectory.empty())
     played.dumper = std::make_unique<zub::FrameDumper>(args.shared.dumpDirectory);

@@ -167,7 +167,7 @@ int Play(const Arguments& args, zub::PlaySetup& setup, zub::SingleInstance* inst
   zub::FrameProfile profile;  // F3 shows it
   overlay.SetProfile(&profile);
   router.Install();
-  if (game.Playable()) zub::AnnounceSavesFolder(setup.context->Files());
+  setup.Announce();
 
   zub::SdlShell desktop;
   desktop.SetOverlay(&overlay);
