@@ -1,6 +1,7 @@
 #pragma once
 // The application object: reads the startup settings, owns the mixer and the
 // script host, and runs one script step per frame.
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -23,6 +24,7 @@
 
 namespace zub {
 
+class FrameProfile;
 class Overlay;
 
 // What the programs add around the game. Left at its defaults, the App plays
@@ -49,6 +51,9 @@ struct AppOptions {
   // Called at a reload before the new run starts (the terminal's repeat
   // counts of the old run are told then).
   std::function<void()> newRun;
+  // A script the watchdog stops leaves the window open (a folder being
+  // worked on: fix it and press F5); closing it then ends with status 4.
+  bool keepWindowWhenStopped = false;
   // The scripts' memory budget in bytes.
   size_t memoryLimit = MemoryBudget::kDefaultLimit;
   // The mixer run offline, in the game's time: after every shown frame it
@@ -60,6 +65,8 @@ struct AppOptions {
   uint32_t saveStateAt = 0;
   std::string saveStateFile;
   std::string loadStateFile;
+  // Where each shown frame's figures go (the F3 overlay, --profile).
+  FrameProfile* profile = nullptr;
 };
 
 class App : private FrameLoop::Client {
@@ -104,11 +111,14 @@ class App : private FrameLoop::Client {
   // writes the file back, as every start does; the first time also the
   // window's preferences.
   void ReadSettings();
-  void ShowNoGame();
+  void ShowNoGame(bool afterReload = false);
   bool HasGame() const { return game_->Playable(); }
   // After each script call: ends the run when the watchdog stopped it.
   void AfterScript();
   bool Overdue(const std::string& position);
+  // Presents the frame; with a profile, records where its time went.
+  using Instant = std::chrono::steady_clock::time_point;
+  void PresentAndRecord(Display& display, Instant start, Instant stepped);
 
   // The checks of a state that need no game running: the file, its build
   // and its game. Nothing, after the notice, for a state that is refused.
@@ -129,8 +139,8 @@ class App : private FrameLoop::Client {
   bool firstFrame_ = true;
   bool hostCreated_ = false;
   bool settingsRead_ = false;
-  AppOptions options_;
   uint32_t framesShown_ = 0;
+  AppOptions options_;
   // The offline mixer's time: milliseconds of frames shown, samples mixed.
   uint64_t offlineMs_ = 0;
   uint64_t offlineSamples_ = 0;

@@ -53,16 +53,16 @@ std::vector<uint8_t> App::AppSection() {
 bool App::SaveState(const std::string& path) {
   Display* display = loop_.GetDisplay();
   if (!host_ || !display) {
-    Notice("the state was not saved: no game is running");
+    Emit(MessageKind::kNotice, "the state was not saved: no game is running");
     return false;
   }
   GameCapture capture = CaptureGame({*host_, *display, &sound_}, Catalogue());
   if (capture.native) {
-    Notice("%s", kNotAvailable);
+    Emit(MessageKind::kNotice, "%s", kNotAvailable);
     return false;
   }
   if (!capture.problem.empty()) {
-    Notice("the state was not saved: %s", capture.problem.c_str());
+    Emit(MessageKind::kNotice, "the state was not saved: %s", capture.problem.c_str());
     return false;
   }
   StateFile state;
@@ -75,7 +75,7 @@ bool App::SaveState(const std::string& path) {
   const std::vector<uint8_t> bytes = EncodeStateFile(state);
   int error = 0;
   if (!WriteFileReplacing(path, bytes.data(), bytes.size(), &error)) {
-    Notice("the state was not saved: %s: %s", path.c_str(), std::strerror(error));
+    Emit(MessageKind::kNotice, "the state was not saved: %s: %s", path.c_str(), std::strerror(error));
     return false;
   }
   return true;
@@ -83,7 +83,7 @@ bool App::SaveState(const std::string& path) {
 
 std::optional<StateFile> App::ReadStateFile(const std::string& path) {
   auto refuse = [&](const std::string& why) -> std::optional<StateFile> {
-    Notice("the state %s was not loaded: %s", path.c_str(), why.c_str());
+    Emit(MessageKind::kNotice, "the state %s was not loaded: %s", path.c_str(), why.c_str());
     return std::nullopt;
   };
   int error = 0;
@@ -99,7 +99,7 @@ std::optional<StateFile> App::ReadStateFile(const std::string& path) {
 
 bool App::PutBackState(const std::string& path, const StateFile& state) {
   auto refuse = [&](const std::string& why) {
-    Notice("the state %s was not loaded: %s", path.c_str(), why.c_str());
+    Emit(MessageKind::kNotice, "the state %s was not loaded: %s", path.c_str(), why.c_str());
     return false;
   };
   Display* display = loop_.GetDisplay();
@@ -108,7 +108,7 @@ bool App::PutBackState(const std::string& path, const StateFile& state) {
   // would be lost.
   const GameParts parts{*host_, *display, &sound_};
   if (CaptureGame(parts, Catalogue()).native) {
-    Notice("%s", kNotAvailable);
+    Emit(MessageKind::kNotice, "%s", kNotAvailable);
     return false;
   }
   std::string why;
@@ -139,7 +139,7 @@ bool App::PutBackState(const std::string& path, const StateFile& state) {
   loop_.GetClock().Resume(clockMs);
   loop_.GetShell().ResumeAt(frames);
   if (options_.session && replayed) options_.session->ResumeAt(frames, clockOffset);
-  if (!loadedBefore_) Notice("a loaded state does not undo what the game has written to its files since");
+  if (!loadedBefore_) Emit(MessageKind::kNotice, "a loaded state does not undo what the game has written to its files since");
   loadedBefore_ = true;
   return true;
 }

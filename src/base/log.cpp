@@ -27,9 +27,12 @@ void EmitSystem(const std::string& text) noexcept {
   }
 }
 
-void EmitHost(int level, const std::string& text) noexcept {
+void EmitHost(int level, const std::string& text, const std::string* cause = nullptr) noexcept {
   try {
-    if (Sink().host) Sink().host(level, text);
+    if (cause && !cause->empty() && Sink().explained)
+      Sink().explained(level, text, *cause);
+    else if (Sink().host)
+      Sink().host(level, text);
   } catch (...) {
   }
 }
@@ -37,15 +40,6 @@ void EmitHost(int level, const std::string& text) noexcept {
 void EmitNotice(const std::string& text, bool logged) noexcept {
   try {
     if (Notices()) Notices()(text, logged);
-  } catch (...) {
-  }
-}
-
-// The same text to the system log and, with its prefix, to the host log.
-void EmitBoth(int level, const char* prefix, const std::string& text) noexcept {
-  EmitSystem(text);
-  try {
-    EmitHost(level, prefix + text);
   } catch (...) {
   }
 }
@@ -59,7 +53,80 @@ std::optional<std::string> Formatted(const char* format, va_list args) noexcept 
   }
 }
 
+// Where each kind of message goes.
+struct Route {
+  bool system;       // the system log takes the text
+  int level;         // the host log's level; -1: the host log takes nothing
+  const char* mark;  // the host log text's prefix
+  bool notice;       // the text is also the player's notice
+};
+
+constexpr Route RouteOf(MessageKind kind) {
+  switch (kind) {
+    case MessageKind::kLogged: return {true, -1, "", false};
+    case MessageKind::kReported: return {true, 0, "ERR||", false};
+    case MessageKind::kReportedSingleBar: return {true, 0, "ERR|", false};
+    case MessageKind::kAnnounced: return {true, 3, "INF||", false};
+    case MessageKind::kProgress: return {true, 2, "INF||", false};
+    case MessageKind::kNotice: return {false, -1, "", true};
+    case MessageKind::kLoggedNotice: return {true, -1, "", true};
+  }
+  return {false, -1, "", false};
+}
+
+void EmitHostMarked(const Route& route, const std::string& text, const std::string* cause) noexcept {
+  try {
+    EmitHost(route.level, route.mark + text, cause);
+  } catch (...) {
+  }
+}
+
+// The system log first, then the notice or the host log. Where both logs
+// say the same text it is formatted once (and, when that fails, lost to both).
+void Deliver(MessageKind kind, const char* system, const char* host, va_list args,
+             const std::string* cause = nullptr) noexcept {
+  const Route route = RouteOf(kind);
+  const bool toSystem = system && (route.system || route.notice);
+  const char* hostFormat = route.level < 0 ? nullptr : host ? host : system;
+  std::optional<std::string> systemText;
+  if (toSystem) {
+    va_list copy;
+    va_copy(copy, args);
+    systemText = Formatted(system, copy);
+    va_end(copy);
+    if (systemText && route.system) EmitSystem(*systemText);
+    if (systemText && route.notice) EmitNotice(*systemText, route.system);
+  }
+  if (!hostFormat) return;
+  if (toSystem && hostFormat == system) {
+    if (systemText) EmitHostMarked(route, *systemText, cause);
+  } else if (const auto hostText = Formatted(hostFormat, args)) {
+    EmitHostMarked(route, *hostText, cause);
+  }
+}
+
 }  // namespace
+
+void Emit(MessageKind kind, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  Deliver(kind, format, nullptr, args);
+  va_end(args);
+}
+
+void Emit(MessageKind kind, const Because& cause, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  Deliver(kind, format, nullptr, args, &cause.text);
+  va_end(args);
+}
+
+void log_internal::EmitTexts(MessageKind kind, const char* system, const char* host, ...) {
+  va_list args;
+  va_start(args, host);
+  Deliver(kind, system, host, args);
+  va_end(args);
+}
 
 std::string EscapeLogText(const std::string& text) {
   std::string line;
@@ -98,13 +165,6 @@ std::string FormatText(const char* format, ...) {
   return text;
 }
 
-void SystemLog(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  if (const auto text = Formatted(format, args)) EmitSystem(*text);
-  va_end(args);
-}
-
 void ScriptOutput(const std::string& text) {
   try {
     if (Sink().script)
@@ -115,59 +175,6 @@ void ScriptOutput(const std::string& text) {
   }
 }
 
-void HostLog(int level, const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  if (const auto text = Formatted(format, args)) EmitHost(level, *text);
-  va_end(args);
-}
-
-void Logged(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  if (const auto text = Formatted(format, args)) EmitSystem(*text);
-  va_end(args);
-}
-
-void Reported(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  if (const auto text = Formatted(format, args)) EmitBoth(0, "ERR||", *text);
-  va_end(args);
-}
-
-void ReportedSingleBar(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  if (const auto text = Formatted(format, args)) EmitBoth(0, "ERR|", *text);
-  va_end(args);
-}
-
-void Announced(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  if (const auto text = Formatted(format, args)) EmitBoth(3, "INF||", *text);
-  va_end(args);
-}
-
-void Notice(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  const auto text = Formatted(format, args);
-  va_end(args);
-  if (text) EmitNotice(*text, false);
-}
-
-void LoggedNotice(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  const auto text = Formatted(format, args);
-  va_end(args);
-  if (!text) return;
-  EmitSystem(*text);
-  EmitNotice(*text, true);
-}
-
 std::string FileErrorText(int error) {
   if (error == EXDEV) return "the name leads outside the game directory";
   return std::strerror(error);
@@ -175,7 +182,7 @@ std::string FileErrorText(int error) {
 
 void ReportedFileError(const std::string& path, int error) {
   try {
-    Reported("%s: %s", path.c_str(), FileErrorText(error).c_str());
+    Emit(MessageKind::kReported, "%s: %s", path.c_str(), FileErrorText(error).c_str());
   } catch (...) {
   }
 }

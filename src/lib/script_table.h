@@ -12,11 +12,14 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <utility>
+#include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "base/byte_stream.h"
+#include "base/loaded.h"
+#include "base/log.h"
 
 namespace zub {
 
@@ -35,9 +38,17 @@ struct TableTexts {
 
 enum class SlotLoad { kOutOfRange, kNotCreated, kStored };
 
-// The messages of the load sequence and of destroy.
-enum class SlotCheck { kLoad, kDestroy };
-void ReportOutOfRange(SlotCheck check, const char* function, const char* object, int slot, int capacity);
+// How a load ended, and for kNotCreated why, as the maker of the object said
+// it (empty when it said nothing).
+struct LoadOutcome {
+  SlotLoad slot;
+  std::string cause;
+  bool operator==(SlotLoad other) const { return slot == other; }
+};
+
+// The messages of the load sequence and of destroy. A load's range check has
+// one bar in the host log (kReportedSingleBar), destroy's two (kReported).
+void ReportOutOfRange(MessageKind kind, const char* function, const char* object, int slot, int capacity);
 void AnnounceGrowth(const char* grown, int from, int to);
 
 template <class T, int Capacity, class Ptr = std::unique_ptr<T>, class Table = void>
@@ -74,28 +85,34 @@ class ScriptTable {
 
   // The load sequence: the range check ("LOADX: OUTBOUND ..."), the growth
   // of the pointer array ("REALLOCATE ..."), the slot emptied, the new object
-  // made by `create()` (null after its own message) and stored. `function`
-  // names the load when it is not the table's own (createimage).
+  // made by `create()` and stored. `create` returns the object (null after
+  // its own message) or a Loaded one, whose cause a failure passes on.
+  // `function` names the load when it is not the table's own (createimage).
   template <class Create>
-  SlotLoad Load(int slot, Create&& create, const char* function = nullptr) {
+  LoadOutcome Load(int slot, Create&& create, const char* function = nullptr) {
     if (!InRange(slot)) {
-      ReportOutOfRange(SlotCheck::kLoad, function ? function : texts_.load, texts_.object, slot, Capacity);
-      return SlotLoad::kOutOfRange;
+      ReportOutOfRange(MessageKind::kReportedSingleBar, function ? function : texts_.load, texts_.object, slot, Capacity);
+      return {SlotLoad::kOutOfRange, {}};
     }
     const int length = Length();
     if (Reserve(slot)) AnnounceGrowth(texts_.grown, length, slot + 1);
     if (InUse(slot)) EmptySlot(slot);
-    Ptr object = create();
-    if (!object) return SlotLoad::kNotCreated;
-    Put(slot, std::move(object));
-    return SlotLoad::kStored;
+    auto made = create();
+    if constexpr (kIsLoaded<decltype(made)>) {
+      if (!made) return {SlotLoad::kNotCreated, std::move(made.cause)};
+      Put(slot, Ptr(std::move(made.value)));
+    } else {
+      if (!made) return {SlotLoad::kNotCreated, {}};
+      Put(slot, std::move(made));
+    }
+    return {SlotLoad::kStored, {}};
   }
 
   // Empties a slot (one not in use stays as it is); false, after the
   // message, for an index out of range.
   bool Destroy(int slot) {
     if (!InRange(slot)) {
-      ReportOutOfRange(SlotCheck::kDestroy, texts_.destroy, texts_.destroyObject, slot, Capacity);
+      ReportOutOfRange(MessageKind::kReported, texts_.destroy, texts_.destroyObject, slot, Capacity);
       return false;
     }
     if (InUse(slot)) EmptySlot(slot);

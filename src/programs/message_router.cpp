@@ -59,7 +59,8 @@ bool MessageRouter::Open(std::string* error) {
 void MessageRouter::Install() {
   SetLogSink({[this](const std::string& text) { System(text, false); },
               [this](int level, const std::string& text) { Host(level, text); },
-              [this](const std::string& text) { System(text, true); }});
+              [this](const std::string& text) { System(text, true); },
+              [this](int level, const std::string& text, const std::string& cause) { Host(level, text, cause); }});
   SetNoticeSink([this](const std::string& text, bool logged) { Notice(text, logged); });
 }
 
@@ -91,21 +92,23 @@ void MessageRouter::LogLine(const std::string& line) {
 
 void MessageRouter::System(const std::string& text, bool scriptOutput) {
   if (file_ || options_.logLine) LogLine("SYS " + EscapeLogText(text));
-  if (options_.verbose) Terminal(text);
+  Verbose(text, scriptOutput);
   if (overlay_) overlay_->AddSystemLine(text, scriptOutput);
 }
 
-void MessageRouter::Host(int level, const std::string& text) {
+// A cause is the person's: the logs keep the text alone.
+void MessageRouter::Host(int level, const std::string& text, const std::string& cause) {
+  const std::string withCause = cause.empty() ? std::string() : ": " + cause;
   if (file_ || options_.logLine) LogLine("HOST " + std::to_string(level) + " " + EscapeLogText(text));
-  if (options_.verbose) Terminal("[host " + std::to_string(level) + "] " + text);
-  if (overlay_) overlay_->AddHostLine(level, text);
+  Verbose("[host " + std::to_string(level) + "] " + text + withCause);
+  if (overlay_) overlay_->AddHostLine(level, text, cause);
   if (level != 0) return;
   // The terminal names the place as editors and terminals read it, and
   // prints the traceback once for each distinct error.
-  const std::string shown = ScreenText(text, options_.scriptPlace);
+  const std::string shown = ScreenText(text, options_.scriptPlace) + withCause;
   const bool fresh = dedup_.Add(shown, MonotonicMs());
   const std::vector<std::string> traceback = traceback_ ? traceback_() : std::vector<std::string>();
-  if (overlay_) overlay_->ReportError(text, traceback);
+  if (overlay_) overlay_->ReportError(text + withCause, traceback);
   if (fresh && options_.terminalErrors && !options_.verbose && file_ != terminal_) {
     Terminal(shown);
     if (!traceback.empty()) Terminal("stack traceback:");
@@ -126,13 +129,30 @@ void MessageRouter::Tick() {
   for (const std::string& line : dedup_.Summary(MonotonicMs())) Terminal(options_.program + ": " + line);
 }
 
+void MessageRouter::Verbose(const std::string& line, bool scriptOutput) {
+  if (!options_.verbose) return;
+  if (options_.repeatsOnce && !scriptOutput) {
+    const bool fresh = verboseRepeats_.Add(line, MonotonicMs());
+    VerboseRepeats(false);
+    if (!fresh) return;
+  }
+  Terminal(line);
+}
+
+void MessageRouter::VerboseRepeats(bool all) {
+  const std::vector<std::string> lines = all ? verboseRepeats_.Final() : verboseRepeats_.Summary(MonotonicMs());
+  for (const std::string& line : lines) Terminal(options_.program + ": " + line);
+}
+
 void MessageRouter::NewRun() {
   Finish();
   dedup_.Forget();
+  verboseRepeats_.Forget();
 }
 
 void MessageRouter::Finish() {
   if (file_) std::fflush(file_);
+  if (options_.verbose && options_.repeatsOnce) VerboseRepeats(true);
   if (!options_.terminalErrors || options_.verbose || file_ == terminal_) return;
   for (const std::string& line : dedup_.Final()) Terminal(options_.program + ": " + line);
 }

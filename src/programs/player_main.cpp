@@ -11,6 +11,7 @@
 #include "backends/sdl/sdl_audio.h"
 #include "backends/sdl/sdl_shell.h"
 #include "base/log.h"
+#include "platform/directory_watch.h"
 #include "platform/files.h"
 #include "platform/single_instance.h"
 #include "platform/stop_signals.h"
@@ -20,8 +21,10 @@
 #include "programs/play_setup.h"
 #include "programs/program_text.h"
 #include "session/scripted_shell.h"
+#include "shell/frame_profile.h"
 #include "shell/overlay.h"
 #include "shell/player_key_table.h"
+#include "shell/save_reload.h"
 #include "storage/game_source.h"
 
 namespace {
@@ -63,6 +66,7 @@ std::string Notes() {
 struct Arguments {
   zub::SharedArguments shared;
   bool verbose = false;
+  bool noWatch = false;
   std::string game, recordFile, playFile;
   bool gameGiven = false;
 };
@@ -78,6 +82,8 @@ zub::CommandLine PlayerCommandLine(Arguments& args) {
       {"-v, --version", zub::Version(), "", "", "show the version"},
       {"--manual", zub::Manual()},
       {"--verbose", zub::Flag(args.verbose), "", "", "print both logs on the terminal"},
+      {"--no-watch", zub::Flag(args.noWatch), "", "",
+       "playing a folder, do not reload it when one of its files\nis saved"},
       zub::Shared(args.shared, "--log", "write every message to FILE ('-' for the terminal)"),
       {"--record", zub::Text(args.recordFile), "--record takes a file", "FILE",
        "record the session (input, clock, date, files) into FILE"},
@@ -115,6 +121,9 @@ std::optional<int> Prepare(const Arguments& args, zub::PlaySetup& setup,
   }
 
   zub::IgnoreFileSizeSignal();
+  // Before anything is said: whoever reads the first line may close the
+  // player at once, and a signal before this would end it unhandled.
+  zub::InstallStopSignals();
   setup.gamePath = args.gameGiven ? args.game : zub::ExecutableDirectory();
   setup.dataDirectory = args.shared.dataDir;
   setup.eventsFile = args.playFile;
@@ -155,14 +164,27 @@ int Play(const Arguments& args, zub::PlaySetup& setup, zub::SingleInstance* inst
   // The overlay first: the notices from here on are toasts in the window too.
   zub::Overlay overlay;
   router.SetOverlay(&overlay, nullptr);
+  zub::FrameProfile profile;  // F3 shows it
+  overlay.SetProfile(&profile);
   router.Install();
-  zub::InstallStopSignals();
-  if (game.Playable()) zub::AnnounceSavesFolder(setup.context->Files());
+  setup.Announce();
 
   zub::SdlShell desktop;
   desktop.SetOverlay(&overlay);
   if (instance) desktop.raiseRequested = [instance] { return instance->TakeRaiseRequest(); };
   if (game.Playable()) desktop.screenshotDirectory = setup.OwnFilesDirectory();
+  // A folder played as it is reloads a moment after one of its files is
+  // saved (not while a recording plays).
+  std::unique_ptr<zub::SaveReload> saveReload;
+  if (game.kind == zub::GameSource::kFolder && !args.noWatch && setup.script.events.empty()) {
+    std::string why;
+    if (auto watch = zub::DirectoryWatch::Open(game.directory, &why)) {
+      saveReload = std::make_unique<zub::SaveReload>(std::move(watch));
+      desktop.reloadDue = [&saveReload, &desktop] { return saveReload->Due(desktop.GetClock().NowMs()); };
+    } else {
+      Say(why + "; saving a file does not reload the game (F5 does)");
+    }
+  }
   zub::ScriptedShell scripted(desktop, setup.script.events, dumpDirectory);
   const bool useScripted = !setup.script.events.empty() || !dumpDirectory.empty();
 
@@ -172,12 +194,14 @@ int Play(const Arguments& args, zub::PlaySetup& setup, zub::SingleInstance* inst
                         "  zub --help for more", "", "esc or q: quit"};
   options.gameName = zub::GameName(setup.Original().Playable() ? setup.Original().directory : game.directory);
   options.overlay = &overlay;
+  options.profile = &profile;
   options.stepLimitMs = zub::kDesktopNotRespondingMs;
   options.askShell = true;
   options.loader = setup.game.get();
   if (setup.usesSession) options.session = &setup.session;
   options.memoryLimit = args.shared.memoryLimit;
   options.newRun = [&router] { router.NewRun(); };
+  options.keepWindowWhenStopped = game.kind == zub::GameSource::kFolder;
   int status = zub::PlayGuarded("zub", [&] {
     zub::App app(useScripted ? static_cast<zub::Shell&>(scripted) : desktop,
                  std::make_unique<zub::SdlAudioOutput>(!args.verbose), std::move(options));

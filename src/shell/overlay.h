@@ -16,6 +16,7 @@
 
 namespace zub {
 
+class FrameProfile;
 class PauseMenu;
 
 // 4 bytes a pixel in the order red, green, blue, alpha; rows top to bottom.
@@ -79,7 +80,8 @@ class Overlay {
   // The console shows each message once: a host-log line that repeats the
   // system-log line before it (a reported error) colours that line.
   void AddSystemLine(const std::string& text, bool scriptOutput = false);
-  void AddHostLine(int level, const std::string& text);
+  // A cause (why a load failed) follows the text.
+  void AddHostLine(int level, const std::string& text, const std::string& cause = {});
   void ToggleConsole();
   bool ConsoleShown() const;
   // All, errors, script output, all, ...
@@ -87,6 +89,12 @@ class Overlay {
   ConsoleFilter Filter() const;
   // Positive values move towards older lines.
   void ScrollConsole(int lines);
+
+  // F3's figures of where the frames' time goes, from the frame loop's
+  // profile (which records only while they are shown).
+  void SetProfile(FrameProfile* profile);
+  void ToggleProfile();
+  bool ProfileShown() const;
 
   // The menu drawn while it is shown (PlayerKeys sets its own).
   void SetMenu(const PauseMenu* menu);
@@ -154,6 +162,8 @@ class Overlay {
   std::string notResponding_;
   std::deque<ConsoleLine> console_;
   bool consoleShown_ = false;
+  FrameProfile* profile_ = nullptr;
+  bool profileShown_ = false;
   int consoleScroll_ = 0;
   ConsoleFilter filter_ = ConsoleFilter::kAll;
   const PauseMenu* menu_ = nullptr;

@@ -13,17 +13,16 @@ constexpr int32_t kGlyphTop = 2;
 
 }  // namespace
 
-std::unique_ptr<GfxFont> GfxFont::Create(std::shared_ptr<const Surface> image,
-                                         std::string characters, Color565 separator,
-                                         uint8_t spacing) {
-  if (!image) return nullptr;
+Loaded<std::unique_ptr<GfxFont>> GfxFont::Create(std::shared_ptr<const Surface> image, std::string characters,
+                                                 Color565 separator, uint8_t spacing) {
+  using Result = Loaded<std::unique_ptr<GfxFont>>;
+  if (!image) return Result::Failed("it has no image");
   try {
-    auto font = std::make_unique<GfxFont>(std::move(image), std::move(characters), separator,
-                                          spacing);
+    auto font = std::make_unique<GfxFont>(std::move(image), std::move(characters), separator, spacing);
     font->LocateGlyphs();
-    return font;
+    return {std::move(font), ""};
   } catch (const std::bad_alloc&) {
-    return nullptr;
+    return Result::Failed("not enough memory for its glyphs");
   }
 }
 
@@ -122,7 +121,7 @@ void GfxFont::LocateGlyphs() {
     left_[c] = static_cast<uint16_t>(start);
     right_[c] = static_cast<uint16_t>(end);
   });
-  Logged("CACHED FONTDIRECT");
+  Emit(MessageKind::kLogged, "CACHED FONTDIRECT");
 }
 
 int32_t GfxFont::GlyphWidth(uint8_t code) const {
@@ -201,7 +200,7 @@ const GfxFont::ColorCache* GfxFont::BuildCache(Rasterizer& target, Color565 colo
   // leaves the clip rectangle covering the whole target.
   if (madeGlyph && target.GetRenderTarget()) target.SetClipRect(target.GetRenderTarget()->Bounds());
   target.SetBlending(blending);
-  Logged("CACHED COLOR: %ld", static_cast<long>(color));
+  Emit(MessageKind::kLogged, "CACHED COLOR: %ld", static_cast<long>(color));
   return &cache;
 }
 

@@ -52,6 +52,8 @@ class SdlShell : public Shell, private PlayerKeys::Actions {
 
   // Asked at every poll; true raises and restores the window.
   std::function<bool()> raiseRequested;
+  // Asked at every poll; true reloads the game, as F5 does.
+  std::function<bool()> reloadDue;
   // Where F12 screenshots go; empty: where the game's new files go (the
   // game directory, or its saves folder), and none without a game.
   std::string screenshotDirectory;
