@@ -313,6 +313,7 @@ void Overlay::AddMenuBlock(std::vector<Block>& blocks) const {
   for (const std::string& note : page.notes) block.lines.push_back({note, kGreen});
   block.lines.push_back({"", kWhite});
   block.lines.push_back({"arrows, enter: choose   esc: back", kBlue});
+  if (menu_->Selected() < page.entries.size()) block.picture = page.entries[menu_->Selected()].picture.get();
   blocks.push_back(std::move(block));
 }
 
@@ -442,6 +443,8 @@ void Overlay::Render(int32_t width, int32_t height, OverlayPicture& out) const {
       if (line.entry >= 0)
         entryRows_.push_back({y - 1, y + kLineHeight - 1, static_cast<size_t>(line.entry)});
     }
+    if (block.picture)
+      canvas.Picture(left + boxWidth - kMargin - block.picture->Width(), top + kMargin, *block.picture);
   }
 }
 

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "graphics/surface.h"
+
 namespace zub {
 
 class FrameProfile;
@@ -134,6 +136,7 @@ class Overlay {
     std::vector<Line> lines;
     bool newestLast = false;  // a log: keeps its end when it does not fit
     uint32_t dim = 0;         // 0xAARRGGBB over the whole picture first
+    const Surface* picture = nullptr;  // at the top right, inside the box
   };
   struct Error {
     std::string text;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "shell/overlay.h"
+#include "graphics/surface.h"
 #include "shell/ui_font.h"
 
 namespace zub {
@@ -33,6 +34,16 @@ class OverlayCanvas {
           if (glyph.rows[row] & (0x80 >> col)) Blend(x + col, y + row, 0xFF000000u | rgb);
       x += kUiGlyphWidth;
     }
+  }
+
+  // A picture, opaque, with its top left corner at x, y.
+  void Picture(int32_t x, int32_t y, const Surface& picture) {
+    for (int32_t row = 0; row < picture.Height(); ++row)
+      for (int32_t col = 0; col < picture.Width(); ++col) {
+        const Color565 c = picture.Row(row)[col];
+        const uint32_t r = (c >> 11) * 255 / 31, g = ((c >> 5) & 63) * 255 / 63, b = (c & 31) * 255 / 31;
+        Blend(x + col, y + row, 0xFF000000u | r << 16 | g << 8 | b);
+      }
   }
 
  private:

@@ -7,9 +7,11 @@
 // shown; the game gets none of them.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "graphics/surface.h"
 #include "input/shell_event.h"
 
 namespace zub {
@@ -24,6 +26,8 @@ class PauseMenu {
     // Read when drawn, for a label that tells a state ("Sound: off").
     std::function<std::string()> currentLabel;
     std::string Label() const { return currentLabel ? currentLabel() : label; }
+    // Shown beside the page while the entry is chosen (a slot's picture).
+    std::shared_ptr<const Surface> picture;
   };
   struct Page {
     std::string title;
