@@ -67,6 +67,8 @@ struct Arguments {
   zub::SharedArguments shared;
   bool verbose = false;
   bool noWatch = false;
+  bool noRewind = false;
+  uint32_t fastForwardMax = 8;
   std::string game, recordFile, playFile;
   bool gameGiven = false;
 };
@@ -93,6 +95,12 @@ zub::CommandLine PlayerCommandLine(Arguments& args) {
       zub::Shared(args.shared, "--data-dir",
                   "keep saves in DIR where the game directory cannot take\nthem (default ~/.local/share/zub/NAME-HASH)"),
       zub::Shared(args.shared, "--memory-limit", "memory the game's scripts may use (default 1024)"),
+      {"--ff-max", zub::Parsed([&args](const char* text) {
+         return zub::ParseUnsigned(text, args.fastForwardMax) && args.fastForwardMax >= 2 && args.fastForwardMax <= 64;
+       }),
+       "--ff-max takes a number from 2 to 64", "N", "fast-forward runs at most N frames in the time of one\n(default 8)"},
+      {"--no-rewind", zub::Flag(args.noRewind), "", "",
+       "keep no states for rewinding (the pause menu turns it\non)"},
   };
   line.positional = [&args](const std::string& arg) -> std::optional<std::string> {
     if (args.gameGiven) return "only one GAME may be given";
@@ -200,6 +208,8 @@ int Play(const Arguments& args, zub::PlaySetup& setup, zub::SingleInstance* inst
   options.loader = setup.game.get();
   if (setup.usesSession) options.session = &setup.session;
   options.memoryLimit = args.shared.memoryLimit;
+  options.rewind = !args.noRewind;
+  options.fastForwardMax = args.fastForwardMax;
   options.newRun = [&router] { router.NewRun(); };
   options.keepWindowWhenStopped = game.kind == zub::GameSource::kFolder;
   int status = zub::PlayGuarded("zub", [&] {

@@ -37,6 +37,7 @@ class Session : public OutsideWorld {
               std::string* why);
   // Flushes and closes the recording; false when a write failed.
   bool Finish();
+  bool Recording() const { return out_ != nullptr; }
 
   // The frame loop's progress: the frame being made is FramesShown() + 1.
   void FrameShown();
