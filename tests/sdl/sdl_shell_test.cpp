@@ -149,6 +149,29 @@ TEST_F(SdlShellTest, ScreenshotsGoWhereTheGamesNewFilesGo) {
   EXPECT_FALSE(std::filesystem::exists(dir + "/game/screenshot-0001.png"));
 }
 
+TEST_F(SdlShellTest, ADropIsOfferedAndATakenOneClosesTheWindow) {
+  std::vector<std::string> offered;
+  bool take = false;
+  shell->dropped = [&](const std::string& path) {
+    offered.push_back(path);
+    return take;
+  };
+  auto drop = [](const char* path) {
+    SDL_Event e{};
+    e.type = SDL_DROPFILE;
+    e.drop.file = SDL_strdup(path);  // the shell frees it, as SDL's own
+    SDL_PushEvent(&e);
+  };
+  drop("/home/ana/notes.txt");
+  EXPECT_TRUE(Drain().empty()) << "refused: nothing happens";
+  take = true;
+  drop("/home/ana/Games/rocks");
+  const auto events = Drain();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].kind, ShellEvent::kClose);
+  EXPECT_EQ(offered, (std::vector<std::string>{"/home/ana/notes.txt", "/home/ana/Games/rocks"}));
+}
+
 // A pad SDL knows nothing of, described by the player's gamecontrollerdb.txt:
 // it plays as a controller, its buttons follow the person's controls, and a
 // second one plugged in later plays too.

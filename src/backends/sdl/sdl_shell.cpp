@@ -267,6 +267,12 @@ void SdlShell::Translate(const void* sdlEvent) {
         default:
           return;
       }
+    case SDL_DROPFILE: {
+      const std::string path = e.drop.file ? e.drop.file : "";
+      SDL_free(e.drop.file);
+      if (!path.empty() && dropped && dropped(path)) pending_.push_back(ShellEvent{ShellEvent::kClose});
+      return;
+    }
     case SDL_MOUSEWHEEL:
       if (overlay_ && overlay_->ConsoleShown()) overlay_->ScrollConsole(e.wheel.y * 3);
       return;

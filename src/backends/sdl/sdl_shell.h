@@ -50,6 +50,11 @@ class SdlShell : public Shell, private PlayerKeys::Actions {
   // window opens; nothing when empty or missing.
   std::string controllerMappings;
 
+  // A file or folder dropped on the window, with its path; true when it is
+  // taken (a game to play next): the window then closes as when the person
+  // closes it, and the program plays what was dropped.
+  std::function<bool(const std::string& path)> dropped;
+
   // Asked at every poll; true raises and restores the window.
   std::function<bool()> raiseRequested;
   // Where F12 screenshots go; empty: where the game's new files go (the
