@@ -25,8 +25,8 @@ cd "$(dirname "$0")/.."
 PACKAGES="build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   dpkg-dev xz-utils lua-socket-dev liblzo2-dev libsdl2-dev libstb-dev
   libopenmpt-dev libsdl2-mixer-dev libgtest-dev libbenchmark-dev xvfb x11-apps
-  lua5.1 lua-check librsvg2-bin desktop-file-utils appstream shared-mime-info
-  libglib2.0-bin bash-completion"
+  lua5.1 lua-check pcf2bdf xfonts-base librsvg2-bin desktop-file-utils appstream
+  shared-mime-info libglib2.0-bin bash-completion"
 PACKAGE_PACKAGES="lintian debootstrap"
 # Without their recommendations: those of chromium are a desktop's worth.
 WEB_PACKAGES="emscripten chromium"

@@ -31,7 +31,7 @@ CommandLine Line(Parsed& out) {
     out.rest.push_back(arg);
     return std::nullopt;
   };
-  line.exitStatuses = false;
+  line.exitStatuses.clear();
   return line;
 }
 
@@ -77,17 +77,16 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrongAndExitWithTwo) {
     std::string error;
   };
   const Case cases[] = {
-      {{"--file"}, "prog: --file takes a file\n"},
-      {{"--nope"}, "prog: unknown option --nope\n"},
-      {{"bad"}, "prog: bad argument\n"},
+      {{"--file"}, "prog: --file takes a file; see --help\n"},
+      {{"--nope"}, "prog: unknown option --nope; see --help\n"},
+      {{"bad"}, "prog: bad argument; see --help\n"},
   };
   for (const Case& c : cases) {
     Parsed out;
     CommandLine line = Line(out);
-    line.afterProblem = "see --help\n";
     testing::internal::CaptureStderr();
     EXPECT_EQ(Read(line, c.args), kExitUsage) << c.error;
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.error + "see --help\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.error);
   }
 }
 
@@ -114,7 +113,7 @@ TEST(ManualPage, ListsTheHelpsOptionsUnderTheUsageAsSynopsis) {
   for (const std::string& part : want) EXPECT_NE(page.find(part), std::string::npos) << part << "\nin\n" << page;
   EXPECT_EQ(page.find("quiet-option"), std::string::npos);
   EXPECT_EQ(page.find("EXIT STATUS"), std::string::npos);
-  line.exitStatuses = true;
+  line.exitStatuses = kExitStatusHelp;
   EXPECT_NE(ManualPage(line).find(".SH \"EXIT STATUS\"\n.TP\n\\fB0\\fR\n"), std::string::npos);
 
   testing::internal::CaptureStdout();

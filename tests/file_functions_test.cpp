@@ -68,6 +68,8 @@ TEST_F(FileFunctions, ReadingCreatesAMissingOwnFile) {
   // Any mode but "write" and "w" reads.
   EXPECT_EQ(Eval("openfile('other', 'W')"), "1");
   EXPECT_EQ(Eval("writefile(1, 'x')"), "false");
+  EXPECT_EQ(Eval("writefile(1, '')"), "true") << "an empty text on any open descriptor";
+  EXPECT_EQ(Eval("writefile(1, '\\0x')"), "true") << "empty up to its zero byte";
   EXPECT_EQ(fs::file_size(dir.File("other.zubff")), 0u);
 }
 

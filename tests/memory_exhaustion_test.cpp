@@ -46,6 +46,31 @@ TEST(ScriptMemory, ARunawayScriptGetsTheInterpretersMemoryErrorAndThePlayGoesOn)
   EXPECT_TRUE(run.Logged("SYS ONGAMELOOP ERROR RESULT 1048576")) << run.Joined();
 }
 
+// A script that catches its memory error goes on: what it dropped is
+// collected at the next instruction, before any allocation of its own.
+TEST(ScriptMemory, ACaughtMemoryErrorIsFollowedByAnAllocationThatFits) {
+  TempDir dir;
+  dir.WriteArchive({Member("main.zub",
+                           "local function hog() local t = {} for i = 1, 1e8 do t[i] = i .. '' end end\n"
+                           "local ok, err = pcall(hog)\n"
+                           "local after = string.rep('b', 2 ^ 20)\n"
+                           "addconsole('MAIN ' .. tostring(ok) .. ' ' .. err .. ' ' .. #after)\n"
+                           "function onmainloop()\n"
+                           "  local ok = pcall(hog)\n"
+                           "  clock()\n"
+                           "  local t = {} for i = 1, 1000 do t[i] = i .. '' end\n"
+                           "  addconsole('STEP ' .. tostring(ok) .. ' ' .. #t)\n"
+                           "end\n")});
+  HeadlessShell::Options options;
+  options.frames = 3;
+  AppOptions app;
+  app.memoryLimit = size_t{32} << 20;
+  const GameRun run = RunGame(dir.Path(), options, std::move(app));
+  EXPECT_TRUE(run.Logged("SYS MAIN false not enough memory 1048576")) << run.Joined();
+  EXPECT_FALSE(run.Logged("HOST 0 ERR||MAIN SCRIPT NOT EXECUTED")) << run.Joined();
+  EXPECT_EQ(run.Count("STEP false 1000"), 2) << "every step" << run.Joined();
+}
+
 using ScriptFunctionMemory = HostFixture;
 
 TEST_F(ScriptFunctionMemory, MemoryRunningOutInsideAScriptFunctionIsTheInterpretersError) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "base/log.h"
@@ -64,10 +65,10 @@ void SomeMessages() {
 
 TEST(MessageRouter, QuietByDefaultVerboseAsBeforeLogAsTheRunnersFile) {
   EXPECT_EQ(Terminal({}, SomeMessages),
-            "ERR||BOOM\n"
+            "BOOM\n"
             "zub: no sound device: none\n"
             "zub: SCREENSHOT SAVED TO /g/screenshot-0001.png\n"
-            "zub: repeated 4 more times: ERR||BOOM\n");
+            "zub: repeated 4 more times: BOOM\n");
 
   MessageOptions verbose;
   verbose.verbose = true;
@@ -113,9 +114,29 @@ TEST(MessageRouter, FeedsTheConsoleAndTheErrorOverlay) {
   overlay.DismissError();
   overlay.ToggleConsole();
   const auto text = overlay.Text();
-  ASSERT_GE(text.size(), 3u);
+  ASSERT_EQ(text.size(), 4u) << "each message once, and the hint";
   EXPECT_EQ(text[0], "FIXING FPS: 60");
-  EXPECT_EQ(text[2], "[host 0] ERR||[string \"MAIN.ZUB\"]:2: bad") << "the console shows the logged text";
+  EXPECT_EQ(text[1], "[string \"MAIN.ZUB\"]:2: bad") << "the console shows the logged text";
+  EXPECT_EQ(text[2], "[string \"MAIN.ZUB\"]:2: bad");
+}
+
+TEST(MessageRouter, NoticesAreToastsAndAReloadTellsTheOldRunsRepeatsFirst) {
+  Overlay overlay;
+  MessageRouter* router = nullptr;
+  const std::string terminal = Terminal({}, [&] {
+    router->SetOverlay(&overlay, nullptr);
+    Notice("saves go to /s/");
+    Reported("boom");
+    Reported("boom");
+    router->NewRun();
+    Notice("reloaded /g/");
+    Reported("boom");
+    router->SetOverlay(nullptr, nullptr);
+  }, &router);
+  EXPECT_EQ(terminal, "zub: saves go to /s/\nboom\nzub: repeated 1 more time: boom\nzub: reloaded /g/\nboom\n")
+      << "the new run's first error is printed again";
+  const auto text = overlay.Text();
+  EXPECT_NE(std::find(text.begin(), text.end(), "reloaded /g/"), text.end());
 }
 
 TEST(MessageRouter, AnUnwritableLogFileIsSaid) {

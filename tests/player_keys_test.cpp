@@ -2,6 +2,8 @@
 // what the shell is asked to do, and where a pointer lands on the device.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,9 +65,9 @@ TEST_F(PlayerKeysTest, ThePlayersKeysNeverReachTheGame) {
   const std::string reload = std::to_string(ShellEvent::kReload) + ":0 ";
   const std::string mute = std::to_string(ShellEvent::kToggleMute) + ":0 ";
   const Case cases[] = {
-      {KeyCode("f1"), false, "", "overlay "},
+      {KeyCode("f1"), false, std::to_string(ShellEvent::kDeactivate) + ":0 ", "overlay "},
       {KeyCode("f5"), false, reload, ""},
-      {KeyCode("f8"), false, mute, ""},
+      {KeyCode("f8"), false, mute, "overlay "},
       {KeyCode("f11"), false, "", "fullscreen "},
       {KeyCode("return"), true, "", "fullscreen "},
       {KeyCode("f12"), false, "", "screenshot "},
@@ -84,7 +86,8 @@ TEST_F(PlayerKeysTest, F1ShowsAndHidesTheLog) {
   EXPECT_TRUE(overlay.ConsoleShown());
   Press(KeyCode("f1"));
   EXPECT_FALSE(overlay.ConsoleShown());
-  EXPECT_EQ(Take(), "");
+  EXPECT_EQ(Take(), std::to_string(ShellEvent::kDeactivate) + ":0 " + std::to_string(ShellEvent::kActivate) + ":0 ")
+      << "the game is paused while the log is shown";
 }
 
 TEST_F(PlayerKeysTest, AutoRepeatOfAPlayersKeyActsOnce) {
@@ -142,19 +145,199 @@ TEST_F(PlayerKeysTest, EscAndCtrlCBelongToAShownErrorAndKeepTheirRelease) {
   EXPECT_TRUE(overlay.ErrorShown());
   Press(esc);
   EXPECT_FALSE(overlay.ErrorShown());
-  EXPECT_EQ(actions.done, "overlay ");
+  EXPECT_EQ(actions.done, "overlay overlay ") << "the copy's toast, the dismissal";
   EXPECT_EQ(Take(), "");
   Press(esc);
   EXPECT_EQ(Take(), "2:27 3:27 ") << "with the error hidden Esc is the game's again";
 }
 
 TEST_F(PlayerKeysTest, AClickHidesAShownErrorInsteadOfReachingTheGame) {
-  EXPECT_TRUE(keys.ClickReachesGame());
+  EXPECT_TRUE(keys.ClickReachesGame(0.5, 0.5, out));
   overlay.ReportError("ERR||boom", {});
-  EXPECT_FALSE(keys.ClickReachesGame());
+  EXPECT_FALSE(keys.ClickReachesGame(0.5, 0.5, out));
   EXPECT_FALSE(overlay.ErrorShown());
   EXPECT_EQ(actions.done, "overlay ");
-  EXPECT_TRUE(keys.ClickReachesGame());
+  EXPECT_TRUE(keys.ClickReachesGame(0.5, 0.5, out));
+  EXPECT_EQ(Take(), "");
+}
+
+TEST_F(PlayerKeysTest, TheTableTakesEveryFunctionKeyAndNoneOfTheHandheldsButtons) {
+  for (int n = 1; n <= 12; ++n) {
+    const int32_t code = KeyCode("f1") + n - 1;
+    EXPECT_TRUE(IsPlayerKey(code)) << "F" << n;
+  }
+  for (const int32_t code : kHandheldKeyCodes) {
+    EXPECT_FALSE(IsPlayerKey(code)) << code;
+    EXPECT_TRUE(Press(code));
+    EXPECT_EQ(Take(), "2:" + std::to_string(code) + " 3:" + std::to_string(code) + " ") << "the game's";
+  }
+  // A reserved key does nothing yet, but never reaches the game either.
+  for (const int32_t code : {KeyCode("f2"), KeyCode("f9"), KeyCode("tab"), KeyCode("backspace")}) {
+    EXPECT_TRUE(Press(code)) << code;
+    EXPECT_EQ(Take(), "") << code;
+  }
+  EXPECT_EQ(actions.done, "");
+}
+
+class PauseMenuTest : public PlayerKeysTest {
+ protected:
+  const std::string lost = std::to_string(ShellEvent::kDeactivate) + ":0 ";
+  const std::string gained = std::to_string(ShellEvent::kActivate) + ":0 ";
+  // The labels of the entries, the chosen one marked.
+  std::string Entries() {
+    std::string labels;
+    const PauseMenu& menu = keys.Menu();
+    for (size_t i = 0; i < menu.Current().entries.size(); ++i)
+      labels += (i == menu.Selected() ? "*" : "") + menu.Current().entries[i].Label() + "|";
+    return labels;
+  }
+};
+
+TEST_F(PauseMenuTest, PauseOrF10OpenItAsAFocusLossAndItTakesEveryKey) {
+  for (const int32_t opener : {KeyCode("pause"), KeyCode("f10")}) {
+    SCOPED_TRACE(opener);
+    Press(opener);
+    EXPECT_TRUE(keys.Menu().Shown());
+    EXPECT_FALSE(keys.Active());
+    EXPECT_EQ(Take(), lost);
+    EXPECT_TRUE(overlay.Visible());
+    for (const int32_t code : {KeyCode("left"), KeyCode("a"), KeyCode("down"), KeyCode("escape")})
+      EXPECT_TRUE(Press(code));
+    EXPECT_FALSE(keys.Menu().Shown()) << "Esc closed it";
+    EXPECT_EQ(Take(), gained) << "no key reached the game, and closing is the focus gain";
+  }
+}
+
+TEST_F(PauseMenuTest, TheArrowsAndEnterChooseAndTheReleaseStaysThePlayers) {
+  Press(KeyCode("pause"));
+  Take();
+  EXPECT_EQ(Entries(), "*Resume|Reload|Screenshot|Sound: on|Full screen|Log|Quit|");
+  Press(KeyCode("up"));
+  EXPECT_EQ(Entries(), "Resume|Reload|Screenshot|Sound: on|Full screen|Log|*Quit|") << "the choice wraps round";
+  Press(KeyCode("down"));
+  Press(KeyCode("down"));
+  Press(KeyCode("down"));
+  Press(KeyCode("return"));
+  EXPECT_NE(actions.done.find("screenshot"), std::string::npos) << "the third entry";
+  Press(KeyCode("down"));
+  EXPECT_EQ(Entries(), "Resume|Reload|Screenshot|*Sound: on|Full screen|Log|Quit|");
+  Press(KeyCode("return"));
+  EXPECT_EQ(Entries(), "Resume|Reload|Screenshot|*Sound: off|Full screen|Log|Quit|");
+  EXPECT_EQ(Take(), std::to_string(ShellEvent::kToggleMute) + ":0 ");
+  EXPECT_TRUE(keys.Menu().Shown()) << "the sound entry leaves the menu up";
+
+  // Enter on Resume closes it as its press comes; its release, which comes
+  // to a running game, stays the player's.
+  keys.Menu().Select(0);
+  const PlayerKeys::Key enter{KeyCode("return"), true};
+  EXPECT_TRUE(keys.HandleKey(enter, enter.code, out));
+  EXPECT_EQ(Take(), gained);
+  EXPECT_TRUE(keys.HandleKey({KeyCode("return"), false}, KeyCode("return"), out));
+  EXPECT_EQ(Take(), "");
+  EXPECT_TRUE(Press(KeyCode("return")));
+  EXPECT_EQ(Take(), "2:13 3:13 ") << "after it, Return is the game's again";
+}
+
+TEST_F(PauseMenuTest, EntriesAskTheShellOrTheFrameLoop) {
+  struct Case {
+    size_t entry;
+    std::string events;
+    std::string done;
+    bool stillShown;
+  };
+  const std::string reload = std::to_string(ShellEvent::kReload) + ":0 ";
+  const std::string close = std::to_string(ShellEvent::kClose) + ":0 ";
+  const Case cases[] = {
+      {0, gained, "", false},          {1, reload + gained, "", false}, {2, "", "screenshot ", true},
+      {4, "", "fullscreen ", true},    {6, close, "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    keys.OpenMenu(out);
+    Take();
+    actions.done.clear();
+    keys.Menu().Choose(c.entry, out);
+    EXPECT_EQ(Take(), c.events);
+    EXPECT_EQ(actions.done.find(c.done), 0u) << actions.done;
+    EXPECT_EQ(keys.Menu().Shown(), c.stillShown);
+    keys.CloseMenu(out);
+    out.clear();
+  }
+}
+
+TEST_F(PauseMenuTest, APageLeavesOutWhatTheShellLeavesToOthers) {
+  PlayerKeys page(actions, {.reload = false, .fullScreen = false, .screenshot = false});
+  page.SetOverlay(&overlay);
+  std::string labels;
+  for (const PauseMenu::Entry& entry : page.Menu().Main().entries) labels += entry.Label() + "=" + entry.keys + "|";
+  EXPECT_EQ(labels, "Resume=F10, Pause|Reload=|Sound: on=F8|Full screen=F11|Log=F1|Quit=|");
+  for (const std::string& note : page.Menu().Main().notes) {
+    EXPECT_EQ(note.find("F5"), std::string::npos) << note;
+    EXPECT_EQ(note.find("F12"), std::string::npos) << note;
+  }
+}
+
+TEST_F(PauseMenuTest, AClickChoosesTheEntryDrawnThere) {
+  keys.OpenMenu(out);
+  Take();
+  OverlayPicture picture;
+  overlay.Render(240, 320, picture);
+  // The rows of the entries: the first one found from the top is Resume.
+  std::optional<double> resume;
+  for (int y = 0; y < 320 && !resume; ++y)
+    if (overlay.MenuEntryAt(0.5, (y + 0.5) / 320) == 0u) resume = (y + 0.5) / 320;
+  ASSERT_TRUE(resume);
+  EXPECT_FALSE(keys.ClickReachesGame(0.5, 0.01, out)) << "a click beside the entries is the menu's too";
+  EXPECT_TRUE(keys.Menu().Shown());
+  EXPECT_FALSE(keys.ClickReachesGame(0.5, *resume, out));
+  EXPECT_FALSE(keys.Menu().Shown());
+  EXPECT_EQ(Take(), gained);
+}
+
+TEST_F(PauseMenuTest, FeaturesAddEntriesAndPagesOfTheirOwn) {
+  int chosen = 0;
+  keys.Menu().Main().entries.push_back({"Save state", "F2", [&](std::vector<ShellEvent>&) {
+                                          keys.Menu().Push({"slots", {{"Slot 1", "", [&](auto&) { ++chosen; }}}, {}});
+                                        }});
+  keys.OpenMenu(out);
+  keys.Menu().Choose(keys.Menu().Main().entries.size() - 1, out);
+  EXPECT_EQ(keys.Menu().Current().title, "slots");
+  EXPECT_TRUE(std::find(overlay.Text().begin(), overlay.Text().end(), "> Slot 1") != overlay.Text().end());
+  Press(KeyCode("return"));
+  EXPECT_EQ(chosen, 1);
+  Press(KeyCode("escape"));
+  EXPECT_EQ(keys.Menu().Current().title, "paused") << "Esc goes back a page";
+  EXPECT_TRUE(keys.Menu().Shown());
+  Press(KeyCode("escape"));
+  EXPECT_FALSE(keys.Menu().Shown());
+}
+
+TEST_F(PauseMenuTest, TheLogConsolePausesTheGameAndTabCyclesItsFilter) {
+  Press(KeyCode("f1"));
+  EXPECT_TRUE(overlay.ConsoleShown());
+  EXPECT_EQ(Take(), lost);
+  Press(KeyCode("tab"));
+  EXPECT_EQ(overlay.Filter(), Overlay::ConsoleFilter::kErrors);
+  Press(KeyCode("a"));
+  EXPECT_EQ(Take(), "") << "the game gets no key while the log is up";
+  Press(KeyCode("escape"));
+  EXPECT_FALSE(overlay.ConsoleShown());
+  EXPECT_EQ(Take(), gained);
+  // Opened from the menu, the log lies over it; closing it shows the menu again.
+  keys.OpenMenu(out);
+  Press(KeyCode("f1"));
+  Press(KeyCode("f1"));
+  EXPECT_TRUE(keys.Menu().Shown());
+  EXPECT_EQ(Take(), lost);
+}
+
+TEST_F(PlayerKeysTest, EscOrQClosesTheNoGameScreen) {
+  overlay.ShowNoGame({"ZUB", "no game to play"});
+  const std::string close = std::to_string(ShellEvent::kClose) + ":0 ";
+  for (const int32_t code : {KeyCode("escape"), KeyCode("q")}) {
+    EXPECT_TRUE(Press(code));
+    EXPECT_EQ(Take(), close);
+  }
 }
 
 TEST_F(PlayerKeysTest, APageReleasesTheHeldKeysWhenItLosesTheFocus) {

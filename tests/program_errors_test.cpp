@@ -71,9 +71,14 @@ TEST(HeadlessErrors, ErrorsGoToStderrOnceWithTheirCount) {
   const std::string game = " " + ShellQuote(dir.Path());
   ProcessResult r = RunCommand(kHeadless + " --frames 30" + game);
   EXPECT_EQ(r.code, 0) << "errors alone do not fail a run";
+  // Each distinct error once, where it happened as editors read it, with
+  // its traceback; the log keeps the logged text.
   EXPECT_EQ(r.err,
-            "ERR||[string \"MAIN.ZUB\"]:2: boom\n"
-            "zub-headless: repeated 28 more times: ERR||[string \"MAIN.ZUB\"]:2: boom\n");
+            "main.zub:2: boom\n"
+            "stack traceback:\n"
+            "\t[C]: in function 'error'\n"
+            "\tmain.zub:2: in function 'onmainloop'\n"
+            "zub-headless: repeated 28 more times: main.zub:2: boom\n");
   EXPECT_EQ(RunCommand(kHeadless + " --frames 30 --strict" + game).code, 3);
   r = RunCommand(kHeadless + " --frames 30 --quiet --strict" + game);
   EXPECT_EQ(r.code, 3);
@@ -90,7 +95,14 @@ TEST(HeadlessErrors, BrokenMainScriptsExitOne) {
   dir.WriteArchive({Member("main.zub", "function onmainloop(")});
   ProcessResult r = RunCommand(kHeadless + " --frames 5 " + ShellQuote(dir.Path()));
   EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.err, "ERR||MAIN SCRIPT NOT LOADED: [string \"MAIN.ZUB\"]:1: <name> or '...' expected near '<eof>'\n");
+  EXPECT_EQ(r.err, "MAIN SCRIPT NOT LOADED: main.zub:1: <name> or '...' expected near '<eof>'\n");
+  // A folder's scripts are named by their files.
+  TempDir folder;
+  folder.Write("main.zub", "function onmainloop(");
+  r = RunCommand(kHeadless + " --frames 5 " + ShellQuote(folder.Path()));
+  EXPECT_NE(r.err.find("\nMAIN SCRIPT NOT LOADED: " + folder.Path() + "/main.zub:1: <name> or '...' expected near '<eof>'\n"),
+            std::string::npos)
+      << r.err;
   dir.WriteArchive({Member("main.zub", "error('first run')")});
   r = RunCommand(kHeadless + " --frames 5 --strict " + ShellQuote(dir.Path()));
   EXPECT_EQ(r.code, 1) << "1 wins over 3";
@@ -185,12 +197,32 @@ TEST(PlayerErrors, OnePlayerPerGameDirectory) {
   EXPECT_EQ(running.Wait().code, 0);
 }
 
+// In the three programs: the help fits 80 columns, and a usage error is one
+// line that sends to the help.
+TEST(ProgramHelp, FitsEightyColumnsAndAUsageErrorIsOneLine) {
+  TempDir runtime;
+  const std::string programs[] = {Player(runtime), kHeadless, ZUB_PACK_PATH};
+  for (const std::string& program : programs) {
+    SCOPED_TRACE(program);
+    const ProcessResult help = RunCommand(program + " --help");
+    EXPECT_EQ(help.code, 0);
+    std::istringstream lines(help.out);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
+    const ProcessResult bad = RunCommand(program + " --no-such-option");
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_EQ(std::count(bad.err.begin(), bad.err.end(), '\n'), 1) << bad.err;
+    EXPECT_NE(bad.err.find("unknown option --no-such-option; see --help"), std::string::npos) << bad.err;
+  }
+}
+
 TEST(PlayerErrors, UsageAndHelp) {
   TempDir runtime;
   const ProcessResult help = RunCommand(Player(runtime) + " --help");
   EXPECT_EQ(help.code, 0);
-  for (const char* text : {"--verbose", "--log FILE", "F1", "F5", "F8", "Pause", "Exit status:", "  3  --strict"})
+  for (const char* text : {"--verbose", "--log FILE", "F1", "F5", "F8", "Pause", "F10", "Exit status:", "  4  the watchdog"})
     EXPECT_NE(help.out.find(text), std::string::npos) << text;
+  // Only the statuses zub can return: it has no --strict and no checks.
+  for (const char* text : {"  3  ", "  5  "}) EXPECT_EQ(help.out.find(text), std::string::npos) << text;
   EXPECT_EQ(RunCommand(Player(runtime) + " --log").code, 2);
   EXPECT_EQ(RunCommand(Player(runtime) + " a b").code, 2);
   EXPECT_EQ(RunCommand(Player(runtime) + " --log /nonexistent/x/log .").code, 2);

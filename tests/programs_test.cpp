@@ -1,6 +1,8 @@
 // The programs as users run them: zub-headless, zubpack and zub.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fstream>
 
 #include "graphics/simd_level.h"
@@ -35,7 +37,7 @@ TEST(Headless, BadUsageExitsWithTwo) {
                                   "--events " + dir.File("missing") + " " + dir.Path(), "a b"}) {
     const Result r = Shell(std::string(ZUB_HEADLESS_PATH) + " " + args);
     EXPECT_EQ(r.code, 2) << args << "\n" << r.output;
-    EXPECT_NE(r.output.find("usage"), std::string::npos) << args;
+    EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << "one line says why\n" << args << "\n" << r.output;
   }
 }
 
@@ -294,6 +296,38 @@ TEST(Readme, ApiTableListsTheRegistryInOrderWithArgumentsAndResults) {
   std::vector<std::string> registered;
   for (const ScriptFunction& f : Registry()) registered.push_back(f.name);
   EXPECT_EQ(names, registered);
+}
+
+}  // namespace
+}  // namespace zub
+
+namespace zub {
+namespace {
+
+// A recording replayed: cut short by --frames it has not gone another way;
+// a game that asks for none of the recorded values has.
+TEST(Headless, OnlyAReplayThatDivergesWentAnotherWay) {
+  struct Case {
+    std::string script;
+    std::string frames;
+    bool warned;
+  };
+  const Case cases[] = {
+      {"function onmainloop() clock() end", "", false},
+      {"function onmainloop() clock() end", "--frames 3 ", false},
+      {"function onmainloop() end", "--frames 3 ", true},
+      {"function onmainloop() end", "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script + " " + c.frames);
+    TempDir dir;
+    dir.WriteArchive({testing::Member("main.zub", c.script)});
+    dir.Write("rec.txt", "0 files 0\n2 clock 100\n3 clock 116\n5 clock 200\n");
+    const Result r = Shell(std::string(ZUB_HEADLESS_PATH) + " " + c.frames + "--events " + Quote(dir.File("rec.txt")) +
+                           " " + Quote(dir.Path()));
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_EQ(r.output.find("went another way") != std::string::npos, c.warned) << r.output;
+  }
 }
 
 }  // namespace

@@ -81,6 +81,20 @@ TEST(SessionFile, EveryLineReadsBackAsWritten) {
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2 + 4 + 9 + 5);
 }
 
+TEST(SessionFile, KeysAreCodesOrTheNamesOfTheKeyTable) {
+  std::string error;
+  const auto script = ParseSession("5 key_down space\n6 key_up 32\n7 key_down f1\n8 key_up digit0\n9 key_down 999\n",
+                                   &error);
+  ASSERT_TRUE(script) << error;
+  std::vector<int32_t> codes;
+  for (const TimedEvent& e : script->events) codes.push_back(e.event.code);
+  EXPECT_EQ(codes, (std::vector<int32_t>{32, 32, 112, 48, 999}));
+  for (const std::string bad : {"5 key_down Space\n", "5 key_down spacebar\n", "5 key_up\n"}) {
+    EXPECT_FALSE(ParseSession(bad, &error)) << bad;
+    EXPECT_NE(error.find("needs a key code or a key name"), std::string::npos) << error;
+  }
+}
+
 TEST(SessionFile, AnEventsFileIsNoRecording) {
   std::string error;
   const auto script = ParseSession("10 key_down 32\r\n12 key_up 32\n", &error);

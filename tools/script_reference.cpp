@@ -19,6 +19,7 @@
 
 #include "input/key_codes.h"
 #include "script/script_api.h"
+#include "shell/player_key_table.h"
 
 namespace zub {
 namespace {
@@ -188,12 +189,12 @@ std::string KeyTable() {
   for (size_t i = 0; i < keys.size();) {
     size_t last = i;
     while (last + 1 < keys.size() && keys[last + 1].code == keys[last].code + 1 &&
-           keys[last + 1].player == keys[last].player &&
+           IsPlayerKey(keys[last + 1].code) == IsPlayerKey(keys[last].code) &&
            Follows(keys[last].name, keys[last + 1].name) && Follows(keys[last].key, keys[last + 1].key))
       ++last;
     const KeyCodeName& first = keys[i];
     std::string key = Cell(first.key);
-    if (first.player) key += ", the player's own key (never reaches the game)";
+    if (IsPlayerKey(first.code)) key += ", the player's own key (never reaches the game)";
     if (last - i >= 2) {
       out << "| " << first.code << "-" << keys[last].code << " | `" << first.name << "` to `" << keys[last].name
           << "` | " << key << " to " << Cell(keys[last].key) << " |\n";
@@ -203,6 +204,23 @@ std::string KeyTable() {
       ++i;
     }
   }
+  return out.str();
+}
+
+// The player's own keys, from their table; the reserved ones in a line of
+// their own below it.
+std::string PlayerKeyTable() {
+  std::ostringstream out;
+  out << "| key | what it does |\n|---|---|\n";
+  std::string reserved;
+  for (const PlayerKeyBinding& row : kPlayerKeyTable) {
+    if (row.reserved) {
+      reserved += (reserved.empty() ? "" : ", ") + std::string(row.keys) + " (" + std::string(row.does) + ")";
+      continue;
+    }
+    out << "| " << row.keys << " | " << row.does << " |\n";
+  }
+  out << "\nKept for the player's features to come, and so never the game's either: " << reserved << ".\n";
   return out.str();
 }
 
@@ -222,9 +240,11 @@ int Readme(const std::string& path, bool check) {
   std::string made = WithSection(old, "api", FunctionTable());
   made = WithSection(made, "callbacks", CallbackTable());
   made = WithSection(made, "keys", KeyTable());
+  made = WithSection(made, "player-keys", PlayerKeyTable());
   if (made == old) return 0;
   if (check) {
-    std::cerr << path << ": the script reference is not what the list in src/script/script_api.inc makes; "
+    std::cerr << path << ": the script reference or the player's keys are not what the lists in "
+              << "src/script/script_api.inc and src/shell/player_key_table.h make; "
               << "run `cmake --build build --target readme-reference`\n";
     return 1;
   }

@@ -173,6 +173,10 @@ void App::OnEventTaken(const ShellEvent& event) {
 // shows the no-game screen, saying why, until the next reload.
 void App::OnReloadRequested() {
   OnEnd();
+  // The old run's errors end with it: its repeat counts are told before
+  // "reloaded", and the panel is gone until a new error comes.
+  if (options_.newRun) options_.newRun();
+  if (options_.overlay) options_.overlay->ClearErrors();
   sound_.StopAllEffects();
   sound_.StopAllMusic();
   if (options_.loader) options_.game = options_.loader->Load();

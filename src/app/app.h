@@ -1,6 +1,7 @@
 #pragma once
 // The application object: reads the startup settings, owns the mixer and the
 // script host, and runs one script step per frame.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,6 +43,9 @@ struct AppOptions {
   GameLoader* loader = nullptr;
   // Records or replays the session.
   Session* session = nullptr;
+  // Called at a reload before the new run starts (the terminal's repeat
+  // counts of the old run are told then).
+  std::function<void()> newRun;
   // The scripts' memory budget in bytes.
   size_t memoryLimit = MemoryBudget::kDefaultLimit;
 };

@@ -47,7 +47,8 @@ std::string ChunkName(std::string_view member);
 namespace zub {
 
 // A text with each chunk name such as [string "MAIN.ZUB"] shown as the member
-// it was loaded from, main.zub: the chunk name lowered again.
-std::string MembersForChunkNames(std::string text);
+// it was loaded from, main.zub: the chunk name lowered again, after `place`
+// (a folder game's directory, where the member's file lies).
+std::string MembersForChunkNames(std::string text, std::string_view place = {});
 
 }  // namespace zub

@@ -105,6 +105,16 @@ void SystemLog(const char* format, ...) {
   va_end(args);
 }
 
+void ScriptOutput(const std::string& text) {
+  try {
+    if (Sink().script)
+      Sink().script(text);
+    else
+      EmitSystem(text);
+  } catch (...) {
+  }
+}
+
 void HostLog(int level, const char* format, ...) {
   va_list args;
   va_start(args, format);

@@ -15,6 +15,9 @@ namespace zub {
 struct LogSink {
   std::function<void(const std::string& text)> system;
   std::function<void(int level, const std::string& text)> host;
+  // A script's own text for the system log (addconsole); `system` takes it
+  // where this is empty.
+  std::function<void(const std::string& text)> script = {};
 };
 
 // The player's own messages for the person at the terminal (no sound device,
@@ -33,6 +36,8 @@ std::string FormatText(const char* format, ...) ZUB_PRINTF(1, 2);
 std::string FormatTextV(const char* format, va_list args);
 
 void SystemLog(const char* format, ...) ZUB_PRINTF(1, 2);
+// A script's text for the system log, told apart from the player's own.
+void ScriptOutput(const std::string& text);
 void HostLog(int level, const char* format, ...) ZUB_PRINTF(2, 3);
 
 // The message kinds the script functions use:

@@ -12,9 +12,6 @@ struct KeyCodeName {
   int32_t code;
   std::string_view name;  // lower case, no spaces
   std::string_view key;   // the key on a desktop keyboard
-  // One of the player's own keys (F1, F5, F8, F11, F12, Pause): the shells
-  // keep it from the game.
-  bool player = false;
 };
 
 inline constexpr KeyCodeName kKeyCodeNames[] = {
@@ -24,7 +21,7 @@ inline constexpr KeyCodeName kKeyCodeNames[] = {
     {16, "shift", "either Shift"},
     {17, "ctrl", "either Ctrl"},
     {18, "alt", "either Alt"},
-    {19, "pause", "Pause", true},
+    {19, "pause", "Pause"},
     {20, "capslock", "Caps Lock"},
     {27, "escape", "Escape"},
     {32, "space", "Space"},
@@ -89,18 +86,18 @@ inline constexpr KeyCodeName kKeyCodeNames[] = {
     {109, "subtract", "keypad -"},
     {110, "decimal", "keypad ."},
     {111, "divide", "keypad /"},
-    {112, "f1", "F1", true},
+    {112, "f1", "F1"},
     {113, "f2", "F2"},
     {114, "f3", "F3"},
     {115, "f4", "F4"},
-    {116, "f5", "F5", true},
+    {116, "f5", "F5"},
     {117, "f6", "F6"},
     {118, "f7", "F7"},
-    {119, "f8", "F8", true},
+    {119, "f8", "F8"},
     {120, "f9", "F9"},
     {121, "f10", "F10"},
-    {122, "f11", "F11", true},
-    {123, "f12", "F12", true},
+    {122, "f11", "F11"},
+    {123, "f12", "F12"},
     {186, "semicolon", ";"},
     {187, "equals", "="},
     {188, "comma", ","},

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "script/lua_api.h"
+#include "script/memory_budget.h"
 
 namespace zub {
 
@@ -23,6 +24,7 @@ inline void PushErrorMessage(lua_State* L, const char* text) {
 // another type and pass through to its protected call.
 template <lua_CFunction F>
 int Guarded(lua_State* L) {
+  CollectAfterRefusal(L);  // a safe point after a memory error
   try {
     return F(L);
   } catch (const std::bad_alloc&) {

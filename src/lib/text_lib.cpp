@@ -24,7 +24,7 @@ int print(lua_State* L) {
 }
 
 int addconsole(lua_State* L) {
-  if (const auto text = ArgText(L, 1)) SystemLog("%s", text->c_str());
+  if (const auto text = ArgText(L, 1)) ScriptOutput(*text);
   return PushBool(L, true);
 }
 

@@ -35,8 +35,10 @@ std::string DataFile::Read(size_t count) {
 }
 
 int DataFile::Write(const char* data, size_t size) {
-  if (mode_ != Mode::kAppend) return EBADF;
+  // An empty text is written whole on any open descriptor, even one that
+  // reads.
   if (size == 0) return 0;
+  if (mode_ != Mode::kAppend) return EBADF;
   struct stat before {};
   if (fstat(fd_.Get(), &before) != 0) return errno;
   const int error = WriteAll(fd_.Get(), data, size);

@@ -117,8 +117,23 @@ std::string CommandLine::Help() const {
   return text + notes;
 }
 
+std::string WrapHelp(std::string_view text, size_t width) {
+  std::string wrapped, line;
+  while (!text.empty()) {
+    const size_t space = text.find(' ');
+    const std::string_view word = text.substr(0, space);
+    if (!line.empty() && line.size() + 1 + word.size() > width) {
+      wrapped += line + "\n";
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + std::string(word);
+    text.remove_prefix(space == std::string_view::npos ? text.size() : space + 1);
+  }
+  return line.empty() ? wrapped : wrapped + line + "\n";
+}
+
 int UsageError(const char* program, const std::string& problem, const std::string& after) {
-  std::fprintf(stderr, "%s: %s\n%s", program, problem.c_str(), after.c_str());
+  std::fprintf(stderr, "%s: %s%s\n", program, problem.c_str(), after.c_str());
   return kExitUsage;
 }
 
@@ -137,7 +152,7 @@ std::optional<int> CommandLine::Read(int argc, char** argv) const {
     switch (option->value.kind) {
       case OptionValue::kHelp:
         std::printf("%s", Help().c_str());
-        if (exitStatuses) std::printf("\n%s", kExitStatusHelp);
+        if (!exitStatuses.empty()) std::printf("\n%s", exitStatuses.c_str());
         return kExitFinished;
       case OptionValue::kVersion:
         std::printf("%s\n", version.c_str());

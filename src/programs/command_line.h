@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "programs/program_text.h"
 #include "script/memory_budget.h"
 
 namespace zub {
@@ -76,13 +77,13 @@ struct CommandLine {
   // Takes one argument that is not an option; returns a usage error, or
   // nothing when the argument is taken.
   std::function<std::optional<std::string>(const std::string&)> positional;
-  // The help ends with the exit statuses.
-  bool exitStatuses = true;
+  // The help ends with these exit statuses; empty: none.
+  std::string exitStatuses = kExitStatusHelp;
   // Where the options' texts start in the help; 0: two spaces after the
   // longest option.
   size_t helpColumn = 0;
-  // Printed after a usage error's line.
-  std::string afterProblem;
+  // Ends a usage error's one line.
+  std::string afterProblem = kSeeHelp;
   // The manual page: what the program is, in a few words (its NAME line),
   // the title the notes go under, and the sections after the exit statuses.
   std::string summary{};
@@ -97,7 +98,11 @@ struct CommandLine {
   std::optional<int> Read(int argc, char** argv) const;
 };
 
-// Prints "PROGRAM: problem" and then `after` on stderr; returns kExitUsage.
+// A paragraph broken at spaces into lines of at most `width` columns, each
+// ended by a line feed.
+std::string WrapHelp(std::string_view text, size_t width = 79);
+
+// Prints "PROGRAM: problem" and `after` on one line of stderr; returns kExitUsage.
 int UsageError(const char* program, const std::string& problem, const std::string& after);
 
 }  // namespace zub

@@ -31,7 +31,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: zub-headless [options] GAME\n"
-    "       zub-headless --suite DIR [-j N] [--rebaseline | --rebaseline-missing] [--junit FILE]\n"
+    "       zub-headless --suite DIR [-j N] [--rebaseline | --rebaseline-missing]\n"
+    "                    [--junit FILE]\n"
     "GAME is the game's directory or its zub.dat; a directory with main.zub and no\n"
     "zub.dat is played as it is, packed in memory as zubpack would pack it.\n"
     "--suite runs every check under DIR: each folder with recordings NAME.rec, their\n"
@@ -41,7 +42,7 @@ constexpr const char* kUsage =
 struct Arguments;
 std::string HelpText();
 
-int Usage(const std::string& problem) { return zub::UsageError("zub-headless", problem, HelpText()); }
+int Usage(const std::string& problem) { return zub::UsageError("zub-headless", problem, zub::kSeeHelp); }
 
 void Notice(const std::string& text) { std::fprintf(stderr, "zub-headless: %s\n", text.c_str()); }
 
@@ -120,7 +121,7 @@ zub::CommandLine HeadlessCommandLine(Arguments& args) {
       {"--expect-frames", zub::Text(args.expectFrames), "--expect-frames takes a directory", "DIR",
        "compare each shown frame with DIR/frame-NNNNN.png where\nthere is one; stop at the first difference (exit 5)"},
       {"--expect-log", zub::Text(args.expectLog), "--expect-log takes a file", "FILE",
-       "compare the log (as --log writes it) with FILE, likewise"},
+       "compare the log (as --log writes it) with FILE,\nlikewise"},
       {"--diff-dir", zub::Parsed(diffDir), "--diff-dir takes a directory", "DIR",
        "where a difference is written (default: the working\ndirectory, never the --expect-frames one; with --suite:\nsuite-diffs/CHECK/RECORDING/)"},
       {"--audio-out", zub::Text(args.audioOut), "--audio-out takes a file", "FILE",
@@ -133,7 +134,7 @@ zub::CommandLine HeadlessCommandLine(Arguments& args) {
       {"--strict", zub::Flag(args.strict), "", "", "exit with 3 when a level-0 error was logged"},
       {"--quiet", zub::Flag(args.quiet), "", "", "print no level-0 errors on stderr"},
       {"--suite", zub::NonEmptyText(args.suite), "--suite takes a directory", "DIR",
-       "run every check under DIR, one line each (exit 5 when one\nfails)"},
+       "run every check under DIR, one line each (exit 5 when\none fails)"},
       {"-j, --jobs", zub::Unsigned(args.jobs), "-j takes a number", "N",
        "with --suite: run N checks at once (default: one per\nprocessor)"},
       {"--rebaseline", zub::Flag(args.rebaseline), "", "",
@@ -144,7 +145,7 @@ zub::CommandLine HeadlessCommandLine(Arguments& args) {
       {"-h, --help", zub::Help(), "", "", "show this help"},
       {"-v, --version", zub::Version(), "", "", "show the version"},
       {"--manual", zub::Manual()},
-      zub::Shared(args.shared, "--data-dir", "keep saves in DIR where the game directory cannot take them"),
+      zub::Shared(args.shared, "--data-dir", "keep saves in DIR where the game directory cannot\ntake them"),
       zub::Shared(args.shared, "--memory-limit", "memory the game's scripts may use (default 1024)"),
   };
   // An empty GAME counts as none given, so a later one may still be given.
@@ -153,7 +154,6 @@ zub::CommandLine HeadlessCommandLine(Arguments& args) {
     args.game = arg;
     return std::nullopt;
   };
-  line.afterProblem = line.Help();
   line.summary = "play a game without a window, on a virtual clock, and check what it shows";
   line.manualSections = {{"FILES", zub::kSavesFilesManual}, {"ENVIRONMENT", zub::kEnvironmentManual}};
   return line;
@@ -272,10 +272,7 @@ int Play(Arguments& args, Checks& checks, Played& played) {
   setup.dataDirectory = args.shared.dataDir;
   setup.eventsFile = args.eventsFile;
   setup.notice = Notice;
-  if (const int code = setup.Prepare(); code != 0) {
-    if (code == zub::kExitUsage) std::fputs(HelpText().c_str(), stderr);
-    return code;
-  }
+  if (const int code = setup.Prepare(); code != 0) return code;
   const zub::GameSource game = setup.game->Source();
   args.shell.events = setup.script.events;
   if (setup.script.hasSnapshot && !args.framesGiven) args.shell.frames = std::max<uint32_t>(1, setup.script.lastFrame);
@@ -284,6 +281,7 @@ int Play(Arguments& args, Checks& checks, Played& played) {
   messages.program = "zub-headless";
   messages.logFile = args.shared.logFile;
   messages.terminalErrors = !args.quiet;
+  if (game.kind == zub::GameSource::kFolder) messages.scriptPlace = game.directory;
   if (checks.log)
     messages.logLine = [&](const std::string& line) {
       if (const auto report = checks.log->Line(line); report && !checks.Differed()) {
@@ -325,7 +323,9 @@ int Play(Arguments& args, Checks& checks, Played& played) {
     options.memoryLimit = args.shared.memoryLimit;
     zub::App app(*played.shell, std::make_unique<zub::OfflineAudioOutput>(), std::move(options));
     running = &app;
+    router.SetTraceback([&app] { return app.Host() ? app.Host()->TakeTraceback() : std::vector<std::string>(); });
     const int main = app.Main();
+    router.SetTraceback(nullptr);
     played.audioFormat = app.Sound().Format();
     running = nullptr;
     const int result = main < 0 ? zub::kExitNoGame : app.Status();
@@ -362,8 +362,10 @@ int Report(const Arguments& args, Checks& checks, Played& played, int code) {
     if (checks.log) Notice("the log matched " + args.expectLog);
   }
   const zub::PlaySetup& setup = played.setup;
-  if (setup.script.hasSnapshot && setup.session.UnusedValues() > 0 && !checks.Differed())
-    Notice(std::to_string(setup.session.UnusedValues()) +
+  // A replay cut short by --frames never reaches the values of the frames after.
+  const size_t unused = setup.session.UnusedValues(args.framesGiven ? args.shell.frames : UINT32_MAX);
+  if (setup.script.hasSnapshot && unused > 0 && !checks.Differed())
+    Notice(std::to_string(unused) +
            " recorded values were never asked for: the replay went another way than the recording");
 
   if (!args.audioOut.empty() && !zub::WriteWav(args.audioOut, played.audioFormat, played.sound.pcm)) {

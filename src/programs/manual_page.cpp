@@ -163,8 +163,8 @@ std::string ManualPage(const CommandLine& line) {
     for (const std::string_view help : Lines(option.help)) page += Escape(help) + "\n";
   }
   if (const std::string notes = RoffParagraphs(line.notes); !notes.empty()) page += Section(line.notesTitle) + notes;
-  if (line.exitStatuses) {
-    std::string_view statuses = kExitStatusHelp;
+  if (!line.exitStatuses.empty()) {
+    std::string_view statuses = line.exitStatuses;
     statuses.remove_prefix(statuses.find('\n') + 1);  // its title, "Exit status:"
     page += Section("EXIT STATUS") + RoffParagraphs(statuses);
   }

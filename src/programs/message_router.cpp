@@ -57,8 +57,9 @@ bool MessageRouter::Open(std::string* error) {
 }
 
 void MessageRouter::Install() {
-  SetLogSink({[this](const std::string& text) { System(text); },
-              [this](int level, const std::string& text) { Host(level, text); }});
+  SetLogSink({[this](const std::string& text) { System(text, false); },
+              [this](int level, const std::string& text) { Host(level, text); },
+              [this](const std::string& text) { System(text, true); }});
   SetNoticeSink([this](const std::string& text, bool logged) { Notice(text, logged); });
 }
 
@@ -88,24 +89,34 @@ void MessageRouter::LogLine(const std::string& line) {
   if (options_.logLine) options_.logLine(line);
 }
 
-void MessageRouter::System(const std::string& text) {
+void MessageRouter::System(const std::string& text, bool scriptOutput) {
   if (file_ || options_.logLine) LogLine("SYS " + EscapeLogText(text));
   if (options_.verbose) Terminal(text);
-  if (overlay_) overlay_->AddConsoleLine(text, false);
+  if (overlay_) overlay_->AddSystemLine(text, scriptOutput);
 }
 
 void MessageRouter::Host(int level, const std::string& text) {
   if (file_ || options_.logLine) LogLine("HOST " + std::to_string(level) + " " + EscapeLogText(text));
   if (options_.verbose) Terminal("[host " + std::to_string(level) + "] " + text);
-  if (overlay_) overlay_->AddConsoleLine("[host " + std::to_string(level) + "] " + text, level == 0);
+  if (overlay_) overlay_->AddHostLine(level, text);
   if (level != 0) return;
-  const bool fresh = dedup_.Add(text, MonotonicMs());
-  if (overlay_) overlay_->ReportError(text, traceback_ ? traceback_() : std::vector<std::string>());
-  if (fresh && options_.terminalErrors && !options_.verbose && file_ != terminal_) Terminal(text);
+  // The terminal names the place as editors and terminals read it, and
+  // prints the traceback once for each distinct error.
+  const std::string shown = ScreenText(text, options_.scriptPlace);
+  const bool fresh = dedup_.Add(shown, MonotonicMs());
+  const std::vector<std::string> traceback = traceback_ ? traceback_() : std::vector<std::string>();
+  if (overlay_) overlay_->ReportError(text, traceback);
+  if (fresh && options_.terminalErrors && !options_.verbose && file_ != terminal_) {
+    Terminal(shown);
+    if (!traceback.empty()) Terminal("stack traceback:");
+    for (const std::string& line : traceback) Terminal("\t" + ScreenText(line, options_.scriptPlace));
+  }
   Tick();
 }
 
+// A notice is also a toast in the window.
 void MessageRouter::Notice(const std::string& text, bool logged) {
+  if (overlay_) overlay_->Toast(text);
   if (logged && (options_.verbose || file_ == terminal_)) return;  // printed as a log line already
   Terminal(options_.program + ": " + text);
 }
@@ -113,6 +124,11 @@ void MessageRouter::Notice(const std::string& text, bool logged) {
 void MessageRouter::Tick() {
   if (!options_.terminalErrors || options_.verbose || file_ == terminal_) return;
   for (const std::string& line : dedup_.Summary(MonotonicMs())) Terminal(options_.program + ": " + line);
+}
+
+void MessageRouter::NewRun() {
+  Finish();
+  dedup_.Forget();
 }
 
 void MessageRouter::Finish() {

@@ -1,8 +1,8 @@
 #pragma once
 // Where the two logs and the player's notices go in the programs: the
 // terminal (quiet by default: level-0 errors once each, with a count of their
-// repeats, and the notices), a --log file, the log console and the error
-// overlay.
+// repeats, and the notices), a --log file, the log console, the error
+// overlay and, for the notices, the overlay's toasts.
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -30,6 +30,11 @@ class ErrorDedup {
   // The same for everything not yet summed up.
   std::vector<std::string> Final();
   uint64_t Total() const { return total_; }
+  // Every text is new again; the total stays.
+  void Forget() {
+    seen_.clear();
+    order_.clear();
+  }
 
  private:
   struct Seen {
@@ -52,6 +57,10 @@ struct MessageOptions {
   std::string logFile;          // every message in the --log format; "-" is stderr
   // Also takes every message in the --log format (--expect-log).
   std::function<void(const std::string& line)> logLine;
+  // Where a folder game's scripts lie ("DIR/"): the terminal names their
+  // files there (DIR/main.zub:7:), as editors jump to; empty for an archive,
+  // whose members it names (main.zub:7:).
+  std::string scriptPlace;
 };
 
 class MessageRouter {
@@ -67,13 +76,18 @@ class MessageRouter {
   // Feeds the console and the error overlay; `traceback` gives the Lua stack
   // of a level-0 error when there is one.
   void SetOverlay(Overlay* overlay, std::function<std::vector<std::string>()> traceback);
+  // The Lua stack of a level-0 error, for the terminal where there is no overlay.
+  void SetTraceback(std::function<std::vector<std::string>()> traceback) { traceback_ = std::move(traceback); }
   // Prints the remaining repeat counts; call once at the end.
   void Finish();
+  // A reload: prints the old run's repeat counts, and the new run's errors
+  // are new again.
+  void NewRun();
   // Level-0 host messages so far.
   uint64_t ErrorCount() const { return dedup_.Total(); }
 
  private:
-  void System(const std::string& text);
+  void System(const std::string& text, bool scriptOutput);
   void Host(int level, const std::string& text);
   void Notice(const std::string& text, bool logged);
   void LogLine(const std::string& line);

@@ -41,6 +41,9 @@ struct PlaySetup {
   // game's new files go (decided at each screenshot), and for a replay in a
   // scratch copy, where the game itself would put them.
   std::string OwnFilesDirectory() const;
+  // The game as the person named it, also where a replay plays a scratch
+  // copy of it (the window's title names this one).
+  const GameSource& Original() const { return original_; }
 
  private:
   GameSource original_;

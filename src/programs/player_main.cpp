@@ -1,6 +1,7 @@
 // zub: the desktop player. With no argument it plays the game beside the
 // executable; `zub DIR` or `zub DIR/zub.dat` plays the game in DIR, and a
 // DIR with main.zub but no zub.dat is played as a folder.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -19,6 +20,7 @@
 #include "programs/program_text.h"
 #include "session/scripted_shell.h"
 #include "shell/overlay.h"
+#include "shell/player_key_table.h"
 #include "storage/game_source.h"
 
 namespace {
@@ -33,15 +35,29 @@ constexpr const char* kUsage =
     "beside this program is played.\n"
     "\n";
 
-constexpr const char* kNotes =
-    "\n"
-    "Keys: arrows, Space, Ctrl, Shift and Return are the device's buttons; the\n"
-    "mouse is the stylus. Game controllers work as the buttons. The player's own\n"
-    "keys never reach the game: F1 shows the log, F5 reloads the game, F8 mutes\n"
-    "the sound, F11 or Alt+Enter toggles full screen, F12 saves a screenshot into\n"
-    "the game's directory (or its saves folder), Pause pauses. Over an error, Esc or a click hides it\n"
-    "and Ctrl+C copies it. While the game does not respond, closing the window,\n"
-    "holding Esc for a second, Ctrl+C in the terminal or SIGTERM stops it.\n";
+// The keys' part of the help, from the player's key table.
+std::string Notes() {
+  std::string reserved;
+  std::string text =
+      "\n"
+      "Keys: arrows, Space, Ctrl, Shift and Return are the device's buttons; the\n"
+      "mouse is the stylus. Game controllers work as the buttons. The player's own\n"
+      "keys never reach the game:\n";
+  for (const zub::PlayerKeyBinding& row : zub::kPlayerKeyTable) {
+    if (row.reserved) {
+      reserved += (reserved.empty() ? "" : ", ") + std::string(row.keys);
+      continue;
+    }
+    std::string keys(row.keys);
+    keys.resize(std::max<size_t>(keys.size() + 1, 11), ' ');
+    text += "  " + keys + std::string(row.does) + "\n";
+  }
+  text += zub::WrapHelp("Kept for the player's features to come: " + reserved + ".") +
+          "Over an error, Esc or a click hides it and Ctrl+C copies it. While the game\n"
+          "does not respond, closing the window, holding Esc for a second, Ctrl+C in\n"
+          "the terminal or SIGTERM stops it.\n";
+  return text;
+}
 
 struct Arguments {
   zub::SharedArguments shared;
@@ -51,7 +67,7 @@ struct Arguments {
 };
 
 zub::CommandLine PlayerCommandLine(Arguments& args) {
-  zub::CommandLine line{"zub", kUsage, kNotes, zub::kTitle};
+  zub::CommandLine line{"zub", kUsage, Notes(), zub::kTitle};
   line.options = {
       {"-h, --help", zub::Help(), "", "", "show this help"},
       {"-v, --version", zub::Version(), "", "", "show the version"},
@@ -73,7 +89,7 @@ zub::CommandLine PlayerCommandLine(Arguments& args) {
     args.gameGiven = true;
     return std::nullopt;
   };
-  line.afterProblem = line.Help() + "\n" + zub::kExitStatusHelp;
+  line.exitStatuses = zub::kPlayerExitStatusHelp;
   line.summary = "play a game made for handheld devices";
   line.notesTitle = "KEYS";
   line.manualSections = {{"FILES", zub::kSavesFilesManual}, {"ENVIRONMENT", zub::kEnvironmentManual}};
@@ -118,17 +134,20 @@ int main(int argc, char** argv) {
   zub::MessageOptions messages;
   messages.verbose = args.verbose;
   messages.logFile = args.shared.logFile;
+  if (game.kind == zub::GameSource::kFolder) messages.scriptPlace = game.directory;
   zub::MessageRouter router(messages);
   std::string problem;
   if (!router.Open(&problem)) {
     Say(problem);
     return zub::kExitUsage;
   }
+  // The overlay first: the notices from here on are toasts in the window too.
+  zub::Overlay overlay;
+  router.SetOverlay(&overlay, nullptr);
   router.Install();
   zub::InstallStopSignals();
   if (game.Playable()) zub::AnnounceSavesFolder();
 
-  zub::Overlay overlay;
   zub::SdlShell desktop;
   desktop.SetOverlay(&overlay);
   if (instance) desktop.raiseRequested = [&instance] { return instance->TakeRaiseRequest(); };
@@ -139,14 +158,15 @@ int main(int argc, char** argv) {
   zub::AppOptions options;
   options.game = game;
   options.noGameHelp = {kUsageLine, "  zub DIR    plays DIR/zub.dat, or DIR's main.zub and files",
-                        "  zub --help for more", "", "close the window to quit"};
-  options.gameName = zub::GameName(game.directory);
+                        "  zub --help for more", "", "esc or q: quit"};
+  options.gameName = zub::GameName(setup.Original().Playable() ? setup.Original().directory : game.directory);
   options.overlay = &overlay;
   options.stepLimitMs = zub::kDesktopNotRespondingMs;
   options.askShell = true;
   options.loader = setup.game.get();
   if (setup.usesSession) options.session = &setup.session;
   options.memoryLimit = args.shared.memoryLimit;
+  options.newRun = [&router] { router.NewRun(); };
   int status = zub::PlayGuarded("zub", [&] {
     zub::App app(useScripted ? static_cast<zub::Shell&>(scripted) : desktop,
                  std::make_unique<zub::SdlAudioOutput>(!args.verbose), std::move(options));

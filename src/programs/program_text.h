@@ -4,19 +4,36 @@
 
 namespace zub {
 
-// The exit statuses (exit_status.h), for --help.
+// The exit statuses (exit_status.h) for --help: all of them, as the
+// headless runner can return each.
 constexpr const char* kExitStatusHelp =
     "Exit status:\n"
-    "  0  the run finished (the game quit, the window was closed, or the frames were shown)\n"
-    "  1  no playable game (none at GAME, or its main script could not be extracted,\n"
-    "     compiled or run), or the player itself failed\n"
+    "  0  the run finished (the game quit, the window was closed, or the frames\n"
+    "     were shown)\n"
+    "  1  no playable game (none at GAME, or its main script could not be\n"
+    "     extracted, compiled or run), or the player itself failed\n"
     "  2  bad usage\n"
     "  3  --strict and at least one level-0 error was logged\n"
     "  4  the watchdog stopped a script\n"
-    "  5  frames or log differ from the expected ones (--expect-frames, --expect-log),\n"
-    "     or a check of zub-headless --suite fails\n"
+    "  5  the frames or the log differ from the expected ones\n"
+    "     (--expect-frames, --expect-log), or a check of --suite fails\n"
     "  6  memory ran out outside the scripts\n"
-    "When several apply, the lowest non-zero status but 3 wins; 3 only when nothing else applies.\n";
+    "When several apply, the lowest non-zero status but 3 wins; 3 only when\n"
+    "nothing else applies.\n";
+
+// Those the desktop player can return (it has no --strict and no checks).
+constexpr const char* kPlayerExitStatusHelp =
+    "Exit status:\n"
+    "  0  the game quit or the window was closed\n"
+    "  1  no playable game (none at GAME, or its main script could not be\n"
+    "     extracted, compiled or run), or the player itself failed\n"
+    "  2  bad usage\n"
+    "  4  the watchdog stopped a script\n"
+    "  6  memory ran out outside the scripts\n"
+    "When several apply, the lowest non-zero status wins.\n";
+
+// What a usage error adds to its one line.
+constexpr const char* kSeeHelp = "; see --help";
 
 // The manual pages' FILES and ENVIRONMENT of both players.
 constexpr const char* kSavesFilesManual =

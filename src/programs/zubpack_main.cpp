@@ -45,14 +45,16 @@ constexpr const char* kUsage =
     "\n"
     "new      makes DIR with a small working game to start from: main.zub, zub.ini,\n"
     "         a picture, a sound, and the editor's .luarc.json and .luacheckrc.\n"
-    "check    checks the scripts of DIR before they run: luacheck (package lua-check)\n"
-    "         with the player's functions and callbacks, and includes and loads of\n"
-    "         files the folder does not hold. Prints file:line:col: error|warning: ...;\n"
-    "         exit 0 without errors, 1 with errors, 2 when it cannot check.\n"
+    "check    checks the scripts of DIR before they run: luacheck (package\n"
+    "         lua-check) with the player's functions and callbacks, and includes\n"
+    "         and loads of files the folder does not hold. Prints\n"
+    "         file:line:col: error|warning: ...; exit 0 without errors, 1 with\n"
+    "         errors, 2 when it cannot check.\n"
     "pack     packs the files of DIR into a game archive, each named in lower case,\n"
     "         pictures (.png, .jpg, .jpeg, .bmp) as NAME.img images. DIR must hold\n"
     "         main.zub unless --no-main is given. Left out, with one line each:\n"
-    "         zub.dat, zub.ini, *.zubff, screenshot-*.png, arm_*.so and subdirectories.\n"
+    "         zub.dat, zub.ini, *.zubff, screenshot-*.png, arm_*.so and\n"
+    "         subdirectories.\n"
     "         --check checks DIR first and packs nothing when it finds an error.\n"
     "list     lists the members: name, size, stored size, how stored.\n"
     "extract  writes every member into DIR; --png writes images back as NAME.png.\n"
@@ -299,9 +301,8 @@ zub::CommandLine PackCommandLine(Arguments& args) {
     args.words.push_back(arg);
     return std::nullopt;
   };
-  line.exitStatuses = false;
+  line.exitStatuses.clear();
   line.helpColumn = 19;
-  line.afterProblem = line.Help();
   line.summary = "pack, list and unpack game archives, and make a game's web page";
   line.manualSections = {{"EXIT STATUS", "0  the command did what it says\n1  it failed; a line on stderr says why\n2  bad usage\n"}};
   return line;
@@ -312,7 +313,7 @@ std::string HelpText() {
   return PackCommandLine(unused).Help();
 }
 
-int Usage(const std::string& problem) { return zub::UsageError("zubpack", problem, HelpText()); }
+int Usage(const std::string& problem) { return zub::UsageError("zubpack", problem, zub::kSeeHelp); }
 
 }  // namespace
 

@@ -35,6 +35,24 @@ bool MemoryBudget::PlaceHeap() {
   return true;
 }
 
+namespace {
+
+void CollectHook(lua_State* L, lua_Debug*) {
+  lua_sethook(L, nullptr, 0, 0);
+  CollectAfterRefusal(L);
+}
+
+}  // namespace
+
+void CollectAfterRefusal(lua_State* L) {
+  void* budget = nullptr;
+  if (lua_getallocf(L, &budget) != &MemoryBudget::Allocate) return;
+  auto* self = static_cast<MemoryBudget*>(budget);
+  if (!self->refused_) return;
+  self->refused_ = false;
+  lua_gc(L, LUA_GCCOLLECT, 0);
+}
+
 void MemoryBudget::PutBack(std::span<const uint8_t> bytes, size_t used) {
   const size_t above = heap_.Used();
   uint8_t* base = mapping_.Base();
@@ -69,8 +87,13 @@ void* MemoryBudget::Allocate(void* budget, void* block, size_t oldSize, size_t n
     self->used_ -= oldSize;
     return nullptr;
   }
-  if (newSize > oldSize && (self->used_ > self->limit_ || newSize - oldSize > self->limit_ - self->used_))
-    return nullptr;  // over budget
+  if (newSize > oldSize && (self->used_ > self->limit_ || newSize - oldSize > self->limit_ - self->used_)) {
+    // Over budget. A hook of the watchdog's, where one is set, collects in
+    // its place (lua_sethook may be called from anywhere, also from here).
+    if (!self->refused_ && self->L_ && !lua_gethook(self->L_)) lua_sethook(self->L_, &CollectHook, LUA_MASKCOUNT, 1);
+    self->refused_ = true;
+    return nullptr;
+  }
   void* moved = heap ? heap.Reallocate(block, newSize) : std::realloc(block, newSize);
   if (!moved) {
     if (newSize > oldSize) return nullptr;

@@ -16,8 +16,17 @@
 
 #include "platform/fixed_mapping.h"
 #include "script/arena_allocator.h"
+#include "script/lua_api.h"
 
 namespace zub {
+
+// After the budget refused a block, what a script dropped (the table it was
+// filling when it failed) stays allocated until a collection: the
+// interpreter collects only as it allocates, and every allocation fails
+// first. So the next safe point runs a full collection: the entry of a
+// player function, or the hook the refusal arms, at the next instruction.
+// A script that catches the memory error (pcall) can go on.
+void CollectAfterRefusal(lua_State* L);
 
 class MemoryBudget {
  public:
@@ -50,13 +59,22 @@ class MemoryBudget {
   // The lua_Alloc function; `budget` is the MemoryBudget.
   static void* Allocate(void* budget, void* block, size_t oldSize, size_t newSize);
 
+  // The interpreter the budget serves: a refused block arms a hook there
+  // that collects the garbage at the next instruction (CollectAfterRefusal).
+  void Serve(lua_State* L) { L_ = L; }
+  bool Refused() const { return refused_; }
+
   size_t Used() const { return used_; }
   size_t Limit() const { return limit_; }
   void SetLimit(size_t limit) { limit_ = limit; }
 
  private:
+  friend void CollectAfterRefusal(lua_State* L);
+
   size_t limit_;
   size_t used_ = 0;
+  lua_State* L_ = nullptr;
+  bool refused_ = false;  // since the last full collection
   FixedMapping mapping_;
   ArenaAllocator heap_;
 };

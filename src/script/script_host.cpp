@@ -111,6 +111,7 @@ ScriptHost::ScriptHost(const HostInputs& inputs) : inputs_(inputs) {
   memory_.PlaceHeap();
   L_ = lua_newstate(&MemoryBudget::Allocate, &memory_);
   if (!L_) return;
+  memory_.Serve(L_);
   lua_atpanic(L_, &Panic);
   if (inputs_.bindings.makeState) bindingState_ = inputs_.bindings.makeState(*this);
   // Protected: with a small budget even the libraries may not fit.

@@ -5,6 +5,7 @@
 
 #include "base/game_layout.h"
 #include "base/threads.h"
+#include "script/memory_budget.h"
 #include "platform/clock.h"
 
 namespace zub {
@@ -88,6 +89,7 @@ void Watchdog::EndStep() {
 }
 
 void Watchdog::Hook(lua_State* L, lua_Debug* ar) {
+  CollectAfterRefusal(L);  // a safe point, as every hook is
   if (gActive && gActive->L_ == L)
     gActive->Check(L, ar);
   else

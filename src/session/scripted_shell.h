@@ -34,6 +34,7 @@ class ScriptedShell : public Shell {
   WindowPreferences GetWindowPreferences() const override { return inner_.GetWindowPreferences(); }
   void SetOverlay(Overlay* overlay) override { inner_.SetOverlay(overlay); }
   bool StopRequestedWhileBusy() override { return inner_.StopRequestedWhileBusy(); }
+  void WaitWhileInactive(uint32_t ms) override { inner_.WaitWhileInactive(ms); }
 
   // Waits until every frame is written; false when one could not be.
   bool FinishDump() { return !dumper_ || dumper_->Finish(); }

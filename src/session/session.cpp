@@ -47,9 +47,10 @@ void Session::FrameShown() {
 
 void Session::EventTaken(const ShellEvent& event) { Write(EventLine(shown_ + 1, event)); }
 
-size_t Session::UnusedValues() const {
+size_t Session::UnusedValues(uint32_t throughFrame) const {
   size_t unused = 0;
-  for (const auto& [key, values] : replay_) unused += values.size();
+  for (const auto& [key, values] : replay_)
+    if (std::get<0>(key) <= throughFrame) unused += values.size();
   return unused;
 }
 

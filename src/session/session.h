@@ -45,9 +45,10 @@ class Session : public OutsideWorld {
   // An input event the game takes now, before the next frame runs.
   void EventTaken(const ShellEvent& event);
 
-  // The values recorded but never asked for: a replay that asks for fewer
-  // values than the recording holds has gone another way.
-  size_t UnusedValues() const;
+  // The values recorded for frames up to `throughFrame` but never asked
+  // for: a replay that asks for fewer values than the recording holds has
+  // gone another way (one cut short has not).
+  size_t UnusedValues(uint32_t throughFrame = UINT32_MAX) const;
 
   uint32_t Clock(uint32_t live) override;
   uint32_t FramesPerSecond(uint32_t live) override;

@@ -3,6 +3,8 @@
 #include <map>
 #include <sstream>
 
+#include "input/key_codes.h"
+
 namespace zub {
 namespace {
 
@@ -174,7 +176,19 @@ class Parser {
     const auto found = EventNames().find(name);
     if (found == EventNames().end()) return Fail("unknown event \"" + name + "\"");
     long long args[2] = {0, 0};
-    for (int i = 0; i < found->second.argc; ++i)
+    const bool key = found->second.kind == ShellEvent::kKeyDown || found->second.kind == ShellEvent::kKeyUp;
+    if (key) {
+      // A key's code, or its name in the key table: "5 key_down space".
+      std::string word;
+      words >> word;
+      std::istringstream number(word);
+      if (const auto code = KeyCodeByName(word)) {
+        args[0] = *code;
+      } else if (!ReadNumber(number, INT32_MIN, INT32_MAX, args[0])) {
+        return Fail("\"" + name + "\" needs a key code or a key name (space, left, a, f1, ...)");
+      }
+    }
+    for (int i = key ? 1 : 0; i < found->second.argc; ++i)
       if (!ReadNumber(words, INT32_MIN, INT32_MAX, args[i]))
         return Fail("\"" + name + "\" needs " + std::to_string(found->second.argc) + " numbers");
     TimedEvent timed;

@@ -55,8 +55,9 @@ int Game::Main() {
     } else {
       // An inactive window runs no frames: like the handheld's loop, this one
       // then polls its messages every half second, so a game in the
-      // background uses no processor time.
-      shell_.GetClock().SleepMs(500);
+      // background uses no processor time (a shell may answer its own
+      // screens, the pause menu, sooner).
+      shell_.WaitWhileInactive(500);
     }
   }
   return 0;

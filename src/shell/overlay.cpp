@@ -3,12 +3,14 @@
 #include <algorithm>
 
 #include "base/game_layout.h"
-#include "graphics/glyph_cache.h"
+#include "platform/clock.h"
+#include "shell/pause_menu.h"
+#include "shell/ui_font.h"
 
 namespace zub {
 namespace {
 
-constexpr int32_t kLineHeight = kGlyphHeight + 2;
+constexpr int32_t kLineHeight = kUiGlyphHeight + 1;
 constexpr int32_t kMargin = 4;
 
 constexpr uint32_t kWhite = 0xFFFFFF;
@@ -16,32 +18,30 @@ constexpr uint32_t kGrey = 0xB0B0B0;
 constexpr uint32_t kRed = 0xFF6060;
 constexpr uint32_t kYellow = 0xFFE060;
 constexpr uint32_t kBlue = 0x90B0FF;
+constexpr uint32_t kGreen = 0x90E090;
 
-// Breaks a text into lines no wider than `width` pixels, at spaces where it
-// can; a line break in the text always breaks.
-std::vector<std::string> Wrap(const std::string& text, int32_t width) {
-  std::vector<std::string> lines;
+using Codes = std::vector<uint8_t>;
+
+// Breaks a text into lines of at most `columns` characters, at spaces where
+// it can; a line break in the text always breaks.
+std::vector<Codes> Wrap(const std::string& text, size_t columns) {
+  columns = std::max<size_t>(columns, 1);
+  std::vector<Codes> lines;
+  const Codes all = UiCharacters(text);
   size_t start = 0;
-  while (start <= text.size()) {
-    const size_t end = std::min(text.find('\n', start), text.size());
-    std::string rest = text.substr(start, end - start);
+  while (start <= all.size()) {
+    const size_t end = std::min<size_t>(std::find(all.begin() + start, all.end(), '\n') - all.begin(), all.size());
+    Codes rest(all.begin() + start, all.begin() + end);
     do {
-      size_t fit = 0;
-      int32_t used = 0;
-      while (fit < rest.size()) {
-        const int32_t advance = BuiltinAdvance(BuiltinGlyphFor(rest[fit]));
-        if (used + advance > width && fit > 0) break;
-        used += advance;
-        ++fit;
-      }
+      size_t fit = std::min(rest.size(), columns);
       if (fit < rest.size()) {
-        const size_t space = rest.rfind(' ', fit);
-        if (space != std::string::npos && space > 0) fit = space + 1;
+        const auto space = std::find(std::make_reverse_iterator(rest.begin() + fit), rest.rend(), ' ');
+        if (space != rest.rend() && space.base() - rest.begin() > 1) fit = space.base() - rest.begin();
       }
-      std::string line = rest.substr(0, fit);
+      Codes line(rest.begin(), rest.begin() + fit);
       while (!line.empty() && line.back() == ' ') line.pop_back();
-      lines.push_back(line);
-      rest.erase(0, fit);
+      lines.push_back(std::move(line));
+      rest.erase(rest.begin(), rest.begin() + fit);
     } while (!rest.empty());
     start = end + 1;
   }
@@ -52,47 +52,65 @@ class Canvas {
  public:
   explicit Canvas(OverlayPicture& picture) : p_(picture) {}
 
-  void Fill(int32_t top, int32_t bottom, uint32_t argb) {
+  void Fill(int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t argb) {
+    left = std::max(left, 0);
     top = std::max(top, 0);
+    right = std::min(right, p_.width);
     bottom = std::min(bottom, p_.height);
     for (int32_t y = top; y < bottom; ++y)
-      for (int32_t x = 0; x < p_.width; ++x) Put(x, y, argb);
+      for (int32_t x = left; x < right; ++x) Blend(x, y, argb);
   }
 
-  void Text(int32_t x, int32_t y, std::string_view text, uint32_t rgb) {
-    for (char ch : text) {
-      const Glyph* glyph = BuiltinGlyphFor(ch);
-      if (glyph)
-        for (int32_t row = 0; row < kGlyphHeight; ++row)
-          for (int32_t col = 0; col < glyph->width; ++col)
-            if (glyph->rows[row] & (0x80 >> col)) Put(x + col, y + row, 0xFF000000u | rgb);
-      x += BuiltinAdvance(glyph);
+  void Text(int32_t x, int32_t y, const Codes& text, uint32_t rgb) {
+    for (const uint8_t code : text) {
+      const UiGlyph& glyph = UiGlyphFor(code);
+      for (int32_t row = 0; row < kUiGlyphHeight; ++row)
+        for (int32_t col = 0; col < kUiGlyphWidth; ++col)
+          if (glyph.rows[row] & (0x80 >> col)) Blend(x + col, y + row, 0xFF000000u | rgb);
+      x += kUiGlyphWidth;
     }
   }
 
  private:
-  void Put(int32_t x, int32_t y, uint32_t argb) {
+  // Lays a colour over what is drawn already.
+  void Blend(int32_t x, int32_t y, uint32_t argb) {
     if (x < 0 || y < 0 || x >= p_.width || y >= p_.height) return;
     uint8_t* px = &p_.rgba[(static_cast<size_t>(y) * p_.width + x) * 4];
-    px[0] = static_cast<uint8_t>(argb >> 16);
-    px[1] = static_cast<uint8_t>(argb >> 8);
-    px[2] = static_cast<uint8_t>(argb);
-    px[3] = static_cast<uint8_t>(argb >> 24);
+    const uint32_t a = argb >> 24, keep = 255 - a;
+    const uint32_t under = px[3];
+    const uint32_t alpha = a + under * keep / 255;
+    if (alpha == 0) return;
+    for (int c = 0; c < 3; ++c) {
+      const uint32_t color = (argb >> (16 - 8 * c)) & 0xFF;
+      px[c] = static_cast<uint8_t>((color * a + px[c] * under * keep / 255) / alpha);
+    }
+    px[3] = static_cast<uint8_t>(alpha);
   }
 
   OverlayPicture& p_;
 };
 
+int32_t Columns(int32_t pixels) { return std::max<int32_t>(pixels / kUiGlyphWidth, 1); }
+
 }  // namespace
 
-std::string ScreenText(const std::string& logged) {
+std::string ScreenText(const std::string& logged, std::string_view place) {
   std::string text = logged;
   if (text.rfind("ERR||", 0) == 0)
     text.erase(0, 5);
   else if (text.rfind("ERR|", 0) == 0)
     text.erase(0, 4);
-  return MembersForChunkNames(std::move(text));
+  return MembersForChunkNames(std::move(text), place);
 }
+
+OverlaySize OverlaySizeFor(double pointsWide, double pointsHigh) {
+  if (pointsWide < 1 || pointsHigh < 1) return {};
+  // Points per overlay pixel: 1 up to a picture 540 points wide, 2 up to 900, ...
+  const double zoom = std::max(1, (static_cast<int32_t>(pointsWide) + 180) / 360);
+  return {std::max(1, static_cast<int32_t>(pointsWide / zoom)), std::max(1, static_cast<int32_t>(pointsHigh / zoom))};
+}
+
+Overlay::Overlay(std::function<uint64_t()> now) : now_(now ? std::move(now) : std::function<uint64_t()>(MonotonicMs)) {}
 
 void Overlay::ShowNoGame(std::vector<std::string> lines) {
   std::lock_guard lock(mutex_);
@@ -107,11 +125,12 @@ bool Overlay::NoGameShown() const {
 
 void Overlay::ReportError(const std::string& logged, std::vector<std::string> traceback) {
   std::lock_guard lock(mutex_);
-  if (logged == error_ && repeats_ > 0) {
+  ++errors_;
+  if (logged == latest_.text && repeats_ > 0) {
     ++repeats_;
   } else {
-    error_ = logged;
-    traceback_ = std::move(traceback);
+    latest_ = {logged, std::move(traceback)};
+    if (!first_) first_ = latest_;
     repeats_ = 1;
     errorDismissed_ = false;
   }
@@ -120,23 +139,37 @@ void Overlay::ReportError(const std::string& logged, std::vector<std::string> tr
 
 bool Overlay::ErrorShown() const {
   std::lock_guard lock(mutex_);
-  return repeats_ > 0 && !errorDismissed_;
+  return ErrorPanelShown();
 }
 
 bool Overlay::DismissError() {
   std::lock_guard lock(mutex_);
-  if (repeats_ == 0 || errorDismissed_) return false;
+  if (!ErrorPanelShown()) return false;
   errorDismissed_ = true;
   Changed();
   return true;
 }
 
+void Overlay::ClearErrors() {
+  std::lock_guard lock(mutex_);
+  first_.reset();
+  latest_ = {};
+  repeats_ = errors_ = 0;
+  errorDismissed_ = false;
+  Changed();
+}
+
 std::string Overlay::ErrorText() const {
   std::lock_guard lock(mutex_);
   if (repeats_ == 0) return std::string();
-  std::string text = ScreenText(error_) + "\n";
-  if (!traceback_.empty()) text += "stack traceback:\n";
-  for (const std::string& line : traceback_) text += "\t" + ScreenText(line) + "\n";
+  std::string text;
+  auto add = [&text](const Error& error) {
+    text += ScreenText(error.text) + "\n";
+    if (!error.traceback.empty()) text += "stack traceback:\n";
+    for (const std::string& line : error.traceback) text += "\t" + ScreenText(line) + "\n";
+  };
+  if (first_ && first_->text != latest_.text) add(*first_);
+  add(latest_);
   return text;
 }
 
@@ -147,10 +180,45 @@ void Overlay::SetNotResponding(const std::string& position) {
   Changed();
 }
 
-void Overlay::AddConsoleLine(const std::string& text, bool error) {
+void Overlay::Toast(const std::string& text) {
   std::lock_guard lock(mutex_);
-  console_.push_back({text, error});
+  toasts_.push_back({text, now_() + kToastMs});
+  if (toasts_.size() > kToastsShown) toasts_.pop_front();
+  Changed();
+}
+
+void Overlay::Expire() const {
+  const uint64_t now = now_();
+  const size_t before = toasts_.size();
+  std::erase_if(toasts_, [now](const ToastNote& toast) { return toast.until <= now; });
+  if (toasts_.size() != before) ++version_;
+}
+
+void Overlay::AddSystemLine(const std::string& text, bool scriptOutput) {
+  std::lock_guard lock(mutex_);
+  console_.push_back({text, scriptOutput ? LineKind::kScript : LineKind::kSystem});
   if (console_.size() > kConsoleLines) console_.pop_front();
+  if (consoleShown_) Changed();
+}
+
+void Overlay::AddHostLine(int level, const std::string& text) {
+  std::lock_guard lock(mutex_);
+  const LineKind kind = level == 0 ? LineKind::kError : LineKind::kInfo;
+  // A reported message is logged twice, to the system log and with a prefix
+  // to the host log: the console shows it once.
+  std::string bare = text;
+  for (const char* prefix : {"ERR||", "ERR|", "INF||"})
+    if (bare.rfind(prefix, 0) == 0) {
+      bare.erase(0, std::string_view(prefix).size());
+      break;
+    }
+  if (!console_.empty() && !console_.back().merged && console_.back().text == bare) {
+    console_.back().kind = kind;
+    console_.back().merged = true;
+  } else {
+    console_.push_back({bare, kind, true});
+    if (console_.size() > kConsoleLines) console_.pop_front();
+  }
   if (consoleShown_) Changed();
 }
 
@@ -166,62 +234,154 @@ bool Overlay::ConsoleShown() const {
   return consoleShown_;
 }
 
+void Overlay::CycleConsoleFilter() {
+  std::lock_guard lock(mutex_);
+  filter_ = filter_ == ConsoleFilter::kAll      ? ConsoleFilter::kErrors
+            : filter_ == ConsoleFilter::kErrors ? ConsoleFilter::kScriptOutput
+                                                : ConsoleFilter::kAll;
+  consoleScroll_ = 0;
+  Changed();
+}
+
+Overlay::ConsoleFilter Overlay::Filter() const {
+  std::lock_guard lock(mutex_);
+  return filter_;
+}
+
 void Overlay::ScrollConsole(int lines) {
   std::lock_guard lock(mutex_);
-  const int most = static_cast<int>(console_.size()) - 1;
-  consoleScroll_ = std::clamp(consoleScroll_ + lines, 0, std::max(most, 0));
+  const int shown = static_cast<int>(std::count_if(console_.begin(), console_.end(),
+                                                   [this](const ConsoleLine& line) { return Shows(line); }));
+  consoleScroll_ = std::clamp(consoleScroll_ + lines, 0, std::max(shown - 1, 0));
   Changed();
+}
+
+bool Overlay::Shows(const ConsoleLine& line) const {
+  switch (filter_) {
+    case ConsoleFilter::kAll: return true;
+    case ConsoleFilter::kErrors: return line.kind == LineKind::kError;
+    case ConsoleFilter::kScriptOutput: return line.kind == LineKind::kScript;
+  }
+  return true;
+}
+
+void Overlay::SetMenu(const PauseMenu* menu) {
+  std::lock_guard lock(mutex_);
+  menu_ = menu;
+  Changed();
+}
+
+std::optional<size_t> Overlay::MenuEntryAt(double x, double y) const {
+  std::lock_guard lock(mutex_);
+  if (!menu_ || !menu_->Shown() || x < 0 || x >= 1) return std::nullopt;
+  const double row = y * renderedHeight_;
+  for (const EntryRow& entry : entryRows_)
+    if (row >= entry.top && row < entry.bottom) return entry.entry;
+  return std::nullopt;
 }
 
 bool Overlay::Visible() const {
   std::lock_guard lock(mutex_);
-  return !noGame_.empty() || (repeats_ > 0 && !errorDismissed_) || !notResponding_.empty() || consoleShown_;
+  Expire();
+  return !noGame_.empty() || ErrorPanelShown() || !notResponding_.empty() || consoleShown_ ||
+         (menu_ && menu_->Shown()) || !toasts_.empty();
 }
 
 uint64_t Overlay::Version() const {
   std::lock_guard lock(mutex_);
-  return version_;
+  Expire();
+  return version_ + (menu_ ? menu_->Version() : 0);
 }
 
-// Called with the lock held.
+void Overlay::AddErrorBlock(std::vector<Block>& blocks) const {
+  Block block{Block::kBottom, 0xE0200000, {}};
+  auto add = [&block](const std::string& title, const Error& error) {
+    block.lines.push_back({title, kRed});
+    block.lines.push_back({ScreenText(error.text), kWhite});
+    if (!error.traceback.empty()) block.lines.push_back({"stack traceback:", kGrey});
+    for (const std::string& line : error.traceback) block.lines.push_back({"  " + ScreenText(line), kGrey});
+  };
+  const std::string count = repeats_ > 1 ? "  x" + std::to_string(repeats_) : "";
+  if (first_ && first_->text != latest_.text) {
+    add("first script error", *first_);
+    add("latest script error" + count + "  (" + std::to_string(errors_) + " errors)", latest_);
+  } else {
+    add("script error" + count, latest_);
+  }
+  block.lines.push_back({"esc or click: hide   ctrl+c: copy   f1: log", kBlue});
+  blocks.push_back(std::move(block));
+}
+
+void Overlay::AddMenuBlock(std::vector<Block>& blocks) const {
+  const PauseMenu::Page& page = menu_->Current();
+  Block block{Block::kCenter, 0xF0182028, {}};
+  block.dim = 0xA0000000;
+  block.lines.push_back({page.title, kYellow});
+  block.lines.push_back({"", kWhite});
+  for (size_t i = 0; i < page.entries.size(); ++i) {
+    const bool selected = i == menu_->Selected();
+    block.lines.push_back({(selected ? "> " : "  ") + page.entries[i].Label(), selected ? kWhite : kGrey,
+                           page.entries[i].keys, selected ? 0xFF305080u : 0u, static_cast<int>(i)});
+  }
+  if (!page.notes.empty()) block.lines.push_back({"", kWhite});
+  for (const std::string& note : page.notes) block.lines.push_back({note, kGreen});
+  block.lines.push_back({"", kWhite});
+  block.lines.push_back({"arrows, enter: choose   esc: back", kBlue});
+  blocks.push_back(std::move(block));
+}
+
+void Overlay::AddConsoleBlock(std::vector<Block>& blocks) const {
+  Block block{Block::kFull, 0xE8000000, {}, true};
+  std::vector<const ConsoleLine*> shown;
+  for (const ConsoleLine& line : console_)
+    if (Shows(line)) shown.push_back(&line);
+  const size_t end = shown.size() - std::min<size_t>(consoleScroll_, shown.size());
+  for (size_t i = 0; i < end; ++i) {
+    const ConsoleLine& line = *shown[i];
+    const uint32_t color = line.kind == LineKind::kError    ? kRed
+                           : line.kind == LineKind::kInfo   ? kBlue
+                           : line.kind == LineKind::kScript ? kWhite
+                                                            : kGrey;
+    block.lines.push_back({line.text, color});
+  }
+  const char* filter = filter_ == ConsoleFilter::kAll      ? "all"
+                       : filter_ == ConsoleFilter::kErrors ? "errors"
+                                                           : "script output";
+  block.lines.push_back({std::string("log: ") + filter + "   tab: filter   f1, esc: hide   wheel: scroll", kYellow});
+  blocks.push_back(std::move(block));
+}
+
+// Called with the lock held; in the order they are drawn, the last on top.
 std::vector<Overlay::Block> Overlay::Blocks() const {
   std::vector<Block> blocks;
   if (!noGame_.empty()) {
     Block block{Block::kFull, 0xFF000000, {}};
     for (size_t i = 0; i < noGame_.size(); ++i) block.lines.push_back({noGame_[i], i == 0 ? kYellow : kWhite});
     blocks.push_back(std::move(block));
+  } else if (ErrorPanelShown()) {
+    AddErrorBlock(blocks);
   }
-  if (consoleShown_) {
-    Block block{Block::kFull, 0xE0000000, {}, true};
-    const int shown = static_cast<int>(console_.size()) - consoleScroll_;
-    for (int i = 0; i < shown; ++i) block.lines.push_back({console_[i].text, console_[i].error ? kRed : kGrey});
-    block.lines.push_back({"f1: hide the log   wheel: scroll", kBlue});
-    blocks.push_back(std::move(block));
-  }
-  if (repeats_ > 0 && !errorDismissed_ && noGame_.empty()) {
-    Block block{Block::kBottom, 0xE0200000, {}};
-    std::string title = "script error";
-    if (repeats_ > 1) title += "  x" + std::to_string(repeats_);
-    block.lines.push_back({title, kRed});
-    block.lines.push_back({ScreenText(error_), kWhite});
-    if (!traceback_.empty()) block.lines.push_back({"stack traceback:", kGrey});
-    for (const std::string& line : traceback_) block.lines.push_back({"  " + ScreenText(line), kGrey});
-    block.lines.push_back({"esc or click: hide   ctrl+c: copy   f1: log", kBlue});
-    blocks.push_back(std::move(block));
-  }
+  if (menu_ && menu_->Shown()) AddMenuBlock(blocks);
+  if (consoleShown_) AddConsoleBlock(blocks);
   if (!notResponding_.empty()) {
     blocks.push_back({Block::kTop, 0xF0400000,
                       {{"the game is not responding (" + notResponding_ + ")", kYellow},
                        {"close the window or hold esc to stop it", kWhite}}});
+  }
+  if (!toasts_.empty()) {
+    Block block{Block::kCorner, 0xE0303030, {}};
+    for (const ToastNote& toast : toasts_) block.lines.push_back({toast.text, kWhite});
+    blocks.push_back(std::move(block));
   }
   return blocks;
 }
 
 std::vector<std::string> Overlay::Text() const {
   std::lock_guard lock(mutex_);
+  Expire();
   std::vector<std::string> text;
   for (const Block& block : Blocks())
-    for (const Line& line : block.lines) text.push_back(line.text);
+    for (const Line& line : block.lines) text.push_back(line.right.empty() ? line.text : line.text + "  " + line.right);
   return text;
 }
 
@@ -230,37 +390,70 @@ void Overlay::Render(int32_t width, int32_t height, OverlayPicture& out) const {
   out.height = std::max(height, 0);
   out.rgba.assign(static_cast<size_t>(out.width) * out.height * 4, 0);
   std::lock_guard lock(mutex_);
+  Expire();
+  renderedWidth_ = out.width;
+  renderedHeight_ = out.height;
+  entryRows_.clear();
   Canvas canvas(out);
-  const int32_t textWidth = out.width - 2 * kMargin;
   for (const Block& block : Blocks()) {
-    std::vector<Line> lines;
-    for (const Line& line : block.lines)
-      for (std::string& part : Wrap(line.text, textWidth)) lines.push_back({std::move(part), line.color});
-    const int32_t room = std::max<int32_t>((out.height - 2 * kMargin) / kLineHeight, 1);
-    // A block taller than the picture shows its start, a log its end.
-    size_t first = 0;
-    if (lines.size() > static_cast<size_t>(room)) {
-      if (block.newestLast) {
-        first = lines.size() - room;
-      } else {
-        lines.resize(room);
+    if (block.dim) canvas.Fill(0, 0, out.width, out.height, block.dim);
+    // A corner block is as wide as its longest line; the others span the picture.
+    int32_t boxWidth = out.width;
+    if (block.place == Block::kCorner) {
+      size_t longest = 0;
+      for (const Line& line : block.lines) longest = std::max(longest, UiCharacters(line.text).size());
+      boxWidth = std::min<int32_t>(out.width, static_cast<int32_t>(longest) * kUiGlyphWidth + 2 * kMargin);
+    }
+    const int32_t left = out.width - boxWidth;
+    const size_t columns = Columns(boxWidth - 2 * kMargin);
+    struct Drawn {
+      Codes text;
+      const Line* line;
+      bool first;  // the first row of its line: carries the right text
+    };
+    std::vector<Drawn> rows;
+    for (const Line& line : block.lines) {
+      const size_t right = line.right.empty() ? 0 : UiCharacters(line.right).size() + 2;
+      bool first = true;
+      for (Codes& part : Wrap(line.text, columns - std::min(right, columns - 1))) {
+        rows.push_back({std::move(part), &line, first});
+        first = false;
       }
     }
-    const int32_t count = static_cast<int32_t>(lines.size() - first);
+    const int32_t room = std::max<int32_t>((out.height - 2 * kMargin) / kLineHeight, 1);
+    // A block taller than the picture shows its start, a log its end.
+    size_t firstRow = 0;
+    if (rows.size() > static_cast<size_t>(room)) {
+      if (block.newestLast)
+        firstRow = rows.size() - room;
+      else
+        rows.resize(room);
+    }
+    const int32_t count = static_cast<int32_t>(rows.size() - firstRow);
     const int32_t boxHeight = count * kLineHeight + 2 * kMargin;
     int32_t top = 0;
     if (block.place == Block::kBottom) top = out.height - boxHeight;
+    if (block.place == Block::kCenter) top = std::max(0, (out.height - boxHeight) / 2);
     if (block.place == Block::kFull) {
-      canvas.Fill(0, out.height, block.background);
+      canvas.Fill(0, 0, out.width, out.height, block.background);
       if (block.newestLast) top = out.height - boxHeight;  // the newest line at the bottom
     } else {
-      canvas.Fill(top, top + boxHeight, block.background);
+      canvas.Fill(left, top, left + boxWidth, top + boxHeight, block.background);
     }
     int32_t y = top + kMargin;
-    for (size_t i = first; i < lines.size(); ++i, y += kLineHeight) canvas.Text(kMargin, y, lines[i].text, lines[i].color);
+    for (size_t i = firstRow; i < rows.size(); ++i, y += kLineHeight) {
+      const Line& line = *rows[i].line;
+      if (line.highlight) canvas.Fill(left, y - 1, left + boxWidth, y + kLineHeight - 1, line.highlight);
+      canvas.Text(left + kMargin, y, rows[i].text, line.color);
+      if (rows[i].first && !line.right.empty()) {
+        const Codes right = UiCharacters(line.right);
+        const int32_t x = left + boxWidth - kMargin - static_cast<int32_t>(right.size()) * kUiGlyphWidth;
+        canvas.Text(x, y, right, kBlue);
+      }
+      if (line.entry >= 0)
+        entryRows_.push_back({y - 1, y + kLineHeight - 1, static_cast<size_t>(line.entry)});
+    }
   }
 }
-
-int32_t Overlay::Zoom(int32_t areaWidth) { return std::max<int32_t>(1, (areaWidth + 180) / 360); }
 
 }  // namespace zub

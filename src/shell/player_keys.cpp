@@ -8,8 +8,69 @@
 #include "shell/overlay.h"
 
 namespace zub {
+namespace {
+
+constexpr bool TakesNoHandheldButton() {
+  for (const PlayerKeyBinding& row : kPlayerKeyTable)
+    for (const int32_t code : kHandheldKeyCodes)
+      if (row.code == code && !row.alt) return false;
+  return true;
+}
+static_assert(TakesNoHandheldButton(), "the handheld's buttons stay the game's");
+
+std::string KeysOf(PlayerAction action, const PlayerKeys& keys) {
+  std::string text;
+  for (const PlayerKeyBinding& row : kPlayerKeyTable)
+    if (row.action == action && keys.Handles(row)) text += (text.empty() ? "" : ", ") + std::string(row.keys);
+  return text;
+}
+
+}  // namespace
 
 PlayerKeys::PlayerKeys(Actions& actions) : PlayerKeys(actions, Options()) {}
+
+PlayerKeys::PlayerKeys(Actions& actions, Options options) : actions_(actions), options_(options) { FillMenu(); }
+
+bool PlayerKeys::Handles(const PlayerKeyBinding& row) const {
+  switch (row.action) {
+    case PlayerAction::kReload: return options_.reload;
+    case PlayerAction::kFullScreen: return options_.fullScreen;
+    case PlayerAction::kScreenshot: return options_.screenshot;
+    default: return true;
+  }
+}
+
+void PlayerKeys::FillMenu() {
+  using Out = std::vector<ShellEvent>;
+  PauseMenu::Page& page = menu_.Main();
+  page.entries.push_back({"Resume", KeysOf(PlayerAction::kMenu, *this), [this](Out& out) { CloseMenu(out); }});
+  page.entries.push_back({"Reload", KeysOf(PlayerAction::kReload, *this), [this](Out& out) {
+                            out.push_back(ShellEvent{ShellEvent::kReload});
+                            CloseMenu(out);
+                          }});
+  if (options_.screenshot)
+    page.entries.push_back({"Screenshot", KeysOf(PlayerAction::kScreenshot, *this),
+                            [this](Out&) { actions_.RequestScreenshot(); }});
+  PauseMenu::Entry sound{"Sound", KeysOf(PlayerAction::kMute, *this), [this](Out& out) { Mute(out); }};
+  sound.currentLabel = [this] { return std::string(muted_ ? "Sound: off" : "Sound: on"); };
+  page.entries.push_back(std::move(sound));
+  page.entries.push_back({"Full screen", options_.fullScreen ? KeysOf(PlayerAction::kFullScreen, *this) : "F11",
+                          [this](Out&) { actions_.ToggleFullScreen(); }});
+  page.entries.push_back({"Log", KeysOf(PlayerAction::kLog, *this), [this](Out& out) { ToggleConsole(out); }});
+  page.entries.push_back({"Quit", "", [](Out& out) { out.push_back(ShellEvent{ShellEvent::kClose}); }});
+  page.notes.push_back("the player's keys:");
+  for (const PlayerKeyBinding& row : kPlayerKeyTable) {
+    if (row.reserved || !Handles(row)) continue;
+    std::string keys(row.keys);
+    keys.resize(std::max<size_t>(keys.size() + 1, 11), ' ');
+    page.notes.push_back("  " + keys + std::string(row.does));
+  }
+}
+
+void PlayerKeys::SetOverlay(Overlay* overlay) {
+  overlay_ = overlay;
+  if (overlay_) overlay_->SetMenu(&menu_);
+}
 
 bool PlayerKeys::HandleKey(const Key& key, int32_t gameCode, std::vector<ShellEvent>& out) {
   if (PlayerKey(key, out)) return true;
@@ -18,13 +79,11 @@ bool PlayerKeys::HandleKey(const Key& key, int32_t gameCode, std::vector<ShellEv
   event.kind = key.down ? ShellEvent::kKeyDown : ShellEvent::kKeyUp;
   event.code = gameCode;
   event.repeat = key.repeat;
-  if (options_.releaseHeldKeys) {
-    event.repeat = key.repeat && held_.count(gameCode) != 0;
-    if (key.down)
-      held_.insert(gameCode);
-    else
-      held_.erase(gameCode);
-  }
+  if (options_.releaseHeldKeys) event.repeat = key.repeat && held_.count(gameCode) != 0;
+  if (key.down)
+    held_.insert(gameCode);
+  else
+    held_.erase(gameCode);
   out.push_back(event);
   return true;
 }
@@ -38,35 +97,25 @@ bool PlayerKeys::PlayerKey(const Key& key, std::vector<ShellEvent>& out) {
       return true;
     }
   }
-  if (options_.fullScreen && (key.code == KeyCode("f11") || (key.code == KeyCode("return") && key.alt))) {
-    if (press) actions_.ToggleFullScreen();
+  // While the console or the menu is shown, their own keys come first
+  // (Tab, Backspace and the arrows among them) and every other key is the
+  // player's; the release of a key pressed there stays the player's too.
+  const bool console = overlay_ && overlay_->ConsoleShown();
+  if (console || menu_.Shown()) {
+    if (key.down && !std::count(swallowed_.begin(), swallowed_.end(), key.code)) swallowed_.push_back(key.code);
+    if (console ? ConsoleKey(key, out) : MenuKey(key, out)) return true;
+  }
+  if (const auto row = PlayerKeyFor(key.code, key.alt); row && Handles(*row)) {
+    if (press) Act(row->action, out);
     return true;
   }
-  switch (key.code) {
-    case KeyCode("f12"):
-      if (!options_.screenshot) break;
-      if (press) actions_.RequestScreenshot();
-      return true;
-    case KeyCode("f1"):
-      if (press && overlay_) {
-        overlay_->ToggleConsole();
-        actions_.ShowOverlay();
-      }
-      return true;
-    case KeyCode("f5"):
-      if (!options_.reload) break;
-      if (press) out.push_back(ShellEvent{ShellEvent::kReload});
-      return true;
-    case KeyCode("f8"):
-      if (press) out.push_back(ShellEvent{ShellEvent::kToggleMute});
-      return true;
-    case KeyCode("pause"):
-      if (press) SetActivity(focused_, visible_, !paused_, out);
-      return true;
-    default:
-      break;
-  }
+  if (console || menu_.Shown()) return true;
   if (!press || !overlay_) return false;
+  if (overlay_->NoGameShown() && (key.code == KeyCode("escape") || key.code == KeyCode("q"))) {
+    out.push_back(ShellEvent{ShellEvent::kClose});
+    swallowed_.push_back(key.code);
+    return true;
+  }
   // Over a shown error, Esc and Ctrl+C are the player's, their releases too.
   if (key.code == KeyCode("escape") && overlay_->DismissError()) {
     actions_.ShowOverlay();
@@ -75,14 +124,101 @@ bool PlayerKeys::PlayerKey(const Key& key, std::vector<ShellEvent>& out) {
   }
   if (key.code == KeyCode("c") && key.control && overlay_->ErrorShown()) {
     actions_.CopyText(overlay_->ErrorText());
+    overlay_->Toast("traceback copied");
+    actions_.ShowOverlay();
     swallowed_.push_back(key.code);
     return true;
   }
   return false;
 }
 
-bool PlayerKeys::ClickReachesGame() {
-  if (!overlay_ || !overlay_->DismissError()) return true;
+void PlayerKeys::Act(PlayerAction action, std::vector<ShellEvent>& out) {
+  switch (action) {
+    case PlayerAction::kLog: ToggleConsole(out); return;
+    case PlayerAction::kReload:
+      out.push_back(ShellEvent{ShellEvent::kReload});
+      return;
+    case PlayerAction::kMute: Mute(out); return;
+    case PlayerAction::kFullScreen: actions_.ToggleFullScreen(); return;
+    case PlayerAction::kScreenshot: actions_.RequestScreenshot(); return;
+    case PlayerAction::kMenu:
+      if (menu_.Shown())
+        CloseMenu(out);
+      else
+        OpenMenu(out);
+      return;
+    default: return;  // reserved for features to come
+  }
+}
+
+bool PlayerKeys::MenuKey(const Key& key, std::vector<ShellEvent>& out) {
+  // A held arrow moves on; a held Enter chooses once.
+  if (!key.down || (key.repeat && key.code != KeyCode("up") && key.code != KeyCode("down"))) return false;
+  if (!menu_.Key(key.code, out)) return false;
+  SyncPause(out);
+  actions_.ShowOverlay();
+  return true;
+}
+
+bool PlayerKeys::ConsoleKey(const Key& key, std::vector<ShellEvent>& out) {
+  if (!key.down) return false;
+  switch (key.code) {
+    case KeyCode("escape"): ToggleConsole(out); return true;
+    case KeyCode("tab"): overlay_->CycleConsoleFilter(); break;
+    case KeyCode("up"): overlay_->ScrollConsole(1); break;
+    case KeyCode("down"): overlay_->ScrollConsole(-1); break;
+    case KeyCode("pageup"): overlay_->ScrollConsole(20); break;
+    case KeyCode("pagedown"): overlay_->ScrollConsole(-20); break;
+    default: return false;
+  }
+  actions_.ShowOverlay();
+  return true;
+}
+
+void PlayerKeys::ToggleConsole(std::vector<ShellEvent>& out) {
+  if (!overlay_) return;
+  overlay_->ToggleConsole();
+  SyncPause(out);
+  actions_.ShowOverlay();
+}
+
+void PlayerKeys::Mute(std::vector<ShellEvent>& out) {
+  muted_ = !muted_;
+  out.push_back(ShellEvent{ShellEvent::kToggleMute});
+  if (overlay_) overlay_->Toast(muted_ ? "sound off" : "sound on");
+  menu_.Changed();
+  actions_.ShowOverlay();
+}
+
+void PlayerKeys::OpenMenu(std::vector<ShellEvent>& out) {
+  menu_.Open();
+  SyncPause(out);
+  actions_.ShowOverlay();
+}
+
+void PlayerKeys::CloseMenu(std::vector<ShellEvent>& out) {
+  menu_.Close();
+  SyncPause(out);
+  actions_.ShowOverlay();
+}
+
+void PlayerKeys::SyncPause(std::vector<ShellEvent>& out) {
+  const bool paused = menu_.Shown() || (overlay_ && overlay_->ConsoleShown());
+  SetActivity(focused_, visible_, paused, out);
+}
+
+bool PlayerKeys::ClickReachesGame(double x, double y, std::vector<ShellEvent>& out) {
+  if (!overlay_) return true;
+  if (overlay_->ConsoleShown()) return false;
+  if (menu_.Shown()) {
+    if (const auto entry = overlay_->MenuEntryAt(x, y)) {
+      menu_.Choose(*entry, out);
+      SyncPause(out);
+      actions_.ShowOverlay();
+    }
+    return false;
+  }
+  if (!overlay_->DismissError()) return true;
   actions_.ShowOverlay();
   return false;
 }
@@ -97,20 +233,27 @@ void PlayerKeys::SetActivity(bool focused, bool visible, bool paused, std::vecto
   visible_ = visible;
   paused_ = paused;
   if (Active() == wasActive) return;
-  if (!Active()) {
+  // A window that loses the focus has its keyboard let go of the keys held
+  // (a page's does not: they are let go here). The pause does the same; the
+  // keys' own releases come later and stay the player's.
+  if (!Active() && (options_.releaseHeldKeys || paused_)) {
     for (const int32_t code : held_) {
       ShellEvent up{ShellEvent::kKeyUp};
       up.code = code;
       out.push_back(up);
+      if (!options_.releaseHeldKeys) swallowed_.push_back(code);
     }
     held_.clear();
   }
+  if (!Active() && !paused_) held_.clear();
   out.push_back(ShellEvent{Active() ? ShellEvent::kActivate : ShellEvent::kDeactivate});
 }
 
 void PlayerKeys::Reset() {
   swallowed_.clear();
   held_.clear();
+  menu_.Close();
+  if (overlay_ && overlay_->ConsoleShown()) overlay_->ToggleConsole();
   paused_ = false;
 }
 

@@ -1,23 +1,32 @@
 #pragma once
-// The player's own keys and clicks, the same in every shell with a screen:
-// F1 shows the log, F5 asks for a reload, F8 mutes, F11 (and Alt+Enter)
-// toggles full screen, F12 saves a screenshot and Pause pauses the game as a
-// focus loss does; over a shown script error, Esc or a click hides it and
-// Ctrl+C copies it. None of them reaches the game, nor does the release of a
-// key whose press was the player's. The game is active while its window has
-// the focus, is visible and is not paused.
+// The player's own keys and clicks, the same in every shell with a screen.
+// The keys are those of the one table (player_key_table.h): F1 shows the
+// log, F5 asks for a reload, F8 mutes, F11 (and Alt+Enter) toggles full
+// screen, F12 saves a screenshot, Pause or F10 pauses the game with the
+// pause menu over it. None of them reaches the game, nor does the release
+// of a key whose press was the player's. Over a shown script error, Esc or
+// a click hides it and Ctrl+C copies it; on the no-game screen Esc or q
+// closes the window.
+//
+// The pause menu and the log console pause the game: for the game that is
+// the focus loss it gets when the window loses the focus, and closing them
+// the focus gain. While either is shown every key and click is the
+// player's. The game is active while its window has the focus, is visible
+// and nothing pauses it.
 //
 // Keys come as the platform's virtual-key codes (input/key_codes.h). What
 // only the shell can do (full screen, the clipboard, showing the overlay) it
 // is asked for through Actions; the events for the frame loop (the game's
-// keys, reload, mute, activation) go to the caller's list in the order they
-// happen.
+// keys, reload, mute, close, activation) go to the caller's list in the
+// order they happen.
 #include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "input/shell_event.h"
+#include "shell/pause_menu.h"
+#include "shell/player_key_table.h"
 
 namespace zub {
 
@@ -30,7 +39,8 @@ class PlayerKeys {
    public:
     virtual ~Actions() = default;
     virtual void ToggleFullScreen() {}
-    // Saves the next shown frame.
+    // Saves the shown frame: the next one while the game runs, the last one
+    // while it is paused.
     virtual void RequestScreenshot() {}
     virtual void CopyText(const std::string& text) = 0;
     // The overlay changed: show it again, also where no frame is due.
@@ -39,8 +49,9 @@ class PlayerKeys {
 
   struct Options {
     // The player's keys a shell leaves to others: a page leaves F5 (reload
-    // the page), F11 (full screen) and F12 (the developer tools) to the
-    // browser.
+    // the page), F11 (full screen, which the page does itself) and F12 (the
+    // developer tools) to the browser. Without `screenshot` the menu has no
+    // screenshot entry either.
     bool reload = true;
     bool fullScreen = true;
     bool screenshot = true;
@@ -59,33 +70,53 @@ class PlayerKeys {
   };
 
   explicit PlayerKeys(Actions& actions);
-  PlayerKeys(Actions& actions, Options options) : actions_(actions), options_(options) {}
+  PlayerKeys(Actions& actions, Options options);
 
-  void SetOverlay(Overlay* overlay) { overlay_ = overlay; }
+  void SetOverlay(Overlay* overlay);
 
   // Handles a key: the player's, or else the game's as `gameCode` (0: the
   // game does not get this key). True when either took it.
   bool HandleKey(const Key& key, int32_t gameCode, std::vector<ShellEvent>& out);
 
-  // A press of the stylus (the left button, the first finger): false when it
-  // hid a shown error instead and so stays the player's.
-  bool ClickReachesGame();
+  // A press of the stylus (the left button, the first finger) at a point of
+  // the shown picture, as fractions of its width and height: false when the
+  // player took it (it chose a menu entry, or hid a shown error).
+  bool ClickReachesGame(double x, double y, std::vector<ShellEvent>& out);
 
   void SetFocused(bool focused, std::vector<ShellEvent>& out);
   void SetVisible(bool visible, std::vector<ShellEvent>& out);
   bool Active() const { return focused_ && visible_ && !paused_; }
 
-  // Forgets the keys held and swallowed and the pause, as when the window
-  // closes.
+  // The menu, for features that add entries and pages to it.
+  PauseMenu& Menu() { return menu_; }
+  void OpenMenu(std::vector<ShellEvent>& out);
+  void CloseMenu(std::vector<ShellEvent>& out);
+
+  // The keys a shell handles, as the menu and the help list them.
+  bool Handles(const PlayerKeyBinding& row) const;
+
+  // Forgets the keys held and swallowed, the menu and the pause, as when the
+  // window closes.
   void Reset();
 
  private:
   bool PlayerKey(const Key& key, std::vector<ShellEvent>& out);
+  void Act(PlayerAction action, std::vector<ShellEvent>& out);
+  // The keys of the shown console or menu; false for the others.
+  bool ConsoleKey(const Key& key, std::vector<ShellEvent>& out);
+  bool MenuKey(const Key& key, std::vector<ShellEvent>& out);
+  void ToggleConsole(std::vector<ShellEvent>& out);
+  void Mute(std::vector<ShellEvent>& out);
+  void FillMenu();
+  // The pause follows what is shown: the menu or the console pause the game.
+  void SyncPause(std::vector<ShellEvent>& out);
   void SetActivity(bool focused, bool visible, bool paused, std::vector<ShellEvent>& out);
 
   Actions& actions_;
   Options options_;
   Overlay* overlay_ = nullptr;
+  PauseMenu menu_;
+  bool muted_ = false;
   bool focused_ = true, visible_ = true, paused_ = false;
   std::vector<int32_t> swallowed_;  // keys whose release stays the player's
   std::set<int32_t> held_;          // game keys down, with releaseHeldKeys

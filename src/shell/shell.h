@@ -47,6 +47,9 @@ class Shell {
   // window alive (redraws it, keeps the game's events for later) and tells
   // whether the person asked to stop the script.
   virtual bool StopRequestedWhileBusy() { return false; }
+  // Waits while the game is inactive: `ms` on the clock, or less where an
+  // event of the window comes first.
+  virtual void WaitWhileInactive(uint32_t ms) { GetClock().SleepMs(ms); }
 };
 
 }  // namespace zub

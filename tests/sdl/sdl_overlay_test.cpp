@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "base/log.h"
 #include "graphics/png_writer.h"
 #include "backends/sdl/sdl_shell.h"
 #include "shell/overlay.h"
@@ -79,11 +80,13 @@ class SdlOverlayTest : public ::testing::Test {
 
 TEST_F(SdlOverlayTest, ThePlayersKeysNeverReachTheGame) {
   Press(SDLK_F1);
-  EXPECT_TRUE(Drain().empty());
+  EXPECT_EQ(Kinds(Drain()), std::to_string(ShellEvent::kDeactivate) + ":0 ") << "the log pauses the game";
   EXPECT_TRUE(overlay.ConsoleShown()) << "F1 shows the log";
   Press(SDLK_F1);
-  EXPECT_TRUE(Drain().empty());
+  EXPECT_EQ(Kinds(Drain()), std::to_string(ShellEvent::kActivate) + ":0 ");
   EXPECT_FALSE(overlay.ConsoleShown());
+  for (const SDL_Keycode reserved : {SDLK_F2, SDLK_F3, SDLK_F9, SDLK_TAB}) Press(reserved);
+  EXPECT_TRUE(Drain().empty()) << "keys kept for the player reach no game";
   Press(SDLK_F5);
   Press(SDLK_F8);
   EXPECT_EQ(Kinds(Drain()), std::to_string(ShellEvent::kReload) + ":0 " + std::to_string(ShellEvent::kToggleMute) + ":0 ");
@@ -145,6 +148,35 @@ TEST_F(SdlOverlayTest, TheOverlayIsInTheWindowButNotInScreenshots) {
   std::ifstream a(shot, std::ios::binary), b(dir + "/frame.png", std::ios::binary);
   EXPECT_TRUE(std::equal(std::istreambuf_iterator<char>(a), {}, std::istreambuf_iterator<char>(b)))
       << "the screenshot is the frame alone";
+}
+
+TEST_F(SdlOverlayTest, ThePauseMenuIsInTheWindowAndItsScreenshotIsThePausedFrameAlone) {
+  auto frame = Surface::Create(240, 320);
+  frame->Fill(0x001F);  // blue
+  std::vector<std::string> notices;
+  SetNoticeSink([&notices](const std::string& text, bool) { notices.push_back(text); });
+  shell->Present(*frame);
+  Press(SDLK_PAUSE);
+  EXPECT_EQ(Kinds(Drain()), std::to_string(ShellEvent::kDeactivate) + ":0 ");
+  int width = 0, height = 0;
+  std::vector<uint32_t> window = WindowPixels(width, height);
+  ASSERT_FALSE(window.empty());
+  EXPECT_NE(window[static_cast<size_t>(10) * width + 10], 0xFF0000FFu) << "the picture is dimmed";
+  // Down twice to Screenshot, Enter: no frame runs while paused, the shown one is saved.
+  Press(SDLK_DOWN);
+  Press(SDLK_DOWN);
+  Press(SDLK_RETURN);
+  EXPECT_TRUE(Drain().empty()) << "the game gets none of the menu's keys";
+  const std::string shot = dir + "/screenshot-0001.png";
+  ASSERT_TRUE(std::filesystem::exists(shot));
+  ASSERT_TRUE(WritePng(dir + "/frame.png", *frame));
+  std::ifstream a(shot, std::ios::binary), b(dir + "/frame.png", std::ios::binary);
+  EXPECT_TRUE(std::equal(std::istreambuf_iterator<char>(a), {}, std::istreambuf_iterator<char>(b)))
+      << "the screenshot is the frame alone";
+  SetNoticeSink({});
+  EXPECT_EQ(notices, std::vector<std::string>{"screenshot saved: " + shot});
+  Press(SDLK_ESCAPE);
+  EXPECT_EQ(Kinds(Drain()), std::to_string(ShellEvent::kActivate) + ":0 ");
 }
 
 TEST_F(SdlOverlayTest, WhileAScriptIsStuckCloseOrAHeldEscStopsItAndOtherEventsWait) {

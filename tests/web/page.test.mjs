@@ -370,13 +370,14 @@ test('the no-game screen and the error overlay show over the picture; a click hi
   while (!lines.some((l) => l.startsWith('pen ')) && Date.now() < deadline) await sleep(50);
   assert.deepEqual(lines.filter((l) => l.startsWith('pen ')), ['pen 60 80']);
   // Keys as the platform's virtual-key codes; the player's (F1 shows the
-  // log, F8 mutes) and the browser's (F12) do not reach the game.
+  // log, F2 is kept for later, F8 mutes) and the browser's (F12) do not
+  // reach the game.
   for (const key of ['KeyA', 'F2', 'Semicolon', 'ArrowUp', 'F1', 'F1', 'F8', 'F8', 'F12', 'ShiftLeft']) {
     await page.keyboard.press(key);
     await sleep(50);
   }
   await sleep(300);
-  assert.deepEqual(lines.filter((l) => l.startsWith('key ')), ['key 65', 'key 113', 'key 186', 'key 38', 'key 16']);
+  assert.deepEqual(lines.filter((l) => l.startsWith('key ')), ['key 65', 'key 186', 'key 38', 'key 16']);
   assert.ok(lines.includes('[host 0] ERR||boom'), 'the error is in the console too');
   assert.deepEqual(problems, []);
 
@@ -389,4 +390,49 @@ test('the no-game screen and the error overlay show over the picture; a click hi
   await empty.waitForFunction(() => !document.getElementById('overlay').hidden, {timeout: 30000});
   await empty.screenshot({path: join(artifacts, 'no-game.png')});
   assert.ok((await overlayCover(empty)) > 0.9, 'the no-game screen covers the picture');
+});
+
+test('the pause menu pauses the page as a focus loss; its text has the desktop size at any pixel ratio', async (t) => {
+  const game = await scriptPage(t, `
+    function onbuttondown(k) addconsole('key ' .. k) end
+    function onlostfocus() addconsole('lost focus') end
+    function ongotfocus() addconsole('got focus') end
+    function onmainloop() fillrect(0, 0, 240, 320, 0, 90, 40) end
+  `);
+  const browser = await launch(t);
+  const overlayWidths = [];
+  for (const ratio of [1, 2]) {
+    const {page, problems, lines} = await openPage(browser);
+    // 480 x 640 CSS pixels of picture at both ratios (the page's zoom is an
+    // integer of the screen's pixels).
+    await page.setViewport({width: 560, height: 760, deviceScaleFactor: ratio});
+    await page.goto(game.url.replace('127.0.0.1', ratio === 1 ? '127.0.0.1' : 'localhost'));
+    await waitReady(page);
+    await page.keyboard.press('Enter');
+    await sleep(500);
+    await page.keyboard.press('Pause');
+    await page.waitForFunction(() => !document.getElementById('overlay').hidden, {timeout: 10000});
+    await sleep(200);
+    await page.screenshot({path: join(artifacts, `pause-menu-${ratio}x.png`)});
+    const box = await (await page.$('#screen')).boundingBox();
+    assert.deepEqual([box.width, box.height], [480, 640]);
+    overlayWidths.push(await page.evaluate(() => document.getElementById('overlay').width));
+    // The menu takes the keys: A does not reach the game; Esc resumes it.
+    await page.keyboard.press('KeyA');
+    await page.keyboard.press('Escape');
+    await sleep(300);
+    await page.keyboard.press('KeyB');
+    await sleep(300);
+    const said = lines.filter((l) => /^(key|lost|got)/.test(l));
+    assert.deepEqual(said, ['lost focus', 'got focus', 'key 66']);
+    // F8 says so in a toast, in the corner.
+    await page.keyboard.press('F8');
+    await page.waitForFunction(() => !document.getElementById('overlay').hidden, {timeout: 5000});
+    const cover = await overlayCover(page);
+    assert.ok(cover > 0 && cover < 0.1, `the toast covers ${cover} of the picture`);
+    await page.waitForFunction(() => document.getElementById('overlay').hidden, {timeout: 5000});
+    assert.deepEqual(problems, []);
+    await page.close();
+  }
+  assert.deepEqual(overlayWidths, [480, 480], 'one overlay pixel is one CSS pixel at both ratios');
 });

@@ -143,7 +143,7 @@ TEST_F(WindowTest, AScriptErrorShowsOverThePicture) {
   TempDir dir;
   dir.WriteArchive({Member("main.zub", "function onmainloop()\n  clear(0, 0, 255)\n  error('boom')\nend")});
   Background player(Player(dir.Path()));
-  const Screen screen = ScreenOnceSaid(player, "ERR||", [](const Screen& s) {
+  const Screen screen = ScreenOnceSaid(player, "main.zub:3: boom", [](const Screen& s) {
     return s.Count(0x0000FF) > 100000 && s.Count(kOverlayRed) > 50;
   });
   ASSERT_GT(screen.width, 0);

@@ -7,7 +7,9 @@
 namespace zub {
 
 // Saves the surface as DIR/screenshot-NNNN.png with the lowest free number;
-// returns the path, or nothing when it could not be written.
-std::optional<std::string> SaveNumberedScreenshot(const Surface& surface, const std::string& directory);
+// returns the path, or nothing when it could not be written (and why, in
+// `cause`).
+std::optional<std::string> SaveNumberedScreenshot(const Surface& surface, const std::string& directory,
+                                                  std::string* cause);
 
 }  // namespace zub

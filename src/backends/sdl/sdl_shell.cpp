@@ -197,6 +197,7 @@ bool SdlShell::CreateWindow(const std::string& title, int32_t width, int32_t hei
 void SdlShell::DestroyWindow() {
   if (window_) preferences_ = GetWindowPreferences();
   window_.reset();
+  lastFrame_ = nullptr;
 }
 
 WindowPreferences SdlShell::GetWindowPreferences() const {
@@ -239,6 +240,15 @@ bool SdlShell::PollEvent(ShellEvent& event) {
   event = pending_.front();
   pending_.pop_front();
   return true;
+}
+
+void SdlShell::WaitWhileInactive(uint32_t ms) {
+  SDL_Event e;
+  if (!window_) {
+    clock_.SleepMs(ms);
+  } else if (SDL_WaitEventTimeout(&e, static_cast<int>(ms))) {
+    Translate(&e);
+  }
 }
 
 void SdlShell::Translate(const void* sdlEvent) {
@@ -329,9 +339,22 @@ void SdlShell::Pointer(const void* sdlEvent) {
     y = e.motion.y;
   } else {
     if (e.button.button != SDL_BUTTON_LEFT) return;
-    if (e.type == SDL_MOUSEBUTTONDOWN && !playerKeys_.ClickReachesGame()) {
-      swallowClick_ = true;
-      return;
+    if (e.type == SDL_MOUSEBUTTONDOWN) {
+      int outputWidth = 0, outputHeight = 0, windowWidth = 0, windowHeight = 0;
+      SDL_GetRendererOutputSize(window_->renderer, &outputWidth, &outputHeight);
+      SDL_GetWindowSize(window_->window, &windowWidth, &windowHeight);
+      const Placement at = Place(window_->width, window_->height, outputWidth, outputHeight);
+      // Mouse positions are in the window's points, the placement in its pixels.
+      const double scale = windowWidth > 0 ? static_cast<double>(outputWidth) / windowWidth : 1;
+      const double fx = at.width > 0 ? (e.button.x * scale - at.x) / at.width : -1;
+      const double fy = at.height > 0 ? (e.button.y * scale - at.y) / at.height : -1;
+      std::vector<ShellEvent> out;
+      const bool reaches = playerKeys_.ClickReachesGame(fx, fy, out);
+      Emit(out);
+      if (!reaches) {
+        swallowClick_ = true;
+        return;
+      }
     }
     if (e.type == SDL_MOUSEBUTTONUP && swallowClick_) {
       swallowClick_ = false;
@@ -394,23 +417,40 @@ void SdlShell::Controller(const void* sdlEvent) {
   }
 }
 
+void SdlShell::RequestScreenshot() {
+  // A paused game shows no new frame: the shown one is saved at once.
+  if (!playerKeys_.Active() && lastFrame_)
+    SaveScreenshot(*lastFrame_);
+  else
+    screenshotRequested_ = true;
+}
+
+void SdlShell::SaveScreenshot(const Surface& frame) {
+  // Where the game's new files go (the game directory, or its saves
+  // folder), unless a directory was given; without a game, nowhere.
+  int error = 0;
+  const std::optional<std::string> directory =
+      screenshotDirectory.empty() ? CurrentGameFiles().DirectoryForNewFiles(&error) : screenshotDirectory;
+  std::string cause;
+  if (!directory) {
+    if (CurrentGameFiles().WritesEnabled())
+      Notice("cannot save the screenshot in %s: %s", CurrentGameFiles().Directory().c_str(),
+             error ? FileErrorText(error).c_str() : "no folder can be written");
+    else
+      Notice("no screenshot: there is no game");
+  } else if (const auto path = SaveNumberedScreenshot(frame, *directory, &cause)) {
+    Notice("screenshot saved: %s", path->c_str());
+  } else {
+    Notice("cannot save the screenshot in %s: %s", directory->c_str(), cause.c_str());
+  }
+}
+
 void SdlShell::Present(const Surface& backBuffer) {
   if (!window_) return;
+  lastFrame_ = &backBuffer;
   if (screenshotRequested_) {
     screenshotRequested_ = false;
-    // Where the game's new files go (the game directory, or its saves
-    // folder), unless a directory was given; without a game, nowhere.
-    int error = 0;
-    const std::optional<std::string> directory =
-        screenshotDirectory.empty() ? CurrentGameFiles().DirectoryForNewFiles(&error) : screenshotDirectory;
-    if (!directory) {
-      if (CurrentGameFiles().WritesEnabled())
-        LoggedNotice("CANNOT SAVE SCREENSHOT IN %s", CurrentGameFiles().Directory().c_str());
-    } else if (const auto path = SaveNumberedScreenshot(backBuffer, *directory)) {
-      LoggedNotice("SCREENSHOT SAVED TO %s", path->c_str());
-    } else {
-      LoggedNotice("CANNOT SAVE SCREENSHOT IN %s", directory->c_str());
-    }
+    SaveScreenshot(backBuffer);
   }
   SDL_UpdateTexture(window_->texture, nullptr, backBuffer.Pixels(), backBuffer.PitchBytes());
   window_->framePresented = true;
@@ -427,25 +467,34 @@ void SdlShell::Redraw() {
   SDL_RenderClear(window_->renderer);
   if (window_->framePresented) SDL_RenderCopy(window_->renderer, window_->texture, nullptr, &picture);
   if (overlay_) {
-    overlayShown_ = overlay_->Version();
+    const uint64_t version = overlay_->Version();
     if (overlay_->Visible() && at.width > 0) {
-      // The overlay's own pixels are larger on a large picture, so its text
-      // stays readable.
-      const int32_t zoom = Overlay::Zoom(at.width);
-      const int32_t w = std::max(1, at.width / zoom), h = std::max(1, at.height / zoom);
+      // Sized in the window's points, as every shell sizes it.
+      int windowWidth = 0, windowHeight = 0;
+      SDL_GetWindowSize(window_->window, &windowWidth, &windowHeight);
+      const double points = outputWidth > 0 ? static_cast<double>(windowWidth) / outputWidth : 1;
+      const OverlaySize size = OverlaySizeFor(at.width * points, at.height * points);
+      const int32_t w = size.width, h = size.height;
+      bool stale = version != overlayShown_;
       if (!window_->overlay || window_->overlayWidth != w || window_->overlayHeight != h) {
         if (window_->overlay) SDL_DestroyTexture(window_->overlay);
         window_->overlay = SDL_CreateTexture(window_->renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, w, h);
         if (window_->overlay) SDL_SetTextureBlendMode(window_->overlay, SDL_BLENDMODE_BLEND);
         window_->overlayWidth = w;
         window_->overlayHeight = h;
+        stale = true;
       }
       if (window_->overlay) {
-        overlay_->Render(w, h, window_->overlayPicture);
-        SDL_UpdateTexture(window_->overlay, nullptr, window_->overlayPicture.rgba.data(), w * 4);
+        // Drawn again only when it changed: the picture beneath it changes
+        // every frame, the overlay seldom.
+        if (stale) {
+          overlay_->Render(w, h, window_->overlayPicture);
+          SDL_UpdateTexture(window_->overlay, nullptr, window_->overlayPicture.rgba.data(), w * 4);
+        }
         SDL_RenderCopy(window_->renderer, window_->overlay, nullptr, &picture);
       }
     }
+    overlayShown_ = version;
   }
   SDL_RenderPresent(window_->renderer);
 }

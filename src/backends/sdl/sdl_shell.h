@@ -3,11 +3,9 @@
 // letterboxed at an integer zoom (scaled down to fit a window smaller than
 // the picture), with the player's overlay over it; keys reported as the
 // platform's virtual-key codes, the mouse as the stylus and game controllers
-// as the device's buttons. The player's own keys never reach the game: F1
-// shows the log, F5 asks for a reload, F8 mutes, F11 and Alt+Enter toggle
-// full screen, F12 saves a screenshot into the game directory and Pause
-// pauses the game as a focus loss does. Over a script error, Esc or a click
-// hides it and Ctrl+C copies it. SIGINT and SIGTERM close the window.
+// as the device's buttons. The player's own keys (shell/player_key_table.h)
+// never reach the game; F12 saves a screenshot into the game directory (or
+// its saves folder). SIGINT and SIGTERM close the window.
 #include <deque>
 #include <functional>
 #include <memory>
@@ -38,6 +36,7 @@ class SdlShell : public Shell, private PlayerKeys::Actions {
     playerKeys_.SetOverlay(overlay);
   }
   bool StopRequestedWhileBusy() override;
+  void WaitWhileInactive(uint32_t ms) override;
 
   // The person's keys and pad buttons for the handheld's (the defaults
   // until set); what is held stays held until released.
@@ -76,7 +75,8 @@ class SdlShell : public Shell, private PlayerKeys::Actions {
   void Controller(const void* sdlEvent);
   void Emit(const std::vector<ShellEvent>& events) { pending_.insert(pending_.end(), events.begin(), events.end()); }
   void ToggleFullScreen() override;
-  void RequestScreenshot() override { screenshotRequested_ = true; }
+  void RequestScreenshot() override;
+  void SaveScreenshot(const Surface& frame);
   void CopyText(const std::string& text) override;
   void ShowOverlay() override { Redraw(); }
   // Shows the last frame and the overlay again.
@@ -90,6 +90,7 @@ class SdlShell : public Shell, private PlayerKeys::Actions {
   Controls controls_ = Controls::Defaults();
   std::deque<ShellEvent> pending_;
   bool screenshotRequested_ = false;
+  const Surface* lastFrame_ = nullptr;  // the back buffer last shown
   Overlay* overlay_ = nullptr;
   uint64_t overlayShown_ = ~0ull;  // the overlay version in the window
   PlayerKeys playerKeys_{*this};

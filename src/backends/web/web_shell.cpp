@@ -55,6 +55,10 @@ EM_JS(void, zub_canvas_resized, (), {
   if (Module.zubCanvasResized) Module.zubCanvasResized();
 });
 
+EM_JS(void, zub_toggle_fullscreen, (), {
+  if (Module.zubToggleFullscreen) Module.zubToggleFullscreen();
+});
+
 EM_JS(void, zub_copy_text, (const char* text), {
   if (navigator.clipboard) navigator.clipboard.writeText(UTF8ToString(text)).catch(() => {});
 });
@@ -72,13 +76,13 @@ constexpr int32_t kFirefoxSemicolon = 59, kFirefoxEquals = 61, kFirefoxMinus = 1
 }
 
 int32_t VirtualKeyFromDom(int32_t code) {
-  // The player's keys and the browser's (F1, F5, F8, F11, F12, Pause) are
-  // not the game's.
-  if (code == KeyCode("f1") || code == KeyCode("f5") || code == KeyCode("f8")) return 0;
-  // Letters, digits, F2-F10, the keypad's digits and operators, and the
-  // named keys have the platform's codes as DOM key codes already.
+  // The player's keys and the browser's (F1 to F12, Pause, ...) are not the
+  // game's.
+  if (IsPlayerKey(code)) return 0;
+  // Letters, digits, the keypad's digits and operators, and the named keys
+  // have the platform's codes as DOM key codes already.
   if ((code >= KeyCode("a") && code <= KeyCode("z")) || (code >= KeyCode("digit0") && code <= KeyCode("digit9")) ||
-      (code >= KeyCode("f1") && code <= KeyCode("f10")) || (code >= KeyCode("numpad0") && code <= KeyCode("add")) ||
+      (code >= KeyCode("numpad0") && code <= KeyCode("add")) ||
       (code >= KeyCode("subtract") && code <= KeyCode("divide")) || (code >= KeyCode("pageup") && code <= KeyCode("down")) ||
       (code >= KeyCode("semicolon") && code <= KeyCode("backquote")) || (code >= KeyCode("leftbracket") && code <= KeyCode("quote")))
     return code;
@@ -108,7 +112,7 @@ struct WebShellEvents {
     auto* shell = static_cast<WebShell*>(data);
     if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) {
       if (e->button != 0) return EM_FALSE;
-      if (shell->playerKeys_.ClickReachesGame()) shell->Pen(ShellEvent::kPenDown, e->clientX, e->clientY);
+      if (shell->ClickReachesGame(e->clientX, e->clientY)) shell->Pen(ShellEvent::kPenDown, e->clientX, e->clientY);
       return EM_TRUE;
     }
     if (!shell->penDown_ || shell->touch_ >= 0) return EM_FALSE;
@@ -124,7 +128,7 @@ struct WebShellEvents {
       const EmscriptenTouchPoint& t = e->touches[i];
       if (!t.isChanged) continue;
       if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
-        if (shell->touch_ >= 0 || shell->penDown_ || !shell->playerKeys_.ClickReachesGame()) continue;
+        if (shell->touch_ >= 0 || shell->penDown_ || !shell->ClickReachesGame(t.clientX, t.clientY)) continue;
         shell->touch_ = t.identifier;
         shell->Pen(ShellEvent::kPenDown, t.clientX, t.clientY);
       } else if (t.identifier == shell->touch_) {
@@ -209,6 +213,8 @@ void WebShell::DestroyWindow() {
 }
 
 bool WebShell::PollEvent(ShellEvent& event) {
+  // While no frames run the overlay still changes (a toast runs out).
+  if (pending_.empty() && !playerKeys_.Active()) ShowOverlay();
   if (pending_.empty()) return false;
   event = pending_.front();
   pending_.pop_front();
@@ -228,6 +234,18 @@ bool WebShell::Key(bool down, int32_t domKeyCode, bool repeat, bool control) {
 }
 
 void WebShell::CopyText(const std::string& text) { zub_copy_text(text.c_str()); }
+
+void WebShell::ToggleFullScreen() { zub_toggle_fullscreen(); }
+
+bool WebShell::ClickReachesGame(double clientX, double clientY) {
+  double box[5];
+  zub_canvas_box(box);
+  const double x = box[2] > 0 ? (clientX - box[0]) / box[2] : -1, y = box[3] > 0 ? (clientY - box[1]) / box[3] : -1;
+  std::vector<ShellEvent> out;
+  const bool reaches = playerKeys_.ClickReachesGame(x, y, out);
+  Emit(out);
+  return reaches;
+}
 
 void WebShell::Pen(ShellEvent::Kind kind, double clientX, double clientY) {
   double box[5];
@@ -267,12 +285,10 @@ void WebShell::ShowOverlay() {
   }
   double box[5];
   zub_canvas_box(box);
-  // As on the desktop: the overlay's own pixels grow with the picture, so
-  // its text stays readable.
-  const int32_t width = static_cast<int32_t>(box[2] * box[4]), height = static_cast<int32_t>(box[3] * box[4]);
-  if (width <= 0 || height <= 0) return;
-  const int32_t zoom = Overlay::Zoom(width);
-  const int32_t w = std::max(1, width / zoom), h = std::max(1, height / zoom);
+  // Sized in CSS pixels, as the desktop sizes it in its window's points.
+  const OverlaySize size = OverlaySizeFor(box[2], box[3]);
+  const int32_t w = size.width, h = size.height;
+  if (w <= 0 || h <= 0) return;
   if (overlayOnPage_ && overlay_->Version() == overlayShown_ && w == overlayPicture_.width &&
       h == overlayPicture_.height)
     return;

@@ -5,9 +5,9 @@
 // platform's virtual-key codes, the mouse and touch are the stylus, and the
 // page's focus and visibility make the game active. The frame loop is driven
 // by the browser's animation frames (Game::Tick), so the clock is read but
-// never slept on. The player's own keys, as on the desktop: F1 shows the
-// log, F8 mutes, Pause pauses, Esc or a click hides an error and Ctrl+C
-// copies it; F11 (full screen) is the page's, F5 and F12 stay the browser's.
+// never slept on. The player's own keys are the desktop's
+// (shell/player_key_table.h), but F11 (full screen) is the page's and F5 and
+// F12 stay the browser's.
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -46,6 +46,9 @@ class WebShell : public Shell, private PlayerKeys::Actions {
   // A stylus event at a point of the page.
   void Pen(ShellEvent::Kind kind, double clientX, double clientY);
   void CopyText(const std::string& text) override;
+  void ToggleFullScreen() override;
+  // A press at a point of the page: false when the player took it.
+  bool ClickReachesGame(double clientX, double clientY);
   void ShowOverlay() override;
   void Emit(const ShellEvent& event) { pending_.push_back(event); }
   void Emit(const std::vector<ShellEvent>& events) { pending_.insert(pending_.end(), events.begin(), events.end()); }
