@@ -312,6 +312,88 @@ TEST_F(PauseMenuTest, FeaturesAddEntriesAndPagesOfTheirOwn) {
   EXPECT_FALSE(keys.Menu().Shown());
 }
 
+// A page of a feature (the library, the controls screen) with its own keys,
+// its own Esc, pad buttons as they are, a picture and more entries than fit.
+TEST_F(PauseMenuTest, APageHasKeysEscAndPadButtonsOfItsOwnAndScrollsItsEntries) {
+  std::string did;
+  PauseMenu::Page page{"games", {}, {"delete: remove"}};
+  for (int i = 0; i < 20; ++i) page.entries.push_back({"game " + std::to_string(i), "", nullptr});
+  auto thumbnail = std::make_shared<OverlayPicture>();
+  thumbnail->width = 2;
+  thumbnail->height = 2;
+  thumbnail->rgba.assign(16, 0);
+  for (int i = 0; i < 4; ++i) thumbnail->rgba[i * 4 + 1] = thumbnail->rgba[i * 4 + 3] = 255;  // green
+  page.entries[15].picture = thumbnail;
+  page.key = [&](int32_t code, std::vector<ShellEvent>&) {
+    if (code != KeyCode("delete")) return false;
+    did += "delete ";
+    return true;
+  };
+  page.pad = [&](PadButton button, std::vector<ShellEvent>&) {
+    did += std::string(NameOf(button).name) + " ";
+    return button == PadButton::kY;
+  };
+  page.escape = [&](std::vector<ShellEvent>& events) { events.push_back(ShellEvent{ShellEvent::kClose}); };
+  keys.Menu().Push(page);
+  keys.OpenMenu(out);
+  Take();
+
+  EXPECT_TRUE(Press(KeyCode("delete")));
+  EXPECT_TRUE(keys.PadButtonDown(PadButton::kY, out));
+  EXPECT_FALSE(keys.PadButtonDown(PadButton::kA, out)) << "left to move in the menu";
+  EXPECT_EQ(did, "delete y a ");
+
+  // The twelve entries around the chosen one, and how many more there are.
+  keys.Menu().Select(15);
+  auto shows = [&](const std::string& line) {
+    const auto text = overlay.Text();
+    return std::find(text.begin(), text.end(), line) != text.end();
+  };
+  EXPECT_TRUE(shows("  ^ 8 more"));
+  EXPECT_TRUE(shows("> game 15"));
+  EXPECT_TRUE(shows("  game 19"));
+  EXPECT_FALSE(shows("  v 0 more")) << "none below the last";
+  EXPECT_FALSE(shows("  game 7"));
+  OverlayPicture drawn;
+  overlay.Render(240, 320, drawn);
+  size_t green = 0;
+  for (size_t i = 0; i < drawn.rgba.size(); i += 4)
+    if (drawn.rgba[i] < 40 && drawn.rgba[i + 1] > 200 && drawn.rgba[i + 2] < 40) ++green;
+  EXPECT_GT(green, 500u) << "the chosen entry's picture, under the title";
+  keys.Menu().Select(3);
+  overlay.Render(240, 320, drawn);
+  green = 0;
+  for (size_t i = 0; i < drawn.rgba.size(); i += 4)
+    if (drawn.rgba[i] < 40 && drawn.rgba[i + 1] > 200 && drawn.rgba[i + 2] < 40) ++green;
+  EXPECT_EQ(green, 0u) << "an entry without a picture shows none";
+  EXPECT_TRUE(shows("  v 8 more"));
+
+  Press(KeyCode("escape"));
+  EXPECT_EQ(Take(), std::to_string(ShellEvent::kClose) + ":0 ") << "the page's own Esc";
+  EXPECT_EQ(keys.Menu().Current().title, "games");
+}
+
+// A pad moves in the menu with the handheld's buttons it presses; with the
+// menu hidden they are the game's.
+TEST_F(PauseMenuTest, APadMovesInTheMenuWithTheHandheldsButtons) {
+  auto pad = [](int32_t code) { return std::vector<ShellEvent>{{ShellEvent::kKeyDown, code}, {ShellEvent::kKeyUp, code}}; };
+  keys.PadKeys(pad(32), out);
+  EXPECT_EQ(Take(), "2:32 3:32 ");
+  keys.OpenMenu(out);
+  Take();
+  keys.PadKeys(pad(40), out);
+  keys.PadKeys(pad(40), out);
+  EXPECT_EQ(keys.Menu().Selected(), 2u) << "Down moves";
+  keys.PadKeys(pad(38), out);
+  keys.PadKeys(pad(32), out);  // Fire 1 chooses Reload
+  EXPECT_FALSE(keys.Menu().Shown());
+  EXPECT_EQ(Take(), std::to_string(ShellEvent::kReload) + ":0 " + gained);
+  keys.OpenMenu(out);
+  Take();
+  keys.PadKeys(pad(17), out);  // Fire 2 goes back: closes the first page
+  EXPECT_FALSE(keys.Menu().Shown());
+}
+
 TEST_F(PauseMenuTest, TheLogConsolePausesTheGameAndTabCyclesItsFilter) {
   Press(KeyCode("f1"));
   EXPECT_TRUE(overlay.ConsoleShown());

@@ -61,6 +61,24 @@ class Canvas {
       for (int32_t x = left; x < right; ++x) Blend(x, y, argb);
   }
 
+  // `picture` scaled (nearest pixel, aspect kept) to fit a box of `width`
+  // by `height` whose top centre is at (x, y).
+  void Picture(int32_t x, int32_t y, int32_t width, int32_t height, const OverlayPicture& picture) {
+    if (picture.width <= 0 || picture.height <= 0 || width <= 0 || height <= 0) return;
+    const double scale = std::min(static_cast<double>(width) / picture.width,
+                                  static_cast<double>(height) / picture.height);
+    const int32_t w = std::max(1, static_cast<int32_t>(picture.width * scale));
+    const int32_t h = std::max(1, static_cast<int32_t>(picture.height * scale));
+    const int32_t left = x - w / 2;
+    for (int32_t row = 0; row < h; ++row) {
+      const int32_t sy = row * picture.height / h;
+      for (int32_t col = 0; col < w; ++col) {
+        const uint8_t* px = &picture.rgba[(static_cast<size_t>(sy) * picture.width + col * picture.width / w) * 4];
+        Blend(left + col, y + row, static_cast<uint32_t>(px[3]) << 24 | px[0] << 16 | px[1] << 8 | px[2]);
+      }
+    }
+  }
+
   void Text(int32_t x, int32_t y, const Codes& text, uint32_t rgb) {
     for (const uint8_t code : text) {
       const UiGlyph& glyph = UiGlyphFor(code);
@@ -318,11 +336,33 @@ void Overlay::AddMenuBlock(std::vector<Block>& blocks) const {
   block.dim = 0xA0000000;
   block.lines.push_back({page.title, kYellow});
   block.lines.push_back({"", kWhite});
-  for (size_t i = 0; i < page.entries.size(); ++i) {
+  // The chosen entry's picture (a game's thumbnail) under the title.
+  constexpr int kPictureLines = 8;
+  if (menu_->Selected() < page.entries.size())
+    if (const auto& picture = page.entries[menu_->Selected()].picture) {
+      Line line{"", kWhite};
+      line.picture = picture.get();
+      line.pictureLines = kPictureLines;
+      block.lines.push_back(line);
+      for (int i = 1; i <= kPictureLines; ++i) block.lines.push_back({"", kWhite});
+    }
+  // A long page (a library of many games) shows the entries around the
+  // chosen one.
+  constexpr size_t kEntriesShown = 12;
+  size_t first = 0, last = page.entries.size();
+  if (last > kEntriesShown) {
+    first = std::min(menu_->Selected() >= kEntriesShown / 2 ? menu_->Selected() - kEntriesShown / 2 : 0,
+                     last - kEntriesShown);
+    last = first + kEntriesShown;
+  }
+  if (first > 0) block.lines.push_back({"  ^ " + std::to_string(first) + " more", kBlue});
+  for (size_t i = first; i < last; ++i) {
     const bool selected = i == menu_->Selected();
     block.lines.push_back({(selected ? "> " : "  ") + page.entries[i].Label(), selected ? kWhite : kGrey,
                            page.entries[i].keys, selected ? 0xFF305080u : 0u, static_cast<int>(i)});
   }
+  if (last < page.entries.size())
+    block.lines.push_back({"  v " + std::to_string(page.entries.size() - last) + " more", kBlue});
   if (!page.notes.empty()) block.lines.push_back({"", kWhite});
   for (const std::string& note : page.notes) block.lines.push_back({note, kGreen});
   block.lines.push_back({"", kWhite});
@@ -452,6 +492,8 @@ void Overlay::Render(int32_t width, int32_t height, OverlayPicture& out) const {
       }
       if (line.entry >= 0)
         entryRows_.push_back({y - 1, y + kLineHeight - 1, static_cast<size_t>(line.entry)});
+      if (line.picture)
+        canvas.Picture(left + boxWidth / 2, y, boxWidth - 2 * kMargin, line.pictureLines * kLineHeight, *line.picture);
     }
   }
 }

@@ -14,16 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "shell/overlay_picture.h"
+
 namespace zub {
 
 class PauseMenu;
 
-// 4 bytes a pixel in the order red, green, blue, alpha; rows top to bottom.
-struct OverlayPicture {
-  int32_t width = 0;
-  int32_t height = 0;
-  std::vector<uint8_t> rgba;
-};
 
 // A logged text as the overlay and the terminal show it: without its "ERR||"
 // prefix, and with a chunk name such as [string "MAIN.ZUB"] shown as the
@@ -116,6 +112,10 @@ class Overlay {
     std::string right = {};  // drawn flush right (a menu entry's keys)
     uint32_t highlight = 0;  // 0xAARRGGBB behind the line, 0 none
     int entry = -1;          // the menu entry it draws
+    // A picture drawn from this line down, centred, over `pictureLines`
+    // lines left empty for it.
+    const OverlayPicture* picture = nullptr;
+    int pictureLines = 0;
   };
   struct Block {
     enum Place { kFull, kTop, kBottom, kCenter, kCorner };

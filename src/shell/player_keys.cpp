@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "graphics/display.h"
+#include "input/key_assignment.h"
 #include "input/key_codes.h"
 #include "shell/overlay.h"
 
@@ -158,6 +159,32 @@ bool PlayerKeys::MenuKey(const Key& key, std::vector<ShellEvent>& out) {
   SyncPause(out);
   actions_.ShowOverlay();
   return true;
+}
+
+bool PlayerKeys::PadButtonDown(PadButton button, std::vector<ShellEvent>& out) {
+  if (!menu_.Pad(button, out)) return false;
+  SyncPause(out);
+  actions_.ShowOverlay();
+  return true;
+}
+
+void PlayerKeys::PadKeys(const std::vector<ShellEvent>& keys, std::vector<ShellEvent>& out) {
+  if (!menu_.Shown()) {
+    out.insert(out.end(), keys.begin(), keys.end());
+    return;
+  }
+  const KeyAssignment handheld;
+  for (const ShellEvent& key : keys) {
+    if (key.kind != ShellEvent::kKeyDown) continue;
+    int32_t menuKey = 0;
+    if (key.code == handheld[KeyAssignment::kUp] || key.code == handheld[KeyAssignment::kDown])
+      menuKey = key.code;
+    else if (key.code == handheld[KeyAssignment::kStart] || key.code == handheld[KeyAssignment::kFire1])
+      menuKey = KeyCode("return");
+    else if (key.code == handheld[KeyAssignment::kFire2])
+      menuKey = KeyCode("escape");
+    if (menuKey) MenuKey({menuKey, true}, out);
+  }
 }
 
 bool PlayerKeys::ConsoleKey(const Key& key, std::vector<ShellEvent>& out) {

@@ -83,6 +83,14 @@ class PlayerKeys {
   // player took it (it chose a menu entry, or hid a shown error).
   bool ClickReachesGame(double x, double y, std::vector<ShellEvent>& out);
 
+  // A pad's button as it is: true when the shown menu took it (a page that
+  // binds buttons), and so it is not the game's.
+  bool PadButtonDown(PadButton button, std::vector<ShellEvent>& out);
+  // The game's keys a pad pressed (controller_map.h). While the menu is
+  // shown they move in it instead (the directions move, Start and Fire 1
+  // choose, Fire 2 goes back); otherwise they go to `out` for the game.
+  void PadKeys(const std::vector<ShellEvent>& keys, std::vector<ShellEvent>& out);
+
   void SetFocused(bool focused, std::vector<ShellEvent>& out);
   void SetVisible(bool visible, std::vector<ShellEvent>& out);
   bool Active() const { return focused_ && visible_ && !paused_; }

@@ -405,12 +405,21 @@ void SdlShell::Controller(const void* sdlEvent) {
       return;
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP:
-      if (const auto button = PadButtonFromSdl(e.cbutton.button))
-        Emit(controllers_.Button(e.cbutton.which, *button, e.type == SDL_CONTROLLERBUTTONDOWN));
+      if (const auto button = PadButtonFromSdl(e.cbutton.button)) {
+        std::vector<ShellEvent> out;
+        const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+        if (!(down && playerKeys_.PadButtonDown(*button, out)))
+          playerKeys_.PadKeys(controllers_.Button(e.cbutton.which, *button, down), out);
+        Emit(out);
+      }
       return;
     case SDL_CONTROLLERAXISMOTION:
-      if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX || e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
-        Emit(controllers_.Stick(e.caxis.which, e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY, e.caxis.value));
+      if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX || e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) {
+        std::vector<ShellEvent> out;
+        playerKeys_.PadKeys(controllers_.Stick(e.caxis.which, e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY, e.caxis.value),
+                            out);
+        Emit(out);
+      }
       return;
     default:
       return;
