@@ -172,11 +172,30 @@ TEST_F(PlayerKeysTest, TheTableTakesEveryFunctionKeyAndNoneOfTheHandheldsButtons
     EXPECT_EQ(Take(), "2:" + std::to_string(code) + " 3:" + std::to_string(code) + " ") << "the game's";
   }
   // A reserved key does nothing yet, but never reaches the game either.
-  for (const int32_t code : {KeyCode("f2"), KeyCode("f9"), KeyCode("tab"), KeyCode("backspace")}) {
+  for (const int32_t code : {KeyCode("f2"), KeyCode("tab"), KeyCode("backspace")}) {
     EXPECT_TRUE(Press(code)) << code;
     EXPECT_EQ(Take(), "") << code;
   }
   EXPECT_EQ(actions.done, "");
+  // A feature's key without the feature is neither the player's nor the game's.
+  EXPECT_FALSE(Press(KeyCode("f9")));
+  EXPECT_EQ(Take(), "");
+}
+
+TEST_F(PlayerKeysTest, AFeatureTakesItsKeyAndAnEntryBeforeQuit) {
+  int opened = 0;
+  keys.AddFeature(PlayerAction::kControls, "Controls", [&](std::vector<ShellEvent>&) { ++opened; });
+  EXPECT_TRUE(Press(KeyCode("f9")));
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(Take(), "");
+  const auto& entries = keys.Menu().Main().entries;
+  ASSERT_GE(entries.size(), 2u);
+  EXPECT_EQ(entries[entries.size() - 2].Label(), "Controls");
+  EXPECT_EQ(entries[entries.size() - 2].keys, "F9");
+  EXPECT_EQ(entries.back().Label(), "Quit");
+  const auto& notes = keys.Menu().Main().notes;
+  EXPECT_EQ(std::count_if(notes.begin(), notes.end(), [](const std::string& n) { return n.find("F9") != n.npos; }), 1);
+  EXPECT_EQ(std::count(notes.begin(), notes.end(), "the player's keys:"), 1) << "the notes made once";
 }
 
 class PauseMenuTest : public PlayerKeysTest {

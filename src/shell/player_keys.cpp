@@ -37,8 +37,19 @@ bool PlayerKeys::Handles(const PlayerKeyBinding& row) const {
     case PlayerAction::kReload: return options_.reload;
     case PlayerAction::kFullScreen: return options_.fullScreen;
     case PlayerAction::kScreenshot: return options_.screenshot;
+    case PlayerAction::kControls: return features_.count(row.action) != 0;
     default: return true;
   }
+}
+
+void PlayerKeys::AddFeature(PlayerAction action, std::string label,
+                            std::function<void(std::vector<ShellEvent>&)> act) {
+  features_[action] = act;
+  PauseMenu::Page& page = menu_.Main();
+  page.entries.insert(page.entries.end() - 1, {std::move(label), KeysOf(action, *this), std::move(act)});
+  page.notes.clear();
+  FillNotes();
+  menu_.Changed();
 }
 
 void PlayerKeys::FillMenu() {
@@ -59,6 +70,11 @@ void PlayerKeys::FillMenu() {
                           [this](Out&) { actions_.ToggleFullScreen(); }});
   page.entries.push_back({"Log", KeysOf(PlayerAction::kLog, *this), [this](Out& out) { ToggleConsole(out); }});
   page.entries.push_back({"Quit", "", [](Out& out) { out.push_back(ShellEvent{ShellEvent::kClose}); }});
+  FillNotes();
+}
+
+void PlayerKeys::FillNotes() {
+  PauseMenu::Page& page = menu_.Main();
   page.notes.push_back("the player's keys:");
   for (const PlayerKeyBinding& row : kPlayerKeyTable) {
     if (row.reserved || !Handles(row)) continue;
@@ -75,7 +91,8 @@ void PlayerKeys::SetOverlay(Overlay* overlay) {
 
 bool PlayerKeys::HandleKey(const Key& key, int32_t gameCode, std::vector<ShellEvent>& out) {
   if (PlayerKey(key, out)) return true;
-  if (gameCode == 0) return false;
+  // A key of the table that this shell leaves alone is no game's either.
+  if (gameCode == 0 || IsPlayerKey(key.code)) return false;
   ShellEvent event;
   event.kind = key.down ? ShellEvent::kKeyDown : ShellEvent::kKeyUp;
   event.code = gameCode;
@@ -148,7 +165,12 @@ void PlayerKeys::Act(PlayerAction action, std::vector<ShellEvent>& out) {
       else
         OpenMenu(out);
       return;
-    default: return;  // reserved for features to come
+    default:
+      if (const auto feature = features_.find(action); feature != features_.end()) {
+        const auto act = feature->second;  // it may change the menu
+        act(out);
+      }
+      return;  // else reserved for features to come
   }
 }
 

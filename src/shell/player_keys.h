@@ -20,6 +20,8 @@
 // keys, reload, mute, close, activation) go to the caller's list in the
 // order they happen.
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -100,6 +102,11 @@ class PlayerKeys {
   void OpenMenu(std::vector<ShellEvent>& out);
   void CloseMenu(std::vector<ShellEvent>& out);
 
+  // A feature of the shell's program on its key of the table (the controls
+  // screen on F9): its entry goes into the menu before Quit, and the key does
+  // what the entry does. Without it the key does nothing, and reaches no game.
+  void AddFeature(PlayerAction action, std::string label, std::function<void(std::vector<ShellEvent>&)> act);
+
   // The keys a shell handles, as the menu and the help list them.
   bool Handles(const PlayerKeyBinding& row) const;
 
@@ -116,6 +123,7 @@ class PlayerKeys {
   void ToggleConsole(std::vector<ShellEvent>& out);
   void Mute(std::vector<ShellEvent>& out);
   void FillMenu();
+  void FillNotes();
   // The pause follows what is shown: the menu or the console pause the game.
   void SyncPause(std::vector<ShellEvent>& out);
   void SetActivity(bool focused, bool visible, bool paused, std::vector<ShellEvent>& out);
@@ -124,6 +132,7 @@ class PlayerKeys {
   Options options_;
   Overlay* overlay_ = nullptr;
   PauseMenu menu_;
+  std::map<PlayerAction, std::function<void(std::vector<ShellEvent>&)>> features_;
   bool muted_ = false;
   bool focused_ = true, visible_ = true, paused_ = false;
   std::vector<int32_t> swallowed_;  // keys whose release stays the player's

@@ -16,6 +16,7 @@
 #include "platform/game_files.h"
 #include "platform/stop_signals.h"
 #include "shell/overlay.h"
+#include "shell/player_key_table.h"
 #include "shell/window_icon.h"
 
 namespace zub {
@@ -294,8 +295,10 @@ void SdlShell::Translate(const void* sdlEvent) {
       key.repeat = e.key.repeat != 0;
       key.alt = (e.key.keysym.mod & KMOD_ALT) != 0;
       key.control = (e.key.keysym.mod & KMOD_CTRL) != 0;
-      // The desktop's key assignment is the handheld's own (KeyAssignment{}).
-      playerKeys_.HandleKey(key, controls_.GameCodeOfKey(key.code, KeyAssignment{}), out);
+      // The player's keys are never a game's; the desktop's key assignment is
+      // the handheld's own (KeyAssignment{}).
+      const int32_t gameCode = IsPlayerKey(key.code) ? 0 : controls_.GameCodeOfKey(key.code, KeyAssignment{});
+      playerKeys_.HandleKey(key, gameCode, out);
       // The game's key goes down with its first source and up with its last
       // (a pad may hold the same button).
       bool released = false;
