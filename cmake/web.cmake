@@ -58,10 +58,10 @@ function(zub_web_package name)
   add_library(PkgConfig::${name} ALIAS ${target})
 endfunction()
 zub_web_package(LUA INCLUDES /lua5.1 / LIBS liblua5.1-c++.a liblua5.1-mime.a)
-# The desktop build's name for the interpreter (cmake/lua.cmake).
+# The desktop build's names for the interpreter (cmake/lua.cmake), and its
+# own headers (lstate.h, ...) for code that reads its structures: those of
+# the source the web library was built from.
 add_library(zub::lua ALIAS zub_web_lua)
-# The interpreter's own headers (lstate.h, ...) for code that reads its
-# structures: those of the source the web library was built from.
 add_library(zub_lua_internals INTERFACE)
 target_include_directories(zub_lua_internals SYSTEM INTERFACE ${ZUB_SOURCES_DIR}/lua5.1/src)
 target_link_libraries(zub_lua_internals INTERFACE zub_web_lua)
@@ -69,8 +69,7 @@ add_library(zub::lua_internals ALIAS zub_lua_internals)
 zub_web_package(LZO INCLUDES /lzo / LIBS liblzo2.a)
 zub_web_package(STB INCLUDES /stb LIBS libstb.a)
 zub_web_package(OPENMPT INCLUDES / LIBS libopenmpt.a)
-# The socket core is backends/web's stand-in (with that of glibc's rand());
-# mime comes with LUA above.
+# The socket core is backends/web's stand-in; mime comes with LUA above.
 set(LUASOCKET_CORE zub_web_stand_ins)
 set(LUASOCKET_MIME "")
 

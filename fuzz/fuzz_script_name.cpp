@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "platform/confined_directory.h"
@@ -22,6 +23,7 @@ namespace {
 struct Tree {
   std::string root, game;
   zub::ConfinedDirectory directory;
+  std::unique_ptr<zub::GameFiles> files;
 
   Tree() {
     char pattern[] = "/tmp/zub-fuzz-names-XXXXXX";
@@ -41,7 +43,7 @@ struct Tree {
     char real[PATH_MAX];
     game = realpath(game.c_str(), real);
     directory.Open(game);
-    zub::SetGameDirectory(game);
+    files = std::make_unique<zub::GameFiles>(game);
   }
   ~Tree() {
     std::error_code ignored;
@@ -93,11 +95,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (tree.directory.OpenTarget(name, parent) == 0 && !tree.Inside(parent.fd)) std::abort();
 
   // The game's files give the name's file only when it is inside.
-  if (const auto checked = zub::ScriptFileName(name, 511)) {
-    const zub::OpenedFile file = zub::CurrentGameFiles().OpenForReading(*checked);
+  if (const auto checked = zub::ScriptFileName(*tree.files, name, 511)) {
+    const zub::OpenedFile file = tree.files->OpenForReading(*checked);
     if (file.fd && !tree.Inside(file.fd.Get())) std::abort();
     struct stat st {};
-    (void)zub::CurrentGameFiles().Stat(*checked, st);
+    (void)tree.files->Stat(*checked, st);
   }
   return 0;
 }

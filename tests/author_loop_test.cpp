@@ -71,8 +71,8 @@ Played Play(const std::string& dir, uint32_t frames, const std::string& events,
               }});
   SetNoticeSink([&](const std::string& text, bool) { played.notices.push_back(text); });
   GameLoader loader(dir);
-  const GameSource& source = loader.Load();
-  if (!source.Playable()) played.notices.push_back(source.reason);
+  std::unique_ptr<GameContext> game = loader.Load();
+  if (!game->Playable()) played.notices.push_back(game->Source().reason);
   HeadlessShell::Options options;
   options.frames = frames;
   std::string error;
@@ -85,11 +85,11 @@ Played Play(const std::string& dir, uint32_t frames, const std::string& events,
   HeadlessShell shell(std::move(options));
   {
     AppOptions app;
-    app.game = source;
+    app.game = std::move(game);
     app.loader = &loader;
-    App game(shell, std::make_unique<OfflineAudioOutput>(), std::move(app));
-    running = &game;
-    game.Main();
+    App player(shell, std::make_unique<OfflineAudioOutput>(), std::move(app));
+    running = &player;
+    player.Main();
   }
   SetLogSink({});
   SetNoticeSink({});

@@ -19,7 +19,11 @@ struct Parsed {
 };
 
 CommandLine Line(Parsed& out) {
-  CommandLine line{"prog", "usage: prog [options]\n\n", "\nnotes\n", "prog 1"};
+  CommandLine line;
+  line.program = "prog";
+  line.usage = "usage: prog [options]\n\n";
+  line.notes = "\nnotes\n";
+  line.version = "prog 1";
   line.options = {
       {"--file", Text(out.file), "--file takes a file", "FILE", "read FILE"},
       {"--flag", Flag(out.flag), "", "", "set the flag,\nwhich takes two lines"},

@@ -92,7 +92,7 @@ TEST_F(ConfigFunctions, ScrambledFileReadsBackWithItsKeyOnly) {
   Run("closeconfig()");
 
   Run("openconfig('neg', -1)\nwriteconfignumber('s', 'k', 1)\ncloseconfig()");
-  SettingsFile negative("neg.zubff", true);
+  SettingsFile negative("neg.zubff", &game->Files());
   negative.SetScrambleKey(255);
   EXPECT_EQ(negative.ReadNumber("s", "k", 0), 1);
 }

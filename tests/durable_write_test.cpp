@@ -53,10 +53,10 @@ int TemporaryFiles(const std::string& dir, const std::string& target) {
 
 // One round of the game's writes: zub.ini and a script's save, each read,
 // changed and written back.
-bool WriteRound(const std::string& tag, int n) {
+bool WriteRound(GameFiles& game, const std::string& tag, int n) {
   bool all = true;
   for (const char* target : {"zub.ini", "save.zubff"}) {
-    SettingsFile file(target, true);
+    SettingsFile file(target, &game);
     file.Open();
     file.WriteString("s", "k", Version(tag, n));
     all = file.Close() && all;
@@ -67,10 +67,11 @@ bool WriteRound(const std::string& tag, int n) {
 class DurableWrites : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetGameDirectory(dir.Path());
+    game = std::make_unique<GameFiles>(dir.Path());
     SetLogSink({});
   }
   TempDir dir;
+  std::unique_ptr<GameFiles> game;
 };
 
 TEST_F(DurableWrites, KillsLeaveWholeFilesAndAtMostOneTemporaryFilePerTarget) {
@@ -83,9 +84,9 @@ TEST_F(DurableWrites, KillsLeaveWholeFilesAndAtMostOneTemporaryFilePerTarget) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       close(ready[0]);
-      SetGameDirectory(dir.Path());  // descriptors of its own, as another process has
+      GameFiles own(dir.Path());  // descriptors of its own, as another process has
       for (int n = 0;; ++n) {
-        WriteRound("v", n);
+        WriteRound(own, "v", n);
         if (n == 0 && write(ready[1], "!", 1) != 1) _exit(1);
       }
     }
@@ -106,7 +107,7 @@ TEST_F(DurableWrites, KillsLeaveWholeFilesAndAtMostOneTemporaryFilePerTarget) {
   }
   std::printf("%d kills, %d left a temporary file behind\n", kills, leftovers);
   // The next write of each target clears what the kills left.
-  ASSERT_TRUE(WriteRound("v", 0));
+  ASSERT_TRUE(WriteRound(*game, "v", 0));
   EXPECT_EQ(TemporaryFiles(dir.Path(), "zub.ini") + TemporaryFiles(dir.Path(), "save.zubff"), 0);
 }
 
@@ -117,9 +118,9 @@ TEST_F(DurableWrites, TwoProcessesWritingOneFileBothSucceed) {
     children[i] = fork();
     ASSERT_GE(children[i], 0);
     if (children[i] == 0) {
-      SetGameDirectory(dir.Path());
+      GameFiles own(dir.Path());
       bool all = true;
-      for (int n = 0; n < 60; ++n) all = WriteRound(tags[i], n) && all;
+      for (int n = 0; n < 60; ++n) all = WriteRound(own, tags[i], n) && all;
       _exit(all ? 0 : 1);
     }
   }
@@ -137,7 +138,7 @@ TEST_F(DurableWrites, TwoProcessesWritingOneFileBothSucceed) {
 
 TEST_F(DurableWrites, ALeftoverIsClearedButAWriterAtWorkIsWaitedFor) {
   dir.Write(TemporaryName("save.zubff"), "left by a killed run");
-  ASSERT_EQ(CurrentGameFiles().Replace("save.zubff", "one", 3).error, 0);
+  ASSERT_EQ(game->Replace("save.zubff", "one", 3).error, 0);
   EXPECT_EQ(dir.Read("save.zubff"), "one");
   EXPECT_EQ(TemporaryFiles(dir.Path(), "save.zubff"), 0);
 
@@ -161,7 +162,7 @@ TEST_F(DurableWrites, ALeftoverIsClearedButAWriterAtWorkIsWaitedFor) {
   std::atomic<bool> done{false};
   int error = -1;
   std::thread writer([&] {
-    error = CurrentGameFiles().Replace("save.zubff", "two", 3).error;
+    error = game->Replace("save.zubff", "two", 3).error;
     done = true;
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -16,9 +16,9 @@ namespace fs = std::filesystem;
 class FileConfinement : public HostFixture {
  protected:
   void SetUp() override {
-    HostFixture::SetUp();
     fs::create_directories(dir.File("game/sub"));
-    SetGameDirectory(dir.File("game"));
+    gameDirectory = dir.File("game");
+    HostFixture::SetUp();
     dir.Write("secret.zubff", "S");
     dir.Write("secret.txt", "T");
     Run("root = '" + dir.Path() + "'");
@@ -132,7 +132,7 @@ TEST_P(LinkConfinement, ALinkedSettingsFileIsWrittenThroughAndStaysALink) {
   dir.Write("game/conf/player.ini", "[startup]\nfps=30\n");
   Link("conf/player.ini", "game/zub.ini");
   Link("conf/slot1.zubff", "game/slot.zubff");  // not there yet: made at its target
-  SettingsFile startup("zub.ini", true);
+  SettingsFile startup("zub.ini", &game->Files());
   startup.Open();
   EXPECT_TRUE(startup.Close());
   EXPECT_EQ(dir.Read("game/conf/player.ini"), "[startup]\nfps=30\n\n");
@@ -144,7 +144,7 @@ TEST_P(LinkConfinement, ALinkedSettingsFileIsWrittenThroughAndStaysALink) {
   // A settings file linked to one outside is neither read nor replaced.
   fs::remove(dir.File("game/zub.ini"));
   Link("../secret.txt", "game/zub.ini");
-  SettingsFile outside("zub.ini", true);
+  SettingsFile outside("zub.ini", &game->Files());
   outside.Open();
   outside.WriteString("startup", "fps", "5");
   EXPECT_FALSE(outside.Close());

@@ -183,7 +183,7 @@ TEST(FrameLoop, ClosingTheWindowEndsTheGame) {
   EXPECT_EQ(run.exitCode, 0);
 }
 
-// The browser calls Game::Tick once per display refresh instead of Main's
+// The browser calls FrameLoop::Tick once per display refresh instead of Main's
 // loop; a game must play the same either way.
 TEST(FrameLoop, TickedLoopPlaysLikeTheSleepingLoop) {
   const std::string echo = R"(

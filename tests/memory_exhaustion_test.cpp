@@ -141,7 +141,6 @@ TEST(OutOfMemory, OutsideTheScriptsItEndsTheRunWithStatusSixAndWholeFiles) {
   std::vector<std::string> log;
   SetLogSink({[&log](const std::string& text) { log.push_back("SYS " + text); },
               [&log](int level, const std::string& text) { log.push_back("HOST " + std::to_string(level) + " " + text); }});
-  SetGameDirectory(dir.Path());
   HeadlessShell::Options options;
   options.frames = 100;
   // The shell's own work fails for want of memory at frame 5.
@@ -149,8 +148,10 @@ TEST(OutOfMemory, OutsideTheScriptsItEndsTheRunWithStatusSixAndWholeFiles) {
     if (frame == 5) throw std::bad_alloc();
   };
   HeadlessShell shell(std::move(options));
-  const int code = PlayGuarded("zub-test", [&shell] {
-    App app(shell);
+  const int code = PlayGuarded("zub-test", [&shell, &dir] {
+    AppOptions game;
+    game.game = std::make_unique<GameContext>(dir.Path());
+    App app(shell, nullptr, std::move(game));
     return app.Main();
   });
   SetLogSink({});

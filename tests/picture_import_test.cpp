@@ -94,6 +94,37 @@ std::vector<uint8_t> JpegWithLongHuffmanTable() {
   return jpg;
 }
 
+// JPEG segments after the start-of-image marker of `jpg`.
+std::vector<uint8_t> WithSegments(std::vector<uint8_t> jpg, const std::vector<uint8_t>& segments) {
+  jpg.insert(jpg.begin() + 2, segments.begin(), segments.end());
+  return jpg;
+}
+
+// An application segment holding bytes that read as a table segment of 512
+// codes: data of the file that the decoder skips as a whole.
+const std::vector<uint8_t> kAppLikeTable = {0xFF, 0xE1, 0, 23, 0xFF, 0xC4, 0, 19, 0x10, 32, 32, 32, 32, 32, 32, 32,
+                                            32,   32,   32, 32, 32,   32,   32, 32, 32};
+
+// After a scan header, a chain of table segments of 256 codes each, whose
+// codes hide twelve more would-be segments apiece; each of those has one
+// table that leads back onto the chain, so every one of them walks the rest
+// of it: work that grows with the square of the file.
+std::vector<uint8_t> JpegOfOverlappingTables() {
+  std::vector<uint8_t> jpg = JpegHeader(8, 8);
+  jpg.insert(jpg.end(), {0xFF, 0xDA, 0, 8, 1, 1, 0, 0, 63, 0});
+  for (int period = 0; period < 400; ++period) {
+    jpg.push_back(0x00);             // a table of class 0, id 0
+    jpg.insert(jpg.end(), 16, 16);   // 256 codes
+    for (int j = 0; j < 12; ++j) {   // among them, twelve segments
+      jpg.insert(jpg.end(), {0xFF, 0xC4, 0xFF, 0xFF, 0x00});
+      jpg.push_back(static_cast<uint8_t>(235 - 21 * j));  // codes up to the chain's next table
+      jpg.insert(jpg.end(), 15, 0);
+    }
+    jpg.insert(jpg.end(), 4, 0);
+  }
+  return jpg;
+}
+
 enum class Kind { kPng, kBmp, kJpg };
 
 // A real picture file of w x h pixels written by stb's encoder: x * 8 red,
@@ -149,6 +180,7 @@ TEST(PictureImport, RefusesBytesOfAnotherFormatAndSizesTheyCannotCarry) {
       {"chunk.png", PngWithUnknownChunk("\x1b[2J"), "?[2J PNG chunk not known"},
       {"nul.png", PngWithUnknownChunk("\0\0\0\0"), "cannot decode"},
       {"huffman.jpg", JpegWithLongHuffmanTable(), "a Huffman table of more than 256 codes"},
+      {"tables.jpg", JpegOfOverlappingTables(), "more Huffman tables than the file can hold"},
       {"chunk-bomb.png", PngWithDataLength(0x7FFFFFF0), "a PNG chunk runs past the end of the file"},
       {"cut.png", PngWithDataLength(3), "a PNG chunk runs past the end of the file"},
   };
@@ -175,6 +207,7 @@ TEST(PictureImport, RealPicturesOfEveryFormatConvert) {
                {"top-down.bmp", TopDown(Encoded(Kind::kBmp, 5, 3), 5, 3), 5, 3, true},
                {"d.jpg", Encoded(Kind::kJpg, 17, 9), 17, 9, false},
                {"e.jpeg", Encoded(Kind::kJpg, 1, 1), 1, 1, false},
+               {"app.jpg", WithSegments(Encoded(Kind::kJpg, 17, 9), kAppLikeTable), 17, 9, false},
                {"flat.png", Encoded(Kind::kPng, 2048, 2048, true), 2048, 2048, false},
                {"flat.jpg", Encoded(Kind::kJpg, 2048, 2048, true), 2048, 2048, false}};
   for (const auto& c : cases) {

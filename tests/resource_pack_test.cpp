@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/game_files.h"
+#include "storage/game_context.h"
 #include "storage/lzo_codec.h"
 #include "storage/pack_writer.h"
 #include "support/game_runner.h"
@@ -47,10 +48,9 @@ void FixEnd(std::vector<uint8_t>& archive) { PutU32(archive, 8, static_cast<uint
 
 class ResourcePackTest : public ::testing::Test {
  protected:
-  void SetUp() override { SetGameDirectory(dir.Path()); }
   std::optional<std::string> Extract(const std::vector<uint8_t>& archive, const std::string& name) {
     dir.Write("zub.dat", archive);
-    const auto bytes = ExtractMember(name);
+    const auto bytes = GameArchive(dir.File("zub.dat")).Extract(name);
     if (!bytes) return std::nullopt;
     return std::string(bytes->begin(), bytes->end());
   }
@@ -59,14 +59,14 @@ class ResourcePackTest : public ::testing::Test {
 
 TEST_F(ResourcePackTest, OpenChecksTheHeader) {
   ResourcePack pack;
-  EXPECT_FALSE(pack.Open("zub.dat")) << "missing file";
+  EXPECT_FALSE(pack.OpenPath(dir.File("zub.dat"))) << "missing file";
   dir.Write("zub.dat", std::string(".lza\1\0\0\0"));  // 8 bytes
-  EXPECT_FALSE(pack.Open("zub.dat")) << "short header";
+  EXPECT_FALSE(pack.OpenPath(dir.File("zub.dat"))) << "short header";
   dir.Write("zub.dat", std::string("xlza\1\0\0\0\x40\0\0\0", 12));
-  EXPECT_FALSE(pack.Open("zub.dat")) << "wrong magic";
+  EXPECT_FALSE(pack.OpenPath(dir.File("zub.dat"))) << "wrong magic";
   EXPECT_FALSE(pack.Opened());
   dir.Write("zub.dat", Header(1, 12));
-  EXPECT_TRUE(pack.Open("zub.dat"));
+  EXPECT_TRUE(pack.OpenPath(dir.File("zub.dat")));
 }
 
 TEST_F(ResourcePackTest, StoredAndPackedMembersRoundTrip) {
@@ -175,7 +175,7 @@ TEST_F(ResourcePackTest, EntryStatesFollowTheCallingOrder) {
                                      Member("p", std::string(300, 'p'), PackMember::kPacked)});
   dir.Write("zub.dat", *archive);
   ResourcePack pack;
-  ASSERT_TRUE(pack.Open("zub.dat"));
+  ASSERT_TRUE(pack.OpenPath(dir.File("zub.dat")));
   PackEntry stored;
   ASSERT_TRUE(pack.Extract("s", stored));
   EXPECT_EQ(stored.Size(), 6u) << "stored data is available before Unpack";

@@ -8,7 +8,7 @@ namespace zub {
 namespace {
 
 TEST(ScriptFileName, KeepsNamesInsideTheGameDirectory) {
-  SetGameDirectory("/games/g");
+  const GameFiles game("/games/g");
   struct Case {
     std::string name;
     bool accepted;
@@ -19,7 +19,7 @@ TEST(ScriptFileName, KeepsNamesInsideTheGameDirectory) {
       {"", false},                 {std::string("a\0b", 3), false},
   };
   for (const Case& c : cases) {
-    const auto path = ScriptFileName(c.name, 511);
+    const auto path = ScriptFileName(game, c.name, 511);
     EXPECT_EQ(path.has_value(), c.accepted) << c.name;
     if (path) {
       EXPECT_EQ(*path, c.name);
@@ -28,9 +28,9 @@ TEST(ScriptFileName, KeepsNamesInsideTheGameDirectory) {
 }
 
 TEST(ScriptFileName, RefusesPathsOverTheLimit) {
-  SetGameDirectory("/g");  // "/g/" is 3 characters
-  EXPECT_TRUE(ScriptFileName(std::string(252, 'a'), 255));
-  EXPECT_FALSE(ScriptFileName(std::string(253, 'a'), 255));
+  const GameFiles game("/g");  // "/g/" is 3 characters
+  EXPECT_TRUE(ScriptFileName(game, std::string(252, 'a'), 255));
+  EXPECT_FALSE(ScriptFileName(game, std::string(253, 'a'), 255));
 }
 
 }  // namespace

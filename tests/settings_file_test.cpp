@@ -124,18 +124,19 @@ TEST(Scramble, DocumentItemsThatDoNotDecodeBecomeDashes) {
 class SettingsFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetGameDirectory(dir.Path());
+    game = std::make_unique<GameFiles>(dir.Path());
     SetLogSink({[this](const std::string& text) { log.push_back(text); }, {}});
   }
   void TearDown() override { SetLogSink({}); }
   TempDir dir;
+  std::unique_ptr<GameFiles> game;
   std::vector<std::string> log;
 };
 
 TEST_F(SettingsFileTest, TypedReadsAndTheirCapacities) {
   dir.Write("t.ini", "[s]\nn1=12abc\nn2=abc\nn3= -7\nn4=99999999999\nn5=-99999999999\nb1=1\nb0=0\nby=yes\n"
                      "long=" + std::string(700, 'v') + "\n");
-  SettingsFile file("t.ini", true);
+  SettingsFile file("t.ini", game.get());
   file.Open();
   EXPECT_EQ(file.ReadNumber("s", "n1", 5), 12);
   EXPECT_EQ(file.ReadNumber("s", "n2", 5), 0);
@@ -156,7 +157,7 @@ TEST_F(SettingsFileTest, TypedReadsAndTheirCapacities) {
 TEST_F(SettingsFileTest, HeldDocumentIsWrittenOnceAtClose) {
   dir.Write("h.ini", "[s]\nk=old\n");
   {
-    SettingsFile file("h.ini", true);
+    SettingsFile file("h.ini", game.get());
     file.Open();
     file.WriteString("s", "k", "new");
     file.WriteNumber("t", "n", -3);
@@ -166,7 +167,7 @@ TEST_F(SettingsFileTest, HeldDocumentIsWrittenOnceAtClose) {
 }
 
 TEST_F(SettingsFileTest, UnheldDocumentReadsAndWritesTheFileEachTime) {
-  SettingsFile file("u.ini", true);
+  SettingsFile file("u.ini", game.get());
   file.WriteString("s", "k", "1");
   EXPECT_EQ(dir.Read("u.ini"), "[s]\nk=1\n\n");
   dir.Write("u.ini", "[s]\nk=2\n");
@@ -177,7 +178,7 @@ TEST_F(SettingsFileTest, UnheldDocumentReadsAndWritesTheFileEachTime) {
 
 TEST_F(SettingsFileTest, ScrambledFileReadsBackOnlyWithItsKey) {
   {
-    SettingsFile file("x.ini", true);
+    SettingsFile file("x.ini", game.get());
     file.SetScrambleKey(0x1FF);  // low 8 bits: 255
     file.Open();
     file.WriteString("save", "level", "12");
@@ -185,7 +186,7 @@ TEST_F(SettingsFileTest, ScrambledFileReadsBackOnlyWithItsKey) {
   }
   const std::string written = dir.Read("x.ini");
   EXPECT_EQ(written.find("save"), std::string::npos);
-  SettingsFile again("x.ini", true);
+  SettingsFile again("x.ini", game.get());
   again.SetScrambleKey(255);
   again.Open();
   EXPECT_EQ(again.ReadNumber("save", "level", 0), 12);
@@ -196,9 +197,9 @@ TEST_F(SettingsFileTest, ScrambledFileReadsBackOnlyWithItsKey) {
 TEST_F(SettingsFileTest, LongPathsAreRefusedWithoutTouchingAnyFile) {
   const std::string dirPart = dir.Path() + "/";
   const std::string fits = std::string(SettingsFile::kMaxPathLength - dirPart.size(), 'f');
-  SettingsFile ok(dirPart + fits, false);
+  SettingsFile ok(dirPart + fits, nullptr);
   EXPECT_TRUE(ok.PathAccepted());
-  SettingsFile tooLong(dirPart + fits + "g", false);
+  SettingsFile tooLong(dirPart + fits + "g", nullptr);
   EXPECT_FALSE(tooLong.PathAccepted());
   tooLong.Open();
   tooLong.WriteString("s", "k", "v");
@@ -211,7 +212,7 @@ TEST_F(SettingsFileTest, LongPathsAreRefusedWithoutTouchingAnyFile) {
 TEST_F(SettingsFileTest, FailedWriteKeepsWhatIsThereAndIsLogged) {
   std::filesystem::create_directory(dir.File("busy.ini"));
   dir.Write("busy.ini/inside", "x");
-  SettingsFile file("busy.ini", true);
+  SettingsFile file("busy.ini", game.get());
   file.Open();
   file.WriteString("s", "k", "v");
   file.Close();

@@ -14,9 +14,8 @@ using testing::TempDir;
 
 StartupSettings SettingsOf(const TempDir& dir, const std::string& ini) {
   dir.Write("zub.ini", ini);
-  SetGameDirectory(dir.Path());
   HeadlessShell shell({});
-  App app(shell);
+  App app(shell, nullptr, testing::GameIn(dir.Path()));
   return app.Settings();
 }
 
@@ -29,10 +28,9 @@ TEST(StartupSettings, FreshStartUsesDefaultsAndLeavesAnEmptyFile) {
   ASSERT_TRUE(run.lastFrame);
   EXPECT_EQ(run.lastFrame->Width(), 240);  // natural orientation
 
-  SetGameDirectory(dir.Path());
   std::remove(dir.File("zub.ini").c_str());
   HeadlessShell shell({});
-  App app(shell);
+  App app(shell, nullptr, testing::GameIn(dir.Path()));
   const StartupSettings& s = app.Settings();
   EXPECT_EQ(s.orientation, 0);
   EXPECT_EQ(s.backgroundColor, 0);

@@ -21,8 +21,7 @@ class ResizingShell : public HeadlessShell {
 };
 
 void Play(TempDir& dir, ResizingShell& shell) {
-  SetGameDirectory(dir.Path());
-  App app(shell);
+  App app(shell, nullptr, testing::GameIn(dir.Path()));
   app.Main();
 }
 

@@ -5,26 +5,28 @@
 #include "base/log.h"
 #include "lib/registry.h"
 #include "platform/files.h"
-#include "platform/game_files.h"
 #include "shell/overlay.h"
 
 namespace zub {
 
 App::App(Shell& shell, std::unique_ptr<AudioOutput> audio, AppOptions options)
-    : Game(shell), governor_(shell.GetClock()), options_(std::move(options)) {
-  title_ = kTitle;
-  if (!options_.gameName.empty()) title_ += " - " + options_.gameName;
+    : loop_(shell, *this),
+      game_(options.game ? std::move(options.game) : std::make_unique<GameContext>(ExecutableDirectory())),
+      governor_(shell.GetClock()),
+      options_(std::move(options)) {
+  loop_.title = kTitle;
+  if (!options_.gameName.empty()) loop_.title += " - " + options_.gameName;
   sound_.SetOutput(std::move(audio));
+  shell.SetGameFiles(&game_->Files());
   if (!HasGame()) {
-    // Nothing is read or written where there is no game: not in the game
-    // directory, not in a saves folder.
-    CurrentGameFiles().DisableWrites();
+    // Nothing is read or written where there is no game (the context
+    // writes nothing): not in the game directory, not in a saves folder.
     status_ = kExitNoGame;
     ShowNoGame();
     return;
   }
   ReadSettings();
-  orientation_ = settings_.orientation;
+  loop_.orientation = settings_.orientation;
   shell.SetWindowPreferences(windowPreferences_);
   firstFrame_ = true;
 }
@@ -33,14 +35,14 @@ void App::ShowNoGame() {
   if (!options_.overlay) return;
   std::vector<std::string> lines;
   if (!HasGame()) {
-    lines = {kTitle, "", "no game to play", "", "game: " + options_.game->shown, options_.game->reason, ""};
+    lines = {kTitle, "", "no game to play", "", "game: " + game_->Source().shown, game_->Source().reason, ""};
     lines.insert(lines.end(), options_.noGameHelp.begin(), options_.noGameHelp.end());
   }
   options_.overlay->ShowNoGame(std::move(lines));
 }
 
 void App::ReadSettings() {
-  std::unique_ptr<SettingsFile> startup = OpenStartupSettings();
+  std::unique_ptr<SettingsFile> startup = OpenStartupSettings(game_->Files());
   const StartupSettings before = settings_;
   settings_ = ReadStartupSettings(*startup);
   if (!settingsRead_) windowPreferences_ = ReadWindowPreferences(*startup);  // a reload keeps the window
@@ -56,19 +58,20 @@ void App::ReadSettings() {
 }
 
 App::~App() {
+  loop_.GetShell().SetGameFiles(nullptr);
   sound_.Shutdown();
   if (!settingsRead_) return;
   // The window's zoom and full-screen state persist when the user changed
   // them; memory that ran out (this may run while that unwinds) loses them.
   try {
-    const WindowPreferences now = GetShell().GetWindowPreferences();
+    const WindowPreferences now = loop_.GetShell().GetWindowPreferences();
     if (now.scale != windowPreferences_.scale || now.fullscreen != windowPreferences_.fullscreen)
-      SaveWindowPreferences(now);
+      SaveWindowPreferences(game_->Files(), now);
   } catch (const std::bad_alloc&) {
   }
 }
 
-bool App::OnInit() {
+bool App::Started() {
   governor_.Setup(settings_.frameRate);
   SystemLog("FIXING FPS: %d", settings_.frameRate);
   return true;
@@ -79,13 +82,14 @@ void App::CreateHost(Display& display) {
   inputs.transparentColor = settings_.transparentColor;
   inputs.display = &display;
   inputs.sound = &sound_;
-  inputs.keys = &Keys();
+  inputs.keys = &loop_.Keys();
   inputs.ignoredIncludes = &settings_.ignoredIncludes;
   inputs.bindings = Bindings();
-  inputs.clock = &GetClock();
+  inputs.clock = &loop_.GetClock();
   inputs.measuredRate = [this] { return governor_.MeasuredRate(); };
   inputs.memoryLimit = options_.memoryLimit;
   inputs.outside = options_.session;
+  inputs.game = game_.get();
   inputs.watchdog.limitMs = options_.stepLimitMs;
   if (options_.askShell) {
     inputs.watchdog.overdue = [this](const std::string& position, uint64_t) { return Overdue(position); };
@@ -103,7 +107,7 @@ void App::CreateHost(Display& display) {
 
 bool App::Overdue(const std::string& position) {
   if (options_.overlay) options_.overlay->SetNotResponding(position);
-  return GetShell().StopRequestedWhileBusy();
+  return loop_.GetShell().StopRequestedWhileBusy();
 }
 
 std::string App::StoppedAt() const {
@@ -117,17 +121,17 @@ void App::AfterScript() {
   if (!host_->WatchdogStopped()) return;
   status_ = CombineExitStatus(status_, kExitWatchdog);
   stoppedAt_ = host_->GetWatchdog()->StoppedAt();
-  Shutdown();
+  loop_.Shutdown();
 }
 
-void App::OnFrame() {
-  Display* display = GetDisplay();
+void App::Frame() {
+  Display* display = loop_.GetDisplay();
   if (!display) return;
   display->BeginFrame();
   if (!HasGame()) {
     display->Clear(0);  // the no-game screen lies over black
     governor_.Wait();
-    Present();
+    loop_.Present();
     if (options_.session) options_.session->FrameShown();
     return;
   }
@@ -152,94 +156,68 @@ void App::OnFrame() {
     }
   }
   governor_.Wait();
-  Present();
+  loop_.Present();
   if (options_.session) options_.session->FrameShown();
-  if (host_ && host_->QuitRequested()) Shutdown();
+  if (host_ && host_->QuitRequested()) loop_.Shutdown();
 }
 
-void App::OnEnd() {
+void App::Ended() {
   if (!host_) return;
   host_->CallOnQuit();
   host_.reset();
 }
 
-void App::OnEventTaken(const ShellEvent& event) {
+void App::Event(const ShellEvent& event) {
+  if (event.kind == ShellEvent::kToggleMute) {
+    sound_.SetMuted(!sound_.Muted());
+    return;
+  }
   if (options_.session) options_.session->EventTaken(event);
+  switch (event.kind) {
+    case ShellEvent::kReload: Reload(); return;
+    case ShellEvent::kClose: return;  // the loop ends the game
+    case ShellEvent::kDeactivate: sound_.PauseOutput(); break;
+    case ShellEvent::kActivate: sound_.ResumeOutput(); break;
+    default: break;
+  }
+  if (host_) host_->Deliver(event);
+  AfterScript();
 }
 
 // Ends the game as at a normal end and starts it again as at launch: the
 // archive (or the folder) and zub.ini are read again and the first frame is
 // cleared. The window and its zoom stay. A game that can no longer be read
 // shows the no-game screen, saying why, until the next reload.
-void App::OnReloadRequested() {
-  OnEnd();
+void App::Reload() {
+  Ended();
   // The old run's errors end with it: its repeat counts are told before
   // "reloaded", and the panel is gone until a new error comes.
   if (options_.newRun) options_.newRun();
   if (options_.overlay) options_.overlay->ClearErrors();
   sound_.StopAllEffects();
   sound_.StopAllMusic();
-  if (options_.loader) options_.game = options_.loader->Load();
+  std::unique_ptr<GameContext> next = options_.loader ? options_.loader->Load()
+                                                      : std::make_unique<GameContext>(game_->Source(), game_->Files().SavesFolder());
+  // The scripts' random numbers go on from where they were, as in one run.
+  next->Random() = game_->Random();
+  game_ = std::move(next);
+  loop_.GetShell().SetGameFiles(&game_->Files());
   status_ = kExitFinished;
   ShowNoGame();
   if (!HasGame()) {
-    CurrentGameFiles().DisableWrites();
     status_ = kExitNoGame;
-    Notice("reload failed: %s", options_.game->reason.c_str());
+    Notice("reload failed: %s", game_->Source().reason.c_str());
     return;
   }
   const bool firstGame = !settingsRead_;
   ReadSettings();
-  if (firstGame) windowPreferences_ = GetShell().GetWindowPreferences();  // the window is open already
-  if (settings_.orientation != orientation_) Notice("the orientation of zub.ini takes effect at the next start");
+  if (firstGame) windowPreferences_ = loop_.GetShell().GetWindowPreferences();  // the window is open already
+  if (settings_.orientation != loop_.orientation) Notice("the orientation of zub.ini takes effect at the next start");
   governor_.Setup(settings_.frameRate);
   SystemLog("FIXING FPS: %d", settings_.frameRate);
   firstFrame_ = true;
   hostCreated_ = false;
-  Notice("reloaded %s", GameDirectory().c_str());
+  Notice("reloaded %s", game_->Files().Directory().c_str());
 }
-
-void App::OnFocusLost() {
-  sound_.PauseOutput();
-  if (host_) host_->Deliver({.kind = ShellEvent::kDeactivate});
-  AfterScript();
-}
-
-void App::OnFocusGained() {
-  sound_.ResumeOutput();
-  if (host_) host_->Deliver({.kind = ShellEvent::kActivate});
-  AfterScript();
-}
-
-void App::OnKeyPressed(int32_t code) {
-  if (host_) host_->Deliver({.kind = ShellEvent::kKeyDown, .code = code});
-  AfterScript();
-}
-
-void App::OnKeyReleased(int32_t code) {
-  if (host_) host_->Deliver({.kind = ShellEvent::kKeyUp, .code = code});
-  AfterScript();
-}
-
-void App::OnPenDown(int32_t x, int32_t y) {
-  if (host_) host_->Deliver({.kind = ShellEvent::kPenDown, .x = x, .y = y});
-  AfterScript();
-}
-
-void App::OnPenMove(int32_t x, int32_t y) {
-  if (host_) host_->Deliver({.kind = ShellEvent::kPenMove, .x = x, .y = y});
-  AfterScript();
-}
-
-void App::OnPenUp(int32_t x, int32_t y) {
-  if (host_) host_->Deliver({.kind = ShellEvent::kPenUp, .x = x, .y = y});
-  AfterScript();
-}
-
-}  // namespace zub
-
-namespace zub {
-
-void App::OnMuteToggled() { sound_.SetMuted(!sound_.Muted()); }
 
 }  // namespace zub

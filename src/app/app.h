@@ -16,8 +16,8 @@
 #include "base/version.h"
 #include "script/script_host.h"
 #include "session/session.h"
-#include "shell/game.h"
-#include "storage/game_source.h"
+#include "shell/frame_loop.h"
+#include "storage/game_context.h"
 
 namespace zub {
 
@@ -26,9 +26,10 @@ class Overlay;
 // What the programs add around the game. Left at its defaults, the App plays
 // whatever the game directory holds, as the player always did.
 struct AppOptions {
-  // What the probe found; a game that cannot be played gets the no-game
-  // screen (`noGameHelp` below the reason) and nothing is read or written.
-  std::optional<GameSource> game;
+  // The game, as the loader made it (without one: the game beside the
+  // executable). A game that cannot be played gets the no-game screen
+  // (`noGameHelp` below the reason) and nothing is read or written.
+  std::unique_ptr<GameContext> game;
   std::vector<std::string> noGameHelp;
   // Appended to the title as " - NAME".
   std::string gameName;
@@ -38,7 +39,7 @@ struct AppOptions {
   // asks for it through the shell.
   uint32_t stepLimitMs = 0;
   bool askShell = false;
-  // The game that a reload reads again (and whose probe then replaces
+  // The game that a reload reads again (and whose load then replaces
   // `game`); without one, a reload reads zub.dat and zub.ini again.
   GameLoader* loader = nullptr;
   // Records or replays the session.
@@ -50,11 +51,16 @@ struct AppOptions {
   size_t memoryLimit = MemoryBudget::kDefaultLimit;
 };
 
-class App : public Game {
+class App : private FrameLoop::Client {
  public:
   // `audio` is the mixer's output; without one the game runs silent.
   explicit App(Shell& shell, std::unique_ptr<AudioOutput> audio = nullptr, AppOptions options = {});
   ~App() override;
+
+  // The frame loop's (frame_loop.h).
+  int Main() { return loop_.Main(); }
+  bool Start(int& code) { return loop_.Start(code); }
+  bool Tick() { return loop_.Tick(); }
 
   // The run's exit status so far (exit_status.h), not counting --strict.
   int Status() const { return status_; }
@@ -62,38 +68,33 @@ class App : public Game {
   std::string StoppedAt() const;
 
   ScriptHost* Host() { return host_.get(); }
+  GameContext& Game() { return *game_; }
   SoundSystem& Sound() { return sound_; }
   const StartupSettings& Settings() const { return settings_; }
   uint16_t FramePeriodMs() const { return governor_.Period(); }
 
- protected:
-  void OnFocusLost() override;
-  void OnFocusGained() override;
-  bool OnInit() override;
-  void OnEnd() override;
-  void OnFrame() override;
-  void OnKeyPressed(int32_t code) override;
-  void OnKeyReleased(int32_t code) override;
-  void OnPenDown(int32_t x, int32_t y) override;
-  void OnPenMove(int32_t x, int32_t y) override;
-  void OnPenUp(int32_t x, int32_t y) override;
-  void OnMuteToggled() override;
-  void OnReloadRequested() override;
-  void OnEventTaken(const ShellEvent& event) override;
-  bool FrameDue() override { return governor_.FrameDue(); }
-
  private:
+  bool Started() override;
+  void Ended() override;
+  void Frame() override;
+  void Event(const ShellEvent& event) override;
+  bool FrameDue() override { return governor_.FrameDue(); }
+  void Reload();
+
   void CreateHost(Display& display);
   // Reads zub.ini's startup settings, (re)starts the mixer with them and
   // writes the file back, as every start does; the first time also the
   // window's preferences.
   void ReadSettings();
   void ShowNoGame();
-  bool HasGame() const { return !options_.game || options_.game->Playable(); }
+  bool HasGame() const { return game_->Playable(); }
   // After each script call: ends the run when the watchdog stopped it.
   void AfterScript();
   bool Overdue(const std::string& position);
 
+  FrameLoop loop_;
+  // Before what reads and writes it (the host's open files), so it goes last.
+  std::unique_ptr<GameContext> game_;
   SoundSystem sound_;
   StartupSettings settings_;
   FrameGovernor governor_;

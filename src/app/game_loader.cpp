@@ -3,17 +3,13 @@
 #include <memory>
 
 #include "graphics/image_import.h"
-#include "platform/game_files.h"
 #include "storage/folder_pack.h"
-#include "storage/resource_pack.h"
 
 namespace zub {
 
-const GameSource& GameLoader::Load() {
+std::unique_ptr<GameContext> GameLoader::Load() {
   source_ = ProbeGame(path_);
-  SetGameDirectory(source_.directory, savesFolder_);
-  InstallGameArchive(nullptr);
-  if (source_.kind != GameSource::kFolder) return source_;
+  if (source_.kind != GameSource::kFolder) return std::make_unique<GameContext>(source_, savesFolder_);
 
   FolderPackOptions options;
   options.convert = ConvertPictureMember;
@@ -22,12 +18,12 @@ const GameSource& GameLoader::Load() {
   if (!pack) {
     source_.kind = GameSource::kNone;
     source_.reason = error;
-    return source_;
+    return std::make_unique<GameContext>(source_, savesFolder_);
   }
-  source_.packedFiles = std::move(pack->files);
-  InstallGameArchive(std::make_shared<const std::vector<uint8_t>>(std::move(pack->archive)));
-  CurrentGameFiles().ForceSavesFolder();
-  return source_;
+  source_.packedFiles = pack->files;
+  auto game = std::make_unique<GameContext>(source_, savesFolder_);
+  game->PlayPacked(std::make_shared<const std::vector<uint8_t>>(std::move(pack->archive)), std::move(pack->files));
+  return game;
 }
 
 }  // namespace zub

@@ -6,8 +6,8 @@
 
 namespace zub {
 
-std::unique_ptr<SettingsFile> OpenStartupSettings() {
-  auto file = std::make_unique<SettingsFile>(std::string(layout::kStartupSettings), true);
+std::unique_ptr<SettingsFile> OpenStartupSettings(GameFiles& game) {
+  auto file = std::make_unique<SettingsFile>(std::string(layout::kStartupSettings), &game);
   file->Open();
   return file;
 }
@@ -19,8 +19,8 @@ WindowPreferences ReadWindowPreferences(SettingsFile& file) {
   return preferences;
 }
 
-void SaveWindowPreferences(const WindowPreferences& preferences) {
-  std::unique_ptr<SettingsFile> file = OpenStartupSettings();
+void SaveWindowPreferences(GameFiles& game, const WindowPreferences& preferences) {
+  std::unique_ptr<SettingsFile> file = OpenStartupSettings(game);
   file->WriteNumber("desktop", "scale", preferences.scale);
   file->WriteNumber("desktop", "fullscreen", preferences.fullscreen ? 1 : 0);
   file->Close();

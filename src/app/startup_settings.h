@@ -27,7 +27,7 @@ struct StartupSettings {
 
 // zub.ini of the game directory, opened (held). Closing it writes it back in
 // the document's normal form.
-std::unique_ptr<SettingsFile> OpenStartupSettings();
+std::unique_ptr<SettingsFile> OpenStartupSettings(GameFiles& game);
 
 // Reads the sections "startup" and "sound". Nothing is ever rejected: absent
 // keys give the defaults.
@@ -36,7 +36,7 @@ StartupSettings ReadStartupSettings(SettingsFile& file);
 // The desktop window's zoom and full-screen state, section "desktop".
 WindowPreferences ReadWindowPreferences(SettingsFile& file);
 // Stores them into zub.ini, keeping everything else the file holds.
-void SaveWindowPreferences(const WindowPreferences& preferences);
+void SaveWindowPreferences(GameFiles& game, const WindowPreferences& preferences);
 
 // The display orientation code for the setting's value: 1 is the half turn,
 // 2 and 3 the quarter turns, anything else upright.

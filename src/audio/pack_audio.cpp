@@ -1,7 +1,6 @@
 #include "audio/pack_audio.h"
 
 #include "base/case_folding.h"
-#include "storage/resource_pack.h"
 
 namespace zub {
 
@@ -10,13 +9,13 @@ std::string AudioMemberName(const std::string& name, const char* suffix) {
   return name + suffix;
 }
 
-bool PackSound::LoadFromPack(const std::string& member) {
-  const auto bytes = ExtractMember(member);
+bool PackSound::LoadFromPack(const GameArchive& archive, const std::string& member) {
+  const auto bytes = archive.Extract(member);
   return bytes && LoadFromMemory(bytes->data(), bytes->size(), true) == 0;
 }
 
-bool PackMusic::LoadFromPack(const std::string& member) {
-  const auto bytes = ExtractMember(member);
+bool PackMusic::LoadFromPack(const GameArchive& archive, const std::string& member) {
+  const auto bytes = archive.Extract(member);
   return bytes && LoadFromMemory(bytes->data(), bytes->size(), true) == 0;
 }
 

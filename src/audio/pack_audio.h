@@ -4,6 +4,7 @@
 
 #include "audio/music_module.h"
 #include "audio/sound_sample.h"
+#include "storage/game_context.h"
 
 namespace zub {
 
@@ -19,15 +20,15 @@ class PackSound : public SoundSample {
  public:
   using SoundSample::SoundSample;
   ~PackSound() override = default;
-  // Extracts the member from zub.dat and decodes it; false when the archive
-  // or the member is missing or the member is no playable WAVE file.
-  bool LoadFromPack(const std::string& member);
+  // Extracts the member from the archive and decodes it; false when the
+  // archive or the member is missing or the member is no playable WAVE file.
+  bool LoadFromPack(const GameArchive& archive, const std::string& member);
 };
 
 class PackMusic : public MusicModule {
  public:
   ~PackMusic() override = default;
-  bool LoadFromPack(const std::string& member);
+  bool LoadFromPack(const GameArchive& archive, const std::string& member);
 };
 
 }  // namespace zub

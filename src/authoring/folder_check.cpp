@@ -8,6 +8,7 @@
 #include "authoring/lua_calls.h"
 #include "authoring/luacheck_standard.h"
 #include "base/case_folding.h"
+#include "base/game_layout.h"
 #include "graphics/image_import.h"
 #include "graphics/image_member.h"
 #include "platform/child_process.h"
@@ -212,7 +213,7 @@ std::optional<FolderCheck> CheckFolder(const std::string& dir, std::string* erro
   if (!members) return std::nullopt;
   FolderCheck check;
   check.findings = members->findings;
-  SettingsFile settings(WithSlash(dir) + "zub.ini", false);
+  SettingsFile settings(WithSlash(dir) + std::string(layout::kStartupSettings), nullptr);
   const std::string ignored = settings.ReadString("startup", "ignore_include_void", std::nullopt);
   const auto entries = ListDirectory(dir);
   std::vector<std::string> names;

@@ -1,8 +1,9 @@
 #pragma once
 // The pseudo-random sequence of the GNU C library's rand() and srand(): its
 // additive feedback generator of degree 31 (random(3)'s default "TYPE_3").
-// Scripts' math.random draws from the C library's rand(), so a player built
-// on another C library uses this one to give games the same numbers.
+// Scripts' math.random draws from one of these per game
+// (script/script_random.h), so games draw apart and every build, on any C
+// library, gives them glibc's numbers.
 #include <array>
 #include <cstddef>
 #include <cstdint>

@@ -22,6 +22,7 @@
 #include <stb_image.h>
 #pragma GCC diagnostic pop
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -86,30 +87,71 @@ bool BytesCanCarry(PictureFormat format, const uint8_t* data, size_t size, int64
   return false;
 }
 
-// Whether every Huffman table the JPEG decoder could read defines at most
-// 256 codes. Its table builder writes one entry per code into arrays of 256
-// without a check, so a larger count overflows them. The decoder finds its
-// tables wherever 0xFF 0xC4 begins a segment, before or between scans; each
-// such pair is read here as it would read it (bytes past the end as zero).
-bool HuffmanTablesFit(const uint8_t* data, size_t size) {
-  auto at = [data, size](size_t i) -> int { return i < size ? data[i] : 0; };
-  for (size_t marker = 0; marker + 1 < size; ++marker) {
-    if (data[marker] != 0xFF || data[marker + 1] != 0xC4) continue;
-    size_t p = marker + 2;
-    int left = (at(p) << 8 | at(p + 1)) - 2;
+// JPEG's Huffman tables. The decoder's table builder writes one entry per
+// code into arrays of 256 without a check, so a table of more codes
+// overflows them. Before the first scan the decoder walks the segments one
+// after the other; after it, where the scan's data ends depends on decoding
+// it, and any 0xFF 0xC4 pair may then be taken for a table segment.
+class JpegTables {
+ public:
+  JpegTables(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+
+  // Why the file is refused, or null.
+  const char* Fault() {
+    const size_t scan = WalkHeader();
+    for (size_t p = scan; !fault_ && p + 1 < size_; ++p)
+      if (data_[p] == 0xFF && data_[p + 1] == 0xC4) CheckSegment(p + 2);
+    return fault_;
+  }
+
+ private:
+  // Bytes past the end read as zero, as the decoder reads them.
+  int At(size_t i) const { return i < size_ ? data_[i] : 0; }
+
+  // The segments up to the first scan, checking each table segment; where
+  // the first scan begins (or where the walk lost the segments' thread).
+  size_t WalkHeader() {
+    size_t p = 2;  // after the start-of-image marker
+    while (!fault_ && p + 1 < size_ && data_[p] == 0xFF) {
+      while (p + 1 < size_ && data_[p + 1] == 0xFF) ++p;  // fill bytes
+      const int marker = At(p + 1);
+      if (marker == 0xDA || marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD9)) return p;
+      if (marker == 0xC4) CheckSegment(p + 2);
+      p += 2 + (At(p + 2) << 8 | At(p + 3));
+    }
+    return std::min(p, size_);
+  }
+
+  // The tables of a segment whose length field is at `p`, read as the
+  // decoder reads them. The work is bounded: a file made of overlapping
+  // would-be segments could otherwise take time quadratic in its size.
+  void CheckSegment(size_t p) {
+    int left = (At(p) << 8 | At(p + 1)) - 2;
     p += 2;
-    while (left > 0 && p < size) {
-      const int tableClass = at(p) >> 4, id = at(p) & 15;
-      if (tableClass > 1 || id > 3) break;  // the decoder stops at this too
+    while (left > 0 && p < size_) {
+      const int tableClass = At(p) >> 4, id = At(p) & 15;
+      if (tableClass > 1 || id > 3) return;  // the decoder stops at this too
       int codes = 0;
-      for (int i = 1; i <= 16; ++i) codes += at(p + i);
-      if (codes > 256) return false;
+      for (int i = 1; i <= 16; ++i) codes += At(p + i);
+      if (codes > 256) {
+        fault_ = "a Huffman table of more than 256 codes";
+        return;
+      }
+      work_ += 17;
+      if (work_ > 4 * size_ + 65536) {
+        fault_ = "more Huffman tables than the file can hold";
+        return;
+      }
       p += 17 + codes;
       left -= 17 + codes;
     }
   }
-  return true;
-}
+
+  const uint8_t* data_;
+  size_t size_;
+  size_t work_ = 0;
+  const char* fault_ = nullptr;
+};
 
 // Whether every chunk of a PNG, up to its end chunk, lies within the file.
 // The decoder allocates room for a data chunk's announced length before it
@@ -128,7 +170,7 @@ bool PngChunksFit(const uint8_t* data, size_t size) {
 // allocating or writing what it announces, or null.
 const char* StructureFault(PictureFormat format, const uint8_t* data, size_t size) {
   if (format == PictureFormat::kPng && !PngChunksFit(data, size)) return "a PNG chunk runs past the end of the file";
-  if (format == PictureFormat::kJpeg && !HuffmanTablesFit(data, size)) return "a Huffman table of more than 256 codes";
+  if (format == PictureFormat::kJpeg) return JpegTables(data, size).Fault();
   return nullptr;
 }
 

@@ -5,7 +5,6 @@
 
 #include "base/byte_order.h"
 #include "base/case_folding.h"
-#include "storage/resource_pack.h"
 
 namespace zub {
 
@@ -42,8 +41,8 @@ std::vector<uint8_t> EncodeImageMember(const Surface& surface) {
   return bytes;
 }
 
-std::unique_ptr<Surface> LoadImageMember(const std::string& member) {
-  const auto data = ExtractMember(member);
+std::unique_ptr<Surface> LoadImageMember(const GameArchive& archive, const std::string& member) {
+  const auto data = archive.Extract(member);
   if (!data) return nullptr;
   return ParseImageMember(data->data(), data->size());
 }

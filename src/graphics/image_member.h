@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "graphics/surface.h"
+#include "storage/game_context.h"
 
 namespace zub {
 
@@ -25,7 +26,7 @@ std::unique_ptr<Surface> ParseImageMember(const uint8_t* data, size_t size);
 std::vector<uint8_t> EncodeImageMember(const Surface& surface);
 
 // Extracts `member` from the game's zub.dat and parses it; null on failure.
-std::unique_ptr<Surface> LoadImageMember(const std::string& member);
+std::unique_ptr<Surface> LoadImageMember(const GameArchive& archive, const std::string& member);
 
 // The member a script's image name refers to: a name ending in .png or .jpg
 // (any case, longer than 3 characters) has its last three characters

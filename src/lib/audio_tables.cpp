@@ -43,7 +43,8 @@ void AudioTable<Object, Capacity>::Empty(int slot) {
 }
 
 template <class Object, int Capacity>
-std::optional<int> AudioTable<Object, Capacity>::Load(int slot, const std::optional<std::string>& name) {
+std::optional<int> AudioTable<Object, Capacity>::Load(int slot, const std::optional<std::string>& name,
+                                                      const GameArchive& archive) {
   // Without a name nothing is loaded and the slot is left as it was; the
   // range check still comes first.
   if (!name && this->InRange(slot)) {
@@ -53,7 +54,7 @@ std::optional<int> AudioTable<Object, Capacity>::Load(int slot, const std::optio
   const std::string member = name ? AudioMemberName(*name, texts_.suffix) : std::string();
   const auto make = [&] {
     std::unique_ptr<Object> object = Make();
-    if (!object->LoadFromPack(member)) object.reset();
+    if (!object->LoadFromPack(archive, member)) object.reset();
     return object;
   };
   const SlotLoad loaded = Table::Load(slot, make);

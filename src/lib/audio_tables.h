@@ -33,7 +33,7 @@ class AudioTable final : public ScriptTable<Object, Capacity, std::unique_ptr<Ob
   // The slot, or nothing when the slot is out of range or the load failed.
   // A loaded slot is emptied first. Without a name nothing is loaded and the
   // slot is left as it was.
-  std::optional<int> Load(int slot, const std::optional<std::string>& name);
+  std::optional<int> Load(int slot, const std::optional<std::string>& name, const GameArchive& archive);
   // False when the slot is not loaded; true also when no channel was free.
   bool Play(int slot, bool loop);
   bool Pause(int slot) { return OnChannel("PAUSE", slot, &MixerChannel::Pause); }

@@ -18,11 +18,12 @@ uint32_t ScrambleKeyArg(lua_State* L, int index) {
 // letter case) is the player's own file; other names get ".zubff" unless
 // `exactName`. Nothing for a name that leaves the game directory or whose
 // path is too long.
-std::optional<std::string> ConfigPath(const std::string& name, bool exactName, bool* startupFile) {
+std::optional<std::string> ConfigPath(const GameFiles& game, const std::string& name, bool exactName,
+                                      bool* startupFile) {
   *startupFile = false;
-  if (exactName) return ScriptFileName(name, SettingsFile::kMaxPathLength);
+  if (exactName) return ScriptFileName(game, name, SettingsFile::kMaxPathLength);
   *startupFile = layout::IsStartupSettings(name, layout::LetterCase::kAny);
-  return ScriptFileName(*startupFile ? std::string(layout::kStartupSettings) : layout::OwnFile(name),
+  return ScriptFileName(game, *startupFile ? std::string(layout::kStartupSettings) : layout::OwnFile(name),
                         SettingsFile::kMaxPathLength);
 }
 
@@ -38,12 +39,12 @@ int OpenConfig(lua_State* L, const char* function, bool exactName) {
   ScriptTables& tables = TablesOf(L);
   tables.CloseSettings();
   bool startupFile = false;
-  const std::optional<std::string> path = ConfigPath(*name, exactName, &startupFile);
+  const std::optional<std::string> path = ConfigPath(GameOf(L).Files(), *name, exactName, &startupFile);
   if (!path) {
     Reported("%s: CANNOT OPEN SETTINGS FILE %s", function, name->c_str());
     return PushBool(L, false);
   }
-  tables.settings = std::make_unique<SettingsFile>(*path, true);
+  tables.settings = std::make_unique<SettingsFile>(*path, &GameOf(L).Files());
   if (!startupFile && ArgCount(L) == 2) tables.settings->SetScrambleKey(ScrambleKeyArg(L, 2));
   tables.settings->Open();
   return PushBool(L, true);

@@ -26,7 +26,7 @@ int openfile(lua_State* L) {
   const bool external = ArgCount(L) == 3 && lua_toboolean(L, 3);
   FileOutcome failure;
   const int descriptor =
-      name && mode ? Files(L).Open(*name, IsWriteMode(*mode) ? FileTable::Access::kAppend : FileTable::Access::kRead,
+      name && mode ? Files(L).Open(GameOf(L).Files(), *name, IsWriteMode(*mode) ? FileTable::Access::kAppend : FileTable::Access::kRead,
                                    external, &failure)
                    : -1;
   if (descriptor < 0) {
@@ -71,12 +71,12 @@ int posfile(lua_State* L) {
 
 int fileexists(lua_State* L) {
   const auto name = ArgText(L, 1);
-  return PushBool(L, name && OwnFileExists(*name));
+  return PushBool(L, name && OwnFileExists(GameOf(L).Files(), *name));
 }
 
 int deletefile(lua_State* L) {
   const auto name = ArgText(L, 1);
-  return PushBool(L, name && DeleteOwnFile(*name));
+  return PushBool(L, name && DeleteOwnFile(GameOf(L).Files(), *name));
 }
 
 }  // namespace zub::script_fn

@@ -8,39 +8,38 @@
 
 namespace zub {
 
-std::optional<std::string> OwnFileName(const std::string& name) {
-  return ScriptFileName(layout::OwnFile(name), kMaxScriptPath);
+std::optional<std::string> OwnFileName(const GameFiles& game, const std::string& name) {
+  return ScriptFileName(game, layout::OwnFile(name), kMaxScriptPath);
 }
 
-std::optional<std::string> ExternalFileName(const std::string& name) {
-  return ScriptFileName(name, kMaxScriptPath);
+std::optional<std::string> ExternalFileName(const GameFiles& game, const std::string& name) {
+  return ScriptFileName(game, name, kMaxScriptPath);
 }
 
-bool OwnFileExists(const std::string& name) {
-  const auto relative = OwnFileName(name);
+bool OwnFileExists(const GameFiles& game, const std::string& name) {
+  const auto relative = OwnFileName(game, name);
   struct stat st {};
-  return relative && CurrentGameFiles().Stat(*relative, st) == 0 && S_ISREG(st.st_mode);
+  return relative && game.Stat(*relative, st) == 0 && S_ISREG(st.st_mode);
 }
 
 // Deletes only what the game wrote itself: with a saves directory, a file of
 // the game directory stays.
-bool DeleteOwnFile(const std::string& name) {
-  const auto relative = OwnFileName(name);
+bool DeleteOwnFile(GameFiles& game, const std::string& name) {
+  const auto relative = OwnFileName(game, name);
   if (!relative) return false;
-  const FileOutcome outcome = CurrentGameFiles().Delete(*relative);
+  const FileOutcome outcome = game.Delete(*relative);
   if (outcome.error != 0 && outcome.error != ENOENT) ReportedFileError(outcome.path, outcome.error);
   return outcome.error == 0;
 }
 
-int FileTable::Open(const std::string& name, Access access, bool external, FileOutcome* failure) {
+int FileTable::Open(GameFiles& game, const std::string& name, Access access, bool external, FileOutcome* failure) {
   *failure = {};
   const int descriptor = FirstFree();
   if (descriptor < 0) return -1;
-  const auto relative = external ? ExternalFileName(name) : OwnFileName(name);
+  const auto relative = external ? ExternalFileName(game, name) : OwnFileName(game, name);
   if (!relative) return -1;
   Reserve(descriptor);
 
-  GameFiles& game = CurrentGameFiles();
   if (external) {
     const OpenedFile trial = game.OpenForReading(*relative);
     if (!trial.fd) {

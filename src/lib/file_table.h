@@ -17,14 +17,14 @@ constexpr size_t kMaxScriptPath = 511;
 
 // Names relative to the game directory; nothing for a name that would leave
 // it or a path over kMaxScriptPath characters.
-std::optional<std::string> OwnFileName(const std::string& name);
-std::optional<std::string> ExternalFileName(const std::string& name);
+std::optional<std::string> OwnFileName(const GameFiles& game, const std::string& name);
+std::optional<std::string> ExternalFileName(const GameFiles& game, const std::string& name);
 
 // Asks the file system (stat), so no descriptor is needed.
-bool OwnFileExists(const std::string& name);
+bool OwnFileExists(const GameFiles& game, const std::string& name);
 // Open descriptors are not consulted. A failure other than a missing file
 // is reported with its cause.
-bool DeleteOwnFile(const std::string& name);
+bool DeleteOwnFile(GameFiles& game, const std::string& name);
 
 // Descriptors are handed out lowest free first, so no range message is
 // ever due: the table has no texts.
@@ -37,7 +37,7 @@ class FileTable final : public ScriptTable<DataFile, 10, std::unique_ptr<DataFil
   // the cause in *failure when the file system refused (error 0 otherwise).
   // Reading a script's own file that does not exist yet creates it empty;
   // an external file must exist.
-  int Open(const std::string& name, Access access, bool external, FileOutcome* failure);
+  int Open(GameFiles& game, const std::string& name, Access access, bool external, FileOutcome* failure);
   bool Close(int descriptor);
 
   // Exactly `count` bytes, or nothing (not open, negative count, end of file

@@ -37,7 +37,7 @@ int loadimage(lua_State* L) {
   ScriptHost& host = tables.host;
   const std::string member = ImageMemberName(name);
   const auto make = [&] {
-    std::unique_ptr<Surface> image = LoadImageMember(member);
+    std::unique_ptr<Surface> image = LoadImageMember(GameOf(L).Archive(), member);
     if (image) {
       image->SetColorKey(host.Inputs().transparentColor);
       image->NoteKeyFree();

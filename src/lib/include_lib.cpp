@@ -18,7 +18,7 @@ int include(lua_State* L) {
   const std::string chunk = IncludeChunkName(member);
   if (IncludeIgnored(HostOf(L).Inputs().ignoredIncludes, chunk)) return PushBool(L, true);
 
-  const std::optional<std::vector<uint8_t>> script = ExtractMember(member);
+  const std::optional<std::vector<uint8_t>> script = GameOf(L).Archive().Extract(member);
   if (!script) {
     Reported("UNABLE TO INCLUDE %s", member.c_str());
     return PushBool(L, false);

@@ -4,11 +4,11 @@
 
 namespace zub {
 
-bool LibraryTable::Load(int slot, const std::optional<std::string>& name) {
+bool LibraryTable::Load(const GameFiles& game, int slot, const std::optional<std::string>& name) {
   const char* shown = name ? name->c_str() : "";
   const auto open = [&]() -> std::unique_ptr<Plugin> {
     Plugin::Failure failure = Plugin::Failure::kNotLoaded;
-    std::unique_ptr<Plugin> plugin = name ? Plugin::Open(*name, &failure) : nullptr;
+    std::unique_ptr<Plugin> plugin = name ? Plugin::Open(game, *name, &failure) : nullptr;
     if (failure == Plugin::Failure::kNotLoaded) Reported("CANNOT LOAD LIB %d - %s", slot, shown);
     if (failure == Plugin::Failure::kNoInit) Reported("CANNOT CALL INIT LIB %d - %s", slot, shown);
     return plugin;

@@ -15,7 +15,7 @@ class LibraryTable final : public ScriptTable<Plugin, 5, std::unique_ptr<Plugin>
 
   // Loads the plug-in `name` into the slot, after unloading what the slot
   // held. A missing name (not a text) loads nothing.
-  bool Load(int slot, const std::optional<std::string>& name);
+  bool Load(const GameFiles& game, int slot, const std::optional<std::string>& name);
 
   struct CallResult {
     bool called = false;

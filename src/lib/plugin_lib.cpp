@@ -9,7 +9,7 @@ int loadlibrary(lua_State* L) {
   LibraryTable& libraries = TablesOf(L).libraries;
   const bool automatic = ArgCount(L) == 1;
   const int slot = automatic ? libraries.FreeSlot() : ArgInt(L, 1);
-  if (!libraries.Load(slot, ArgText(L, automatic ? 1 : 2))) return PushBool(L, false);
+  if (!libraries.Load(GameOf(L).Files(), slot, ArgText(L, automatic ? 1 : 2))) return PushBool(L, false);
   return PushInt(L, slot);
 }
 

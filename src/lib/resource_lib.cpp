@@ -22,7 +22,7 @@ bool WantsLines(lua_State* L) { return ArgCount(L) == 2 && lua_toboolean(L, 2); 
 int openres(lua_State* L) {
   Text(L).Drop();
   const auto name = ArgText(L, 1);
-  const auto bytes = name ? ExtractMember(*name) : std::nullopt;
+  const auto bytes = name ? GameOf(L).Archive().Extract(*name) : std::nullopt;
   if (!bytes) {
     Reported("OPENRES: UNABLE TO EXTRACT RESOURCE FILE %s!", name ? name->c_str() : "");
     return PushBool(L, false);
@@ -34,9 +34,9 @@ int openres(lua_State* L) {
 int openresext(lua_State* L) {
   Text(L).Drop();
   const auto name = ArgText(L, 1);
-  const auto relative = name ? ExternalFileName(*name) : std::nullopt;
+  const auto relative = name ? ExternalFileName(GameOf(L).Files(), *name) : std::nullopt;
   FileOutcome outcome;
-  auto bytes = relative ? CurrentGameFiles().Read(*relative, outcome) : std::nullopt;
+  auto bytes = relative ? GameOf(L).Files().Read(*relative, outcome) : std::nullopt;
   // A missing file or a directory is the script's own mistake; anything else is told.
   if (relative && outcome.error != 0 && outcome.error != ENOENT && outcome.error != EISDIR)
     ReportedFileError(outcome.path, outcome.error);

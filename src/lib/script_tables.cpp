@@ -1,5 +1,7 @@
 #include "lib/script_tables.h"
 
+#include "lib/math_lib.h"
+
 namespace zub {
 namespace {
 
@@ -32,7 +34,7 @@ ScriptBindings ScriptTables::Bindings(std::span<const ScriptFunction> functions)
     return BindingState(std::make_unique<ScriptTables>(host).release(),
                         [](void* tables) { std::default_delete<ScriptTables>()(static_cast<ScriptTables*>(tables)); });
   };
-  return {functions, make, [](void* tables) { static_cast<ScriptTables*>(tables)->Release(); }};
+  return {functions, make, [](void* tables) { static_cast<ScriptTables*>(tables)->Release(); }, MathFunctions()};
 }
 
 bool ScriptTables::CloseSettings() {

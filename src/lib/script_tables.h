@@ -56,6 +56,8 @@ inline ScriptTables& TablesOf(lua_State* L) {
   return *static_cast<ScriptTables*>(lua_touserdata(L, lua_upvalueindex(1)));
 }
 inline ScriptHost& HostOf(lua_State* L) { return TablesOf(L).host; }
+// The game of the host whose function is running.
+inline GameContext& GameOf(lua_State* L) { return *HostOf(L).Inputs().game; }
 // The tables of a host made with Bindings().
 inline ScriptTables& TablesOf(const ScriptHost& host) { return *static_cast<ScriptTables*>(host.BoundState()); }
 

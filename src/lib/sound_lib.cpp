@@ -14,7 +14,7 @@ template <class Table>
 int Load(lua_State* L, Table& table) {
   const bool automatic = ArgCount(L) == 1;
   const int slot = automatic ? table.FreeSlot() : ArgInt(L, 1);
-  const auto loaded = table.Load(slot, ArgText(L, automatic ? 1 : 2));
+  const auto loaded = table.Load(slot, ArgText(L, automatic ? 1 : 2), GameOf(L).Archive());
   return loaded ? PushInt(L, *loaded) : PushBool(L, false);
 }
 

@@ -280,23 +280,4 @@ std::optional<std::string> GameFiles::DirectoryForNewFiles(int* error) {
   return savesPath_;
 }
 
-namespace {
-
-std::unique_ptr<GameFiles>& Current() {
-  static std::unique_ptr<GameFiles> files = std::make_unique<GameFiles>(ExecutableDirectory());
-  return files;
-}
-
-}  // namespace
-
-GameFiles& CurrentGameFiles() { return *Current(); }
-
-void SetGameDirectory(const std::string& directory, const std::string& savesFolder) {
-  Current() = std::make_unique<GameFiles>(directory, savesFolder);
-}
-
-const std::string& GameDirectory() { return Current()->Directory(); }
-
-std::string GamePath(const std::string& name) { return Current()->GamePath(name); }
-
 }  // namespace zub

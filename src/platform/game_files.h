@@ -119,10 +119,4 @@ class GameFiles {
 // canonical path, so two games of one name keep apart. Empty without a home.
 std::string DefaultSavesFolder(const std::string& gameDirectory);
 
-// The game of this process. Defaults to the executable's directory.
-GameFiles& CurrentGameFiles();
-void SetGameDirectory(const std::string& directory, const std::string& savesFolder = "");
-const std::string& GameDirectory();
-std::string GamePath(const std::string& name);
-
 }  // namespace zub

@@ -16,10 +16,10 @@ constexpr size_t kMaxPathLength = 511;
 // the game directory: it may hold no path separator, '/' or the '\' that
 // handheld scripts write, and with separators out the "arm_" prefix leaves
 // no room for a ".." component.
-std::optional<std::string> PluginPath(const std::string& name) {
+std::optional<std::string> PluginPath(const GameFiles& game, const std::string& name) {
   if (name.find_first_of("/\\") != std::string::npos) return std::nullopt;
-  const auto file = ScriptFileName(layout::PluginFile(name), kMaxPathLength);
-  return file ? std::optional<std::string>(GamePath(*file)) : std::nullopt;
+  const auto file = ScriptFileName(game, layout::PluginFile(name), kMaxPathLength);
+  return file ? std::optional<std::string>(game.GamePath(*file)) : std::nullopt;
 }
 
 template <size_t>
@@ -53,8 +53,8 @@ using Hook = void (*)();
 
 }  // namespace
 
-std::unique_ptr<Plugin> Plugin::Open(const std::string& name, Failure* failure) {
-  const std::optional<std::string> path = PluginPath(name);
+std::unique_ptr<Plugin> Plugin::Open(const GameFiles& game, const std::string& name, Failure* failure) {
+  const std::optional<std::string> path = PluginPath(game, name);
   std::unique_ptr<DynamicLibrary> library = path ? DynamicLibrary::Open(*path) : nullptr;
   if (!library) {
     *failure = Failure::kNotLoaded;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/dynamic_library.h"
+#include "platform/game_files.h"
 
 namespace zub {
 
@@ -19,7 +20,7 @@ class Plugin {
   // Opens the plug-in of a script-given name and runs its ZUB_initlibrary;
   // null, with the reason in *failure, when the file cannot be loaded or
   // has no init entry.
-  static std::unique_ptr<Plugin> Open(const std::string& name, Failure* failure);
+  static std::unique_ptr<Plugin> Open(const GameFiles& game, const std::string& name, Failure* failure);
   // Runs its ZUB_freelibrary, when it has one; the library is unloaded when
   // the object goes.
   void Free();

@@ -69,7 +69,7 @@ struct ManualSection {
 };
 
 struct CommandLine {
-  const char* program;   // names the usage errors: "PROGRAM: problem"
+  const char* program = "";  // names the usage errors: "PROGRAM: problem"
   std::string usage;     // the help above the options
   std::string notes;     // the help below them
   std::string version;   // the line printed for -v/--version

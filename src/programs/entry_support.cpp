@@ -8,12 +8,10 @@
 #include "app/exit_status.h"
 #include "base/log.h"
 #include "platform/files.h"
-#include "platform/game_files.h"
 
 namespace zub {
 
-void AnnounceSavesFolder() {
-  const GameFiles& files = CurrentGameFiles();
+void AnnounceSavesFolder(const GameFiles& files) {
   // A folder's saves folder is told where the folder's play is.
   if (!files.SavesFolderInUse() || files.SavesFolderForced()) return;
   if (files.DirectoryWritable())

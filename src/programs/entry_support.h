@@ -5,12 +5,14 @@
 #include <functional>
 #include <string>
 
+#include "platform/game_files.h"
+
 namespace zub {
 
 // The player's notice "GAME cannot be written; new saves go to DIR" (or, where
 // the game directory could be written, "saves go to DIR") when this run
 // keeps its saves in the saves folder; nothing otherwise.
-void AnnounceSavesFolder();
+void AnnounceSavesFolder(const GameFiles& files);
 
 // Ignores SIGXFSZ, so a file-size limit fails a write (EFBIG, reported with
 // its cause) instead of ending the player.

@@ -108,7 +108,10 @@ zub::CommandLine HeadlessCommandLine(Arguments& args) {
     args.diffDirGiven = true;
     return true;
   };
-  zub::CommandLine line{"zub-headless", kUsage, "", std::string("zub-headless (") + zub::kTitle + ")"};
+  zub::CommandLine line;
+  line.program = "zub-headless";
+  line.usage = kUsage;
+  line.version = std::string("zub-headless (") + zub::kTitle + ")";
   line.options = {
       {"--frames", zub::Parsed(frames), "--frames takes a number", "N",
        "close the window after frame N is shown (default 300;\nfor a recording, its last frame)"},
@@ -294,7 +297,7 @@ int Play(Arguments& args, Checks& checks, Played& played) {
   std::string problem;
   if (!router.Open(&problem)) return Usage(problem);
   router.Install();
-  if (game.Playable()) zub::AnnounceSavesFolder();
+  if (game.Playable()) zub::AnnounceSavesFolder(setup.context->Files());
 
   if (!args.shared.dumpDirectory.empty())
     played.dumper = std::make_unique<zub::FrameDumper>(args.shared.dumpDirectory);
@@ -316,7 +319,7 @@ int Play(Arguments& args, Checks& checks, Played& played) {
   played.shell = std::make_unique<zub::HeadlessShell>(std::move(args.shell));
   int code = zub::PlayGuarded("zub-headless", [&] {
     zub::AppOptions options;
-    options.game = game;
+    options.game = std::move(setup.context);
     options.stepLimitMs = args.stepLimitMs;
     options.loader = setup.game.get();
     if (setup.usesSession) options.session = &setup.session;

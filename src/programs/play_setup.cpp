@@ -3,7 +3,6 @@
 #include "app/exit_status.h"
 #include "base/version.h"
 #include "platform/files.h"
-#include "platform/game_files.h"
 
 namespace zub {
 
@@ -27,25 +26,26 @@ int PlaySetup::Prepare() {
   }
 
   game = std::make_unique<GameLoader>(GameDirectoryArgument(gamePath), dataDirectory);
-  original_ = game->Load();
+  context = game->Load();
+  original_ = context->Source();
   if (script.hasSnapshot && original_.Playable()) {
     // A recording replays on a copy of the game that holds the files as they
     // were, so the game's own files stay as they are.
     std::string why;
-    scratch = ScratchGame::Make(game->Source(), script.files, &why);
+    scratch = ScratchGame::Make(context->Source(), script.files, &why);
     if (!scratch) {
       say(why);
       return kExitNoGame;
     }
     // Its saves stay in the copy, and go with it.
     game = std::make_unique<GameLoader>(scratch->Directory(), scratch->Directory() + ".saves/");
-    game->Load();
+    context = game->Load();
   }
   const GameSource& source = game->Source();
   if (!source.note.empty()) say(source.note);
   if (source.kind == GameSource::kFolder && !scratch)
     say("playing the folder " + source.shown + " as zubpack would pack it; what it writes goes to " +
-        CurrentGameFiles().SavesFolder());
+        context->Files().SavesFolder());
   if (!script.values.empty()) session.Replay(script.values);
   usesSession = !script.values.empty();
   return kExitFinished;
@@ -54,7 +54,7 @@ int PlaySetup::Prepare() {
 int PlaySetup::StartRecording() {
   if (recordFile.empty()) return kExitFinished;
   std::vector<std::string> notes;
-  const auto files = CollectWritableFiles(game->Source(), {recordFile, dumpDirectory}, &notes);
+  const auto files = CollectWritableFiles(*context, {recordFile, dumpDirectory}, &notes);
   for (const std::string& line : notes)
     if (notice) notice(line);
   const std::string& dir = original_.directory;

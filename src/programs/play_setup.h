@@ -27,6 +27,8 @@ struct PlaySetup {
   SessionScript script;
   std::unique_ptr<ScratchGame> scratch;
   std::unique_ptr<GameLoader> game;
+  // The game as loaded, until the application object takes it.
+  std::unique_ptr<GameContext> context;
   Session session;
   bool usesSession = false;  // values are replayed or recorded
 

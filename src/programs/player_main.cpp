@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "app/app.h"
@@ -67,7 +68,11 @@ struct Arguments {
 };
 
 zub::CommandLine PlayerCommandLine(Arguments& args) {
-  zub::CommandLine line{"zub", kUsage, Notes(), zub::kTitle};
+  zub::CommandLine line;
+  line.program = "zub";
+  line.usage = kUsage;
+  line.notes = Notes();
+  line.version = zub::kTitle;
   line.options = {
       {"-h, --help", zub::Help(), "", "", "show this help"},
       {"-v, --version", zub::Version(), "", "", "show the version"},
@@ -98,11 +103,11 @@ zub::CommandLine PlayerCommandLine(Arguments& args) {
 
 void Say(const std::string& text) { std::fprintf(stderr, "zub: %s\n", text.c_str()); }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  Arguments args;
-  if (const auto code = PlayerCommandLine(args).Read(argc, argv)) return *code;
+// Makes the dump directory, loads the game, takes its single instance and
+// starts the recording; the exit status when the program ends before it
+// plays.
+std::optional<int> Prepare(const Arguments& args, zub::PlaySetup& setup,
+                           std::unique_ptr<zub::SingleInstance>& instance) {
   const std::string& dumpDirectory = args.shared.dumpDirectory;
   if (!dumpDirectory.empty() && !zub::MakeDirectories(dumpDirectory)) {
     Say("cannot make " + dumpDirectory);
@@ -110,7 +115,6 @@ int main(int argc, char** argv) {
   }
 
   zub::IgnoreFileSizeSignal();
-  zub::PlaySetup setup;
   setup.gamePath = args.gameGiven ? args.game : zub::ExecutableDirectory();
   setup.dataDirectory = args.shared.dataDir;
   setup.eventsFile = args.playFile;
@@ -119,7 +123,6 @@ int main(int argc, char** argv) {
   setup.notice = Say;
   if (const int code = setup.Prepare(); code != 0) return code;
   const zub::GameSource game = setup.game->Source();
-  std::unique_ptr<zub::SingleInstance> instance;
   if (!game.Playable()) Say(game.reason);
   if (game.Playable()) {
     // One player per game: a second start for the same game raises it.
@@ -130,6 +133,14 @@ int main(int argc, char** argv) {
     }
   }
   if (const int code = setup.StartRecording(); code != 0) return code;
+  return std::nullopt;
+}
+
+// Plays the game in the window (or the scripted shell over it); returns the
+// exit status.
+int Play(const Arguments& args, zub::PlaySetup& setup, zub::SingleInstance* instance) {
+  const std::string& dumpDirectory = args.shared.dumpDirectory;
+  const zub::GameSource game = setup.game->Source();
 
   zub::MessageOptions messages;
   messages.verbose = args.verbose;
@@ -146,17 +157,17 @@ int main(int argc, char** argv) {
   router.SetOverlay(&overlay, nullptr);
   router.Install();
   zub::InstallStopSignals();
-  if (game.Playable()) zub::AnnounceSavesFolder();
+  if (game.Playable()) zub::AnnounceSavesFolder(setup.context->Files());
 
   zub::SdlShell desktop;
   desktop.SetOverlay(&overlay);
-  if (instance) desktop.raiseRequested = [&instance] { return instance->TakeRaiseRequest(); };
+  if (instance) desktop.raiseRequested = [instance] { return instance->TakeRaiseRequest(); };
   if (game.Playable()) desktop.screenshotDirectory = setup.OwnFilesDirectory();
   zub::ScriptedShell scripted(desktop, setup.script.events, dumpDirectory);
   const bool useScripted = !setup.script.events.empty() || !dumpDirectory.empty();
 
   zub::AppOptions options;
-  options.game = game;
+  options.game = std::move(setup.context);
   options.noGameHelp = {kUsageLine, "  zub DIR    plays DIR/zub.dat, or DIR's main.zub and files",
                         "  zub --help for more", "", "esc or q: quit"};
   options.gameName = zub::GameName(setup.Original().Playable() ? setup.Original().directory : game.directory);
@@ -189,4 +200,15 @@ int main(int argc, char** argv) {
     status = zub::CombineExitStatus(status, zub::kExitNoGame);
   }
   return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Arguments args;
+  if (const auto code = PlayerCommandLine(args).Read(argc, argv)) return *code;
+  zub::PlaySetup setup;
+  std::unique_ptr<zub::SingleInstance> instance;
+  if (const auto code = Prepare(args, setup, instance)) return *code;
+  return Play(args, setup, instance.get());
 }

@@ -55,13 +55,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE void zub_play() {
   if (gSession) return;
   gSession = std::make_unique<Session>(gGameDirectory);
   // Probed anew at each play: the page may have been given a game since.
-  const zub::GameSource game = gSession->loader.Load();
+  std::unique_ptr<zub::GameContext> game = gSession->loader.Load();
   gSession->shell.SetOverlay(&gSession->overlay);
   zub::AppOptions options;
-  options.game = game;
+  options.gameName = game->Name();
+  options.game = std::move(game);
   options.noGameHelp = {"this page has no game: it plays the zub.dat beside it", "",
                         "zubpack web GAME_DIR -o SITE makes a game's page"};
-  options.gameName = zub::GameName(game.directory);
   options.overlay = &gSession->overlay;
   options.loader = &gSession->loader;
   // A page cannot ask while a script runs: a step that runs too long is

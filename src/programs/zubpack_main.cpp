@@ -284,7 +284,10 @@ struct Arguments {
 };
 
 zub::CommandLine PackCommandLine(Arguments& args) {
-  zub::CommandLine line{"zubpack", kUsage, "", std::string("zubpack (") + zub::kTitle + ")"};
+  zub::CommandLine line;
+  line.program = "zubpack";
+  line.usage = kUsage;
+  line.version = std::string("zubpack (") + zub::kTitle + ")";
   // The commands' own options are told of in the usage above the list.
   line.options = {
       {"-o", zub::Text(args.output), "-o takes a path"},

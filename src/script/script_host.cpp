@@ -8,7 +8,6 @@
 #include "base/log.h"
 #include "platform/system_info.h"
 #include "script/lua_args.h"
-#include "storage/resource_pack.h"
 
 namespace zub {
 namespace {
@@ -140,7 +139,7 @@ ScriptHost::~ScriptHost() {
 int ScriptHost::SetUpState(lua_State* L) {
   auto* host = static_cast<ScriptHost*>(lua_touserdata(L, 1));
   const std::span<const ScriptFunction> functions = host->inputs_.bindings.functions;
-  SetUpLibraries(L, functions, host->bindingState_.get());
+  SetUpLibraries(L, host->inputs_.bindings, host->bindingState_.get());
   host->registeredCount_ = static_cast<int>(functions.size());
   SystemLog("* REGISTERED %d FUNCTIONS", host->registeredCount_);
   SystemLog("* GAMEGRID FUNCTIONS ENABLED");
@@ -149,7 +148,7 @@ int ScriptHost::SetUpState(lua_State* L) {
   return 0;
 }
 
-void SetUpLibraries(lua_State* L, std::span<const ScriptFunction> functions, void* upvalue) {
+void SetUpLibraries(lua_State* L, const ScriptBindings& bindings, void* upvalue) {
   OpenLibrary(L, luaopen_base, "");
   OpenLibrary(L, luaopen_math, LUA_MATHLIBNAME);
   OpenLibrary(L, luaopen_string, LUA_STRLIBNAME);
@@ -157,11 +156,18 @@ void SetUpLibraries(lua_State* L, std::span<const ScriptFunction> functions, voi
   OpenAsGlobal(L, luaopen_socket_core, "socket");
   OpenAsGlobal(L, luaopen_mime_core, "mime");
   OpenLibrary(L, luaopen_package, LUA_LOADLIBNAME);
-  for (const ScriptFunction& entry : functions) {
+  for (const ScriptFunction& entry : bindings.functions) {
     lua_pushlightuserdata(L, upvalue);
     lua_pushcclosure(L, entry.function, 1);
     lua_setglobal(L, entry.name);
   }
+  lua_getglobal(L, LUA_MATHLIBNAME);
+  for (const ScriptFunction& entry : bindings.math) {
+    lua_pushlightuserdata(L, upvalue);
+    lua_pushcclosure(L, entry.function, 1);
+    lua_setfield(L, -2, entry.name);
+  }
+  lua_pop(L, 1);
 }
 
 std::vector<std::string> ScriptHost::TakeTraceback() {
@@ -177,7 +183,7 @@ Display* ScriptHost::FrameDisplay(const char* function) {
 
 void ScriptHost::LoadMainScript() {
   // A member that is found but does not unpack counts as not extracted.
-  std::optional<std::vector<uint8_t>> script = ExtractMember(std::string(layout::kMainScript));
+  std::optional<std::vector<uint8_t>> script = inputs_.game ? inputs_.game->Archive().Extract(std::string(layout::kMainScript)) : std::nullopt;
   if (!script) {
     SystemLog("CANNOT EXTRACT MAIN SCRIPT!");
     mainFailed_ = true;

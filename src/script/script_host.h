@@ -27,6 +27,7 @@
 #include "script/script_api.h"
 #include "script/script_function.h"
 #include "script/watchdog.h"
+#include "storage/game_context.h"
 
 namespace zub {
 
@@ -44,6 +45,9 @@ struct ScriptBindings {
   std::span<const ScriptFunction> functions;
   BindingState (*makeState)(ScriptHost& host) = nullptr;
   void (*releaseState)(void* state) = nullptr;
+  // Functions of the math library the bindings give in place of its own
+  // (math.random and math.randomseed, on the game's own generator).
+  std::span<const ScriptFunction> math = {};
 };
 
 struct HostInputs {
@@ -57,6 +61,8 @@ struct HostInputs {
   std::function<uint16_t()> measuredRate;
   // Records or replays what the system functions read; null for neither.
   OutsideWorld* outside = nullptr;
+  // The game being played: its files, its archive, its random numbers.
+  GameContext* game = nullptr;
   // Off unless a limit is given.
   WatchdogOptions watchdog;
   ScriptBindings bindings;
@@ -183,6 +189,6 @@ class ScriptHost {
 // Opens the libraries every game's state has and registers `functions`, each
 // a closure over `upvalue`: for the game's state, and for a scratch state
 // that shows which native functions a state can hold.
-void SetUpLibraries(lua_State* L, std::span<const ScriptFunction> functions, void* upvalue);
+void SetUpLibraries(lua_State* L, const ScriptBindings& bindings, void* upvalue);
 
 }  // namespace zub

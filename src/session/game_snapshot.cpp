@@ -9,7 +9,6 @@
 
 #include "base/game_layout.h"
 #include "platform/files.h"
-#include "platform/game_files.h"
 #include "storage/resource_pack.h"
 
 namespace zub {
@@ -56,16 +55,16 @@ bool Below(const std::string& path, const std::string& other) {
   return end == b.end();
 }
 
-std::vector<SnapshotFile> CollectWritableFiles(const GameSource& game, const std::vector<std::string>& leaveOut,
+std::vector<SnapshotFile> CollectWritableFiles(const GameContext& game, const std::vector<std::string>& leaveOut,
                                                std::vector<std::string>* notes) {
-  const std::string dir = game.directory;
+  const std::string dir = game.Source().directory;
   std::set<std::string> names;
   ListFiles(WithSlash(dir), "", names);
-  const GameFiles& gameFiles = CurrentGameFiles();
+  const GameFiles& gameFiles = game.Files();
   if (!gameFiles.SavesFolder().empty()) ListFiles(gameFiles.SavesFolder(), "", names);
   std::vector<SnapshotFile> files;
   for (const std::string& name : names) {
-    if (PartOfTheGame(name, game)) continue;
+    if (PartOfTheGame(name, game.Source())) continue;
     const std::string path = gameFiles.ReadPath(name);
     if (std::any_of(leaveOut.begin(), leaveOut.end(), [&](const std::string& p) { return !p.empty() && Below(path, p); }))
       continue;

@@ -10,7 +10,7 @@
 #include "platform/temporary_directory.h"
 
 #include "session/session_file.h"
-#include "storage/game_source.h"
+#include "storage/game_context.h"
 
 namespace zub {
 
@@ -22,7 +22,7 @@ constexpr size_t kMaxSnapshotFileSize = 16 << 20;
 // screenshots, as the game reads them (a folder's saves first). Paths below
 // one of `leaveOut` (the recording itself, dumped frames) are left out too.
 // `notes` receives a line for each file left out for its size.
-std::vector<SnapshotFile> CollectWritableFiles(const GameSource& game, const std::vector<std::string>& leaveOut,
+std::vector<SnapshotFile> CollectWritableFiles(const GameContext& game, const std::vector<std::string>& leaveOut,
                                                std::vector<std::string>* notes);
 
 // A temporary copy of a game: its archive (or the files its folder packs)

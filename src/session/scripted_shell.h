@@ -33,6 +33,7 @@ class ScriptedShell : public Shell {
   }
   WindowPreferences GetWindowPreferences() const override { return inner_.GetWindowPreferences(); }
   void SetOverlay(Overlay* overlay) override { inner_.SetOverlay(overlay); }
+  void SetGameFiles(GameFiles* files) override { inner_.SetGameFiles(files); }
   bool StopRequestedWhileBusy() override { return inner_.StopRequestedWhileBusy(); }
   void WaitWhileInactive(uint32_t ms) override { inner_.WaitWhileInactive(ms); }
 

@@ -35,7 +35,6 @@ class Session : public OutsideWorld {
   // value as it comes. False, saying why, when the file cannot be made.
   bool Record(const std::string& path, const std::string& header, const std::vector<SnapshotFile>& files,
               std::string* why);
-  bool Recording() const { return out_ != nullptr; }
   // Flushes and closes the recording; false when a write failed.
   bool Finish();
 

@@ -10,6 +10,7 @@
 #include "graphics/surface.h"
 #include "input/shell_event.h"
 #include "platform/clock.h"
+#include "platform/game_files.h"
 
 namespace zub {
 
@@ -43,6 +44,9 @@ class Shell {
   // The player's overlay, drawn over the game's picture where the shell has
   // a screen; the shown frames never contain it.
   virtual void SetOverlay(Overlay*) {}
+  // The files of the game being played, where the player's own files
+  // (screenshots) go beside the game's; null when there is none.
+  virtual void SetGameFiles(GameFiles*) {}
   // Called now and then while a script step runs far too long: keeps the
   // window alive (redraws it, keeps the game's events for later) and tells
   // whether the person asked to stop the script.

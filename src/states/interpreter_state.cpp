@@ -17,10 +17,10 @@ uint64_t OffsetIn(const MemoryBudget& memory, const void* pointer) {
 }  // namespace
 
 NativeCatalogue CatalogueHost(const ScriptHost& host) {
-  const std::span<const ScriptFunction> functions = host.Inputs().bindings.functions;
+  const ScriptBindings bindings = host.Inputs().bindings;
   void* state = host.BoundState();
   return CatalogueNatives(
-      host.Lua(), [functions, state](lua_State* L) { SetUpLibraries(L, functions, state); },
+      host.Lua(), [bindings, state](lua_State* L) { SetUpLibraries(L, bindings, state); },
       Watchdog::HookFunction(), state);
 }
 

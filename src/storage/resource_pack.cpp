@@ -6,7 +6,6 @@
 
 #include "base/byte_order.h"
 #include "base/case_folding.h"
-#include "platform/game_files.h"
 #include "storage/lzo_codec.h"
 
 namespace zub {
@@ -23,10 +22,6 @@ bool Allocate(std::optional<std::vector<uint8_t>>& buffer, size_t size) {
   return true;
 }
 
-std::shared_ptr<const std::vector<uint8_t>>& InstalledArchive() {
-  static std::shared_ptr<const std::vector<uint8_t>> archive;
-  return archive;
-}
 
 }  // namespace
 
@@ -58,18 +53,10 @@ void PackEntry::Release() {
 }
 
 
-void InstallGameArchive(std::shared_ptr<const std::vector<uint8_t>> archive) {
-  InstalledArchive() = std::move(archive);
-}
-
-bool ResourcePack::Open(const std::string& fileName) {
-  if (fileName == "zub.dat" && InstalledArchive()) {
-    std::shared_ptr<const std::vector<uint8_t>> archive = InstalledArchive();
-    if (!OpenMemory(*archive)) return false;
-    memory_ = std::move(archive);
-    return true;
-  }
-  return OpenPath(GamePath(fileName));
+bool ResourcePack::OpenShared(std::shared_ptr<const std::vector<uint8_t>> bytes) {
+  if (!bytes || !OpenMemory(*bytes)) return false;
+  memory_ = std::move(bytes);
+  return true;
 }
 
 bool ResourcePack::OpenPath(const std::string& path) {
@@ -149,11 +136,5 @@ bool ResourcePack::Extract(const std::string& member, PackEntry& entry) {
   return true;
 }
 
-std::optional<std::vector<uint8_t>> ExtractMember(const std::string& member) {
-  ResourcePack pack;
-  PackEntry entry;
-  if (!pack.Open("zub.dat") || !pack.Extract(member, entry) || !entry.Unpack()) return std::nullopt;
-  return entry.TakeData();
-}
 
 }  // namespace zub

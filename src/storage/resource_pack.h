@@ -44,13 +44,12 @@ class ResourcePack {
   ResourcePack(const ResourcePack&) = delete;
   ResourcePack& operator=(const ResourcePack&) = delete;
 
-  // Opens a file of the game directory and checks its header. "zub.dat"
-  // opens the game's archive in memory where one is installed.
-  bool Open(const std::string& fileName);
-  // Opens a file by its full path.
+  // Opens a file by its full path and checks its header.
   bool OpenPath(const std::string& path);
   // Opens archive bytes held in memory; they must outlive the open pack.
   bool OpenMemory(const std::vector<uint8_t>& bytes);
+  // The same for shared bytes, which the open pack keeps alive.
+  bool OpenShared(std::shared_ptr<const std::vector<uint8_t>> bytes);
   // Takes over an open stream (closed on failure too); a stream over memory
   // (fmemopen) reads an archive that is no file.
   bool OpenStream(FILE* file);
@@ -59,27 +58,16 @@ class ResourcePack {
   void Close();
 
   bool Opened() const { return file_ != nullptr; }
-  uint32_t MemberCount() const { return memberCount_; }
   uint32_t EndOffset() const { return endOffset_; }
 
  private:
 
   FILE* file_ = nullptr;
-  std::shared_ptr<const std::vector<uint8_t>> memory_;  // keeps an installed archive alive while open
+  std::shared_ptr<const std::vector<uint8_t>> memory_;  // keeps shared bytes alive while open
   uint32_t memberCount_ = 0;
   uint32_t endOffset_ = 0;
   uint64_t fileSize_ = 0;
 };
-
-// The game's archive held in memory (a folder played directly, packed by the
-// player), which Open("zub.dat") then reads instead of the file; null goes
-// back to the file.
-void InstallGameArchive(std::shared_ptr<const std::vector<uint8_t>> archive);
-
-// The one extraction path of the system: opens "zub.dat" in the game
-// directory, extracts and unpacks one member and closes the archive again.
-// Empty when the archive or member is missing or the member does not unpack.
-std::optional<std::vector<uint8_t>> ExtractMember(const std::string& member);
 
 
 }  // namespace zub

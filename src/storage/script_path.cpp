@@ -19,10 +19,10 @@ bool HasParentComponent(const std::string& name) {
 
 }  // namespace
 
-std::optional<std::string> ScriptFileName(const std::string& name, size_t maxLength) {
+std::optional<std::string> ScriptFileName(const GameFiles& game, const std::string& name, size_t maxLength) {
   if (name.empty() || name[0] == '/' || name.find('\0') != std::string::npos || HasParentComponent(name))
     return std::nullopt;
-  if (GamePath(name).size() > maxLength) return std::nullopt;
+  if (game.GamePath(name).size() > maxLength) return std::nullopt;
   return name;
 }
 

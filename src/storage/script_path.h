@@ -7,11 +7,13 @@
 #include <optional>
 #include <string>
 
+#include "platform/game_files.h"
+
 namespace zub {
 
 // The name, relative to the game directory, or nothing when it is empty,
 // absolute, holds a ".." component or a NUL byte, or its full path in the
 // game directory would be longer than `maxLength` characters.
-std::optional<std::string> ScriptFileName(const std::string& name, size_t maxLength);
+std::optional<std::string> ScriptFileName(const GameFiles& game, const std::string& name, size_t maxLength);
 
 }  // namespace zub

@@ -176,10 +176,8 @@ std::string SettingsDocument::Serialize(uint8_t scrambleKey) const {
 
 // --- SettingsFile ---
 
-SettingsFile::SettingsFile(const std::string& path, bool inGameDirectory)
-    : name_(inGameDirectory ? path : std::string()),
-      path_(inGameDirectory ? GamePath(path) : path),
-      inGameDirectory_(inGameDirectory) {
+SettingsFile::SettingsFile(const std::string& path, GameFiles* game)
+    : game_(game), name_(game ? path : std::string()), path_(game ? game->GamePath(path) : path) {
   pathAccepted_ = path_.size() <= kMaxPathLength && path_.find('\0') == std::string::npos;
 }
 
@@ -190,7 +188,7 @@ SettingsFile::~SettingsFile() {
 void SettingsFile::Load() {
   if (!document_.Empty() || !pathAccepted_) return;
   FileOutcome outcome{0, path_};
-  const auto bytes = inGameDirectory_ ? CurrentGameFiles().Read(name_, outcome) : ReadWholeFile(path_, &outcome.error);
+  const auto bytes = game_ ? game_->Read(name_, outcome) : ReadWholeFile(path_, &outcome.error);
   unwritable_ = !bytes && outcome.error != ENOENT;
   if (unwritable_) ReportedFileError(outcome.path, outcome.error);
   if (!bytes) return;
@@ -208,8 +206,8 @@ bool SettingsFile::Save() {
     }
     const std::string text = document_.Serialize(scrambleKey_);
     FileOutcome outcome{0, path_};
-    if (inGameDirectory_)
-      outcome = CurrentGameFiles().Replace(name_, text.data(), text.size());
+    if (game_)
+      outcome = game_->Replace(name_, text.data(), text.size());
     else
       WriteFileReplacing(path_, text.data(), text.size(), &outcome.error);
     if (outcome.error == 0) return true;

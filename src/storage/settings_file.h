@@ -16,6 +16,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/game_files.h"
+
 namespace zub {
 
 // Scrambled text: byte p is XORed with a mask made from the key and written
@@ -69,16 +71,15 @@ class SettingsFile {
   static constexpr size_t kNumberCapacity = 30;
   static constexpr size_t kBoolCapacity = 4;
 
-  // With `inGameDirectory` the path is a name of the game's files
-  // (GameFiles: the game directory, or the saves folder); otherwise it is
-  // used as given. A path longer than kMaxPathLength is refused: the file is
+  // With the game's files the path is a name among them (the game
+  // directory, or the saves folder); without, it is used as given. A path longer than kMaxPathLength is refused: the file is
   // never read or written and the document stays in memory only.
   //
   // Only a missing file reads as an empty document. A file that exists but
   // cannot be read (permissions, no free descriptor, an I/O error) is
   // reported with its cause and left alone: it reads as empty, but is
   // marked unwritable, so it is never replaced by what the document holds.
-  SettingsFile(const std::string& path, bool inGameDirectory);
+  SettingsFile(const std::string& path, GameFiles* game);
   virtual ~SettingsFile();
   SettingsFile(const SettingsFile&) = delete;
   SettingsFile& operator=(const SettingsFile&) = delete;
@@ -98,9 +99,7 @@ class SettingsFile {
 
   bool Held() const { return held_; }
   bool PathAccepted() const { return pathAccepted_; }
-  bool Unwritable() const { return unwritable_; }
   const std::string& Path() const { return path_; }
-  uint8_t ScrambleKey() const { return scrambleKey_; }
 
  private:
   void Load();
@@ -108,9 +107,9 @@ class SettingsFile {
   std::string Read(std::string_view section, std::string_view key, std::string_view fallback,
                    size_t capacity);
 
-  std::string name_;  // in the game's files, when inGameDirectory
+  GameFiles* game_ = nullptr;
+  std::string name_;  // in the game's files
   std::string path_;  // the full path, for messages
-  bool inGameDirectory_ = false;
   bool pathAccepted_ = false;
   bool unwritable_ = false;
   bool held_ = false;

@@ -30,7 +30,6 @@ class GfxFont {
                                          std::string characters, Color565 separator,
                                          uint8_t spacing);
 
-  uint8_t Spacing() const { return spacing_; }
   bool HasGlyph(uint8_t code) const { return code < kCodes && left_[code] < right_[code]; }
   int32_t GlyphWidth(uint8_t code) const;
   // Sum of the direct glyph widths plus the spacing between neighbours.
@@ -44,8 +43,6 @@ class GfxFont {
   // covering the whole render target.
   void DrawColored(Rasterizer& target, int32_t x, int32_t y, std::string_view text, Color565 color,
                    uint8_t blending);
-
-  bool HasCache(Color565 color) const { return FindCache(color) != nullptr; }
 
   GfxFont(std::shared_ptr<const Surface> image, std::string characters, Color565 separator,
           uint8_t spacing);

@@ -137,14 +137,15 @@ TEST_F(SdlShellTest, F12SavesTheNextShownFrame) {
 TEST_F(SdlShellTest, ScreenshotsGoWhereTheGamesNewFilesGo) {
   std::filesystem::create_directory(dir + "/game");
   std::fclose(std::fopen((dir + "/game/zub.dat").c_str(), "w"));
-  SetGameDirectory(dir + "/game", dir + "/saves");
-  CurrentGameFiles().ForceSavesFolder();  // as for a game played from its source folder
+  GameFiles files(dir + "/game", dir + "/saves");
+  files.ForceSavesFolder();  // as for a game played from its source folder
+  shell->SetGameFiles(&files);
   shell->screenshotDirectory.clear();
   auto frame = Surface::Create(240, 320);
   PushKey(SDLK_F12, true);
   Drain();
   shell->Present(*frame);
-  SetGameDirectory(dir);
+  shell->SetGameFiles(nullptr);
   EXPECT_TRUE(std::filesystem::exists(dir + "/saves/screenshot-0001.png"));
   EXPECT_FALSE(std::filesystem::exists(dir + "/game/screenshot-0001.png"));
 }

@@ -86,6 +86,12 @@ std::vector<Color565> ReadPng(const std::string& path, int& w, int& h) {
   return pixels;
 }
 
+AppOptions GameIn(const std::string& dir) {
+  AppOptions options;
+  options.game = std::make_unique<GameContext>(dir);
+  return options;
+}
+
 namespace {
 
 GameRun Run(const std::string& dir, HeadlessShell::Options options, AppOptions appOptions, bool ticked) {
@@ -95,9 +101,13 @@ GameRun Run(const std::string& dir, HeadlessShell::Options options, AppOptions a
                 run.log.push_back("HOST " + std::to_string(level) + " " + EscapeLogText(text));
               }});
   SetNoticeSink([&run](const std::string& text, bool) { run.notices.push_back(text); });
-  // The loader also resets what an earlier run installed (a folder's archive).
   GameLoader loader(dir);
-  loader.Load();
+  if (!appOptions.game) {
+    // What the directory holds is played, as the probe found it or, where
+    // it found no game, from a zub.dat that may be missing.
+    appOptions.game = loader.Load();
+    if (!appOptions.game->Playable()) appOptions.game = std::make_unique<GameContext>(dir);
+  }
   if (!appOptions.loader) appOptions.loader = &loader;
   HeadlessShell shell(std::move(options));
   {

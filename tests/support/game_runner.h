@@ -34,6 +34,9 @@ class TempDir {
 PackMember Member(const std::string& name, const std::string& bytes,
                   PackMember::Mode mode = PackMember::kBest);
 
+// Options that play the game in `dir` from its zub.dat.
+AppOptions GameIn(const std::string& dir);
+
 struct GameRun {
   // Each message as the runner's --log writes it: "SYS text", "HOST n text".
   std::vector<std::string> log;
@@ -60,7 +63,7 @@ std::vector<Color565> ReadPng(const std::string& path, int& w, int& h);
 // Plays the game of `dir` (an archive or a source folder) with the options
 // (frames, events, size), and the App's options.
 GameRun RunGame(const std::string& dir, HeadlessShell::Options options = {}, AppOptions app = {});
-// The same through Game::Tick, as the browser runs it: one tick per display
+// The same through FrameLoop::Tick, as the browser runs it: one tick per display
 // refresh of 16.67 ms on the virtual clock.
 GameRun RunGameTicked(const std::string& dir, HeadlessShell::Options options = {}, AppOptions app = {});
 

@@ -2,7 +2,6 @@
 
 #include "base/log.h"
 #include "lib/registry.h"
-#include "platform/game_files.h"
 #include "script/lua_args.h"
 
 namespace zub::testing {
@@ -12,7 +11,7 @@ void HostFixture::SetUp() {
               [this](int level, const std::string& text) {
                 log.push_back("HOST " + std::to_string(level) + " " + EscapeLogText(text));
               }});
-  SetGameDirectory(dir.Path());
+  game = std::make_unique<GameContext>(gameDirectory.empty() ? dir.Path() : gameDirectory);
   display = Display::Create(240, 320, 0);
   HostInputs inputs;
   inputs.transparentColor = transparentColor;
@@ -24,6 +23,7 @@ void HostFixture::SetUp() {
   inputs.clock = &clock;
   inputs.measuredRate = [] { return uint16_t{0}; };
   inputs.memoryLimit = memoryLimit;
+  inputs.game = game.get();
   host = std::make_unique<ScriptHost>(inputs);
   ASSERT_TRUE(host->Ready());
 }

@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "lib/script_tables.h"
 #include "script/script_host.h"
+#include "storage/game_context.h"
 #include "support/game_runner.h"
 
 namespace zub::testing {
@@ -44,6 +45,10 @@ class HostFixture : public ::testing::Test {
   void ClearLog() { log.clear(); }
 
   TempDir dir;
+  // The game's directory (set before SetUp; empty: `dir`) and the game in
+  // it, made by SetUp.
+  std::string gameDirectory;
+  std::unique_ptr<GameContext> game;
   VirtualClock clock;
   KeyAssignment keys;
   SoundSystem sound;

@@ -13,7 +13,6 @@
 #include "graphics/display.h"
 #include "input/key_codes.h"
 #include "platform/files.h"
-#include "platform/game_files.h"
 #include "platform/stop_signals.h"
 #include "shell/overlay.h"
 #include "shell/player_key_table.h"
@@ -442,11 +441,13 @@ void SdlShell::SaveScreenshot(const Surface& frame) {
   // folder), unless a directory was given; without a game, nowhere.
   int error = 0;
   const std::optional<std::string> directory =
-      screenshotDirectory.empty() ? CurrentGameFiles().DirectoryForNewFiles(&error) : screenshotDirectory;
+      !screenshotDirectory.empty() ? std::optional(screenshotDirectory)
+      : gameFiles_                 ? gameFiles_->DirectoryForNewFiles(&error)
+                                   : std::nullopt;
   std::string cause;
   if (!directory) {
-    if (CurrentGameFiles().WritesEnabled())
-      Notice("cannot save the screenshot in %s: %s", CurrentGameFiles().Directory().c_str(),
+    if (gameFiles_ && gameFiles_->WritesEnabled())
+      Notice("cannot save the screenshot in %s: %s", gameFiles_->Directory().c_str(),
              error ? FileErrorText(error).c_str() : "no folder can be written");
     else
       Notice("no screenshot: there is no game");

@@ -36,6 +36,7 @@ class SdlShell : public Shell, private PlayerKeys::Actions {
     playerKeys_.SetOverlay(overlay);
   }
   bool StopRequestedWhileBusy() override;
+  void SetGameFiles(GameFiles* files) override { gameFiles_ = files; }
   void WaitWhileInactive(uint32_t ms) override;
 
   // The person's keys and pad buttons for the handheld's (the defaults
@@ -90,6 +91,7 @@ class SdlShell : public Shell, private PlayerKeys::Actions {
   Controls controls_ = Controls::Defaults();
   std::deque<ShellEvent> pending_;
   bool screenshotRequested_ = false;
+  GameFiles* gameFiles_ = nullptr;
   const Surface* lastFrame_ = nullptr;  // the back buffer last shown
   Overlay* overlay_ = nullptr;
   uint64_t overlayShown_ = ~0ull;  // the overlay version in the window

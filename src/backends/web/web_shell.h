@@ -4,7 +4,7 @@
 // player's overlay in the canvas over it (#overlay), keys come as the
 // platform's virtual-key codes, the mouse and touch are the stylus, and the
 // page's focus and visibility make the game active. The frame loop is driven
-// by the browser's animation frames (Game::Tick), so the clock is read but
+// by the browser's animation frames (FrameLoop::Tick), so the clock is read but
 // never slept on. The player's own keys are the desktop's
 // (shell/player_key_table.h), but F11 (full screen) is the page's and F5 and
 // F12 stay the browser's.

@@ -1,25 +1,25 @@
-#include "shell/game.h"
+#include "shell/frame_loop.h"
 
 namespace zub {
 
-bool Game::Init() {
+bool FrameLoop::Init() {
   active_ = true;
-  if (!shell_.CreateWindow(title_, shell_.NaturalWidth(), shell_.NaturalHeight(), orientation_)) {
+  if (!shell_.CreateWindow(title, shell_.NaturalWidth(), shell_.NaturalHeight(), orientation)) {
     shell_.FatalError("Window creation failed", "Fatal Error");
     return false;
   }
   windowOpen_ = true;
-  display_ = Display::Create(shell_.NaturalWidth(), shell_.NaturalHeight(), orientation_);
+  display_ = Display::Create(shell_.NaturalWidth(), shell_.NaturalHeight(), orientation);
   if (!display_) {
-    shell_.FatalError("Game::Init() failed", "Fatal Error");
+    shell_.FatalError("FrameLoop::Init() failed", "Fatal Error");
     return false;
   }
-  orientation_ = display_->Orientation();
+  orientation = display_->Orientation();
   keys_ = KeyAssignment{};
   return true;
 }
 
-bool Game::Start(int& code) {
+bool FrameLoop::Start(int& code) {
   if (!Init()) {
     display_.reset();
     if (windowOpen_) shell_.DestroyWindow();
@@ -27,7 +27,7 @@ bool Game::Start(int& code) {
     code = -1;
     return false;
   }
-  if (!OnInit()) {
+  if (!client_.Started()) {
     display_.reset();
     shell_.DestroyWindow();
     windowOpen_ = false;
@@ -37,21 +37,21 @@ bool Game::Start(int& code) {
   return true;
 }
 
-bool Game::Tick() {
+bool FrameLoop::Tick() {
   ShellEvent event;
   while (!quitPosted_ && shell_.PollEvent(event)) Dispatch(event);
-  if (!quitPosted_ && active_ && FrameDue()) OnFrame();
+  if (!quitPosted_ && active_ && client_.FrameDue()) client_.Frame();
   return !quitPosted_;
 }
 
-int Game::Main() {
+int FrameLoop::Main() {
   if (int code = 0; !Start(code)) return code;
   ShellEvent event;
   while (!quitPosted_) {
     if (shell_.PollEvent(event)) {
       Dispatch(event);
     } else if (active_) {
-      OnFrame();
+      client_.Frame();
     } else {
       // An inactive window runs no frames: like the handheld's loop, this one
       // then polls its messages every half second, so a game in the
@@ -63,8 +63,8 @@ int Game::Main() {
   return 0;
 }
 
-void Game::Shutdown() {
-  OnEnd();
+void FrameLoop::Shutdown() {
+  client_.Ended();
   display_.reset();
   if (windowOpen_) shell_.DestroyWindow();
   windowOpen_ = false;
@@ -73,13 +73,13 @@ void Game::Shutdown() {
   quitPosted_ = true;
 }
 
-void Game::Present() {
+void FrameLoop::Present() {
   if (display_) shell_.Present(display_->BackBuffer());
 }
 
-void Game::Dispatch(const ShellEvent& incoming) {
+void FrameLoop::Dispatch(const ShellEvent& incoming) {
   if (incoming.kind == ShellEvent::kToggleMute) {
-    OnMuteToggled();  // the player's own: the game never sees it
+    client_.Event(incoming);  // the player's own: never the game's, so always taken
     return;
   }
   ShellEvent event = incoming;
@@ -102,25 +102,10 @@ void Game::Dispatch(const ShellEvent& incoming) {
     return false;
   }();
   if (!taken) return;
-  OnEventTaken(event);
-  switch (event.kind) {
-    case ShellEvent::kActivate:
-      active_ = true;
-      OnFocusGained();
-      break;
-    case ShellEvent::kDeactivate:
-      active_ = false;
-      OnFocusLost();
-      break;
-    case ShellEvent::kKeyDown: OnKeyPressed(event.code); break;
-    case ShellEvent::kKeyUp: OnKeyReleased(event.code); break;
-    case ShellEvent::kPenDown: OnPenDown(event.x, event.y); break;
-    case ShellEvent::kPenMove: OnPenMove(event.x, event.y); break;
-    case ShellEvent::kPenUp: OnPenUp(event.x, event.y); break;
-    case ShellEvent::kClose: Shutdown(); break;
-    case ShellEvent::kReload: OnReloadRequested(); break;
-    case ShellEvent::kToggleMute: break;  // handled above
-  }
+  if (event.kind == ShellEvent::kActivate) active_ = true;
+  if (event.kind == ShellEvent::kDeactivate) active_ = false;
+  client_.Event(event);
+  if (event.kind == ShellEvent::kClose) Shutdown();
 }
 
 }  // namespace zub
