@@ -32,7 +32,7 @@ App::App(Shell& shell, std::unique_ptr<AudioOutput> audio, AppOptions options)
 }
 
 void App::ShowNoGame() {
-  if (!options_.overlay) return;
+  if (!options_.overlay || !options_.showNoGame) return;
   std::vector<std::string> lines;
   if (!HasGame()) {
     lines = {kTitle, "", "no game to play", "", "game: " + game_->Source().shown, game_->Source().reason, ""};
@@ -162,6 +162,11 @@ void App::Frame() {
 }
 
 void App::Ended() {
+  if (host_ && options_.ended && loop_.GetDisplay()) options_.ended(loop_.GetDisplay()->BackBuffer());
+  EndGame();
+}
+
+void App::EndGame() {
   if (!host_) return;
   host_->CallOnQuit();
   host_.reset();
@@ -189,7 +194,7 @@ void App::Event(const ShellEvent& event) {
 // cleared. The window and its zoom stay. A game that can no longer be read
 // shows the no-game screen, saying why, until the next reload.
 void App::Reload() {
-  Ended();
+  EndGame();
   // The old run's errors end with it: its repeat counts are told before
   // "reloaded", and the panel is gone until a new error comes.
   if (options_.newRun) options_.newRun();

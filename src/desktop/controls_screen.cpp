@@ -63,11 +63,10 @@ PauseMenu::Page ControlsScreen::MakePage() {
   page.entries.push_back({"Back", "", [this](Out&) { menu_.Back(); }});
 
   if (waiting_) {
-    page.notes = {"press the key or pad button for " +
-                      std::string(kHandheldButtons[*waiting_].label) + ";",
-                  "esc: keep what it was"};
+    page.notes = {"press the key or pad button for " + std::string(kHandheldButtons[*waiting_].label)};
+    page.help = "esc: keep what it was";
   } else {
-    page.notes = {"enter: change   delete: clear   esc: back"};
+    page.help = "arrows: choose   enter: change   delete: clear   esc: back";
     if (forGame_) page.notes.push_back("the other buttons as for all games");
   }
   if (!problem_.empty()) page.notes.push_back(problem_);

@@ -74,7 +74,7 @@ PauseMenu::Page LibraryScreen::MakePage() {
     page.notes = {"no games yet: drop a game's folder or its zub.dat here,",
                   "or put games in " + library_.GetPlaces().gamesFolder};
   } else {
-    page.notes = {"enter: play   delete: forget   f9: controls", "esc: quit   drop a game here to add it"};
+    page.notes = {"drop a game's folder or zub.dat here to add it"};
     for (const LibraryEntry& entry : entries_)
       if (!entry.present) {
         page.notes.push_back(entry.name + " is gone: " + entry.reason);
@@ -90,6 +90,7 @@ PauseMenu::Page LibraryScreen::MakePage() {
     return true;
   };
   page.escape = [](Out& out) { out.push_back(ShellEvent{ShellEvent::kClose}); };
+  page.help = "enter: play   delete: forget   f9: controls   esc: quit";
   return page;
 }
 

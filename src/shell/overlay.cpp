@@ -366,7 +366,7 @@ void Overlay::AddMenuBlock(std::vector<Block>& blocks) const {
   if (!page.notes.empty()) block.lines.push_back({"", kWhite});
   for (const std::string& note : page.notes) block.lines.push_back({note, kGreen});
   block.lines.push_back({"", kWhite});
-  block.lines.push_back({"arrows, enter: choose   esc: back", kBlue});
+  block.lines.push_back({page.help.empty() ? "arrows, enter: choose   esc: back" : page.help, kBlue});
   blocks.push_back(std::move(block));
 }
 

@@ -35,6 +35,8 @@ class PauseMenu {
     std::string title;
     std::vector<Entry> entries;
     std::vector<std::string> notes;  // lines below the entries
+    // The line at the foot, saying what the keys do; empty: the menu's own.
+    std::string help = {};
     // A page's own keys, asked before the menu's (Delete in a list, say):
     // true when the key was the page's.
     std::function<bool(int32_t code, std::vector<ShellEvent>& out)> key = nullptr;

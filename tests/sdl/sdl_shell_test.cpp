@@ -30,7 +30,7 @@ class SdlShellTest : public ::testing::Test {
     char pattern[] = "/tmp/zub-sdl-XXXXXX";
     dir = mkdtemp(pattern);
     shell = std::make_unique<SdlShell>();
-    shell->screenshotDirectory = dir + "/";
+    shell->SetScreenshotDirectory(dir + "/");
     ASSERT_TRUE(shell->CreateWindow("ZUB 0.2462", 240, 320, 0));
     Drain();
   }
@@ -140,7 +140,7 @@ TEST_F(SdlShellTest, ScreenshotsGoWhereTheGamesNewFilesGo) {
   GameFiles files(dir + "/game", dir + "/saves");
   files.ForceSavesFolder();  // as for a game played from its source folder
   shell->SetGameFiles(&files);
-  shell->screenshotDirectory.clear();
+  shell->SetScreenshotDirectory("");
   auto frame = Surface::Create(240, 320);
   PushKey(SDLK_F12, true);
   Drain();
@@ -153,10 +153,10 @@ TEST_F(SdlShellTest, ScreenshotsGoWhereTheGamesNewFilesGo) {
 TEST_F(SdlShellTest, ADropIsOfferedAndATakenOneClosesTheWindow) {
   std::vector<std::string> offered;
   bool take = false;
-  shell->dropped = [&](const std::string& path) {
+  shell->SetDropHandler([&](const std::string& path) {
     offered.push_back(path);
     return take;
-  };
+  });
   auto drop = [](const char* path) {
     SDL_Event e{};
     e.type = SDL_DROPFILE;
@@ -207,7 +207,7 @@ TEST(SdlShellPads, APadMappedByThePlayersFilePlaysAndFollowsTheControls) {
   std::fclose(file);
 
   auto shell = std::make_unique<SdlShell>();
-  shell->controllerMappings = mappings;
+  shell->SetControllerMappings(mappings);
   ASSERT_TRUE(shell->CreateWindow("ZUB 0.2462", 240, 320, 0));
   auto drain = [&shell] {
     std::string keys;

@@ -139,9 +139,9 @@ bool SdlShell::CreateWindow(const std::string& title, int32_t width, int32_t hei
   }
   // The person's mappings go in first, so the pads they describe that are
   // plugged in already are reported as controllers when SDL starts them.
-  if (!controllerMappings.empty() && FileExists(controllerMappings) &&
-      SDL_GameControllerAddMappingsFromFile(controllerMappings.c_str()) < 0)
-    std::fprintf(stderr, "zub: cannot read the controller mappings %s: %s\n", controllerMappings.c_str(),
+  if (!controllerMappings_.empty() && FileExists(controllerMappings_) &&
+      SDL_GameControllerAddMappingsFromFile(controllerMappings_.c_str()) < 0)
+    std::fprintf(stderr, "zub: cannot read the controller mappings %s: %s\n", controllerMappings_.c_str(),
                  SDL_GetError());
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);  // no controllers is fine
   auto window = std::make_unique<Window>();
@@ -194,6 +194,19 @@ bool SdlShell::CreateWindow(const std::string& title, int32_t width, int32_t hei
   return true;
 }
 
+std::optional<std::string> SdlShell::SaveScreenshotIn(const Surface& frame, const std::string& directory,
+                                                     std::string* cause) {
+  return SaveNumberedScreenshot(frame, directory, cause);
+}
+
+int SdlShell::WindowZoom() const {
+  if (!window_) return 1;
+  int outputWidth = 0, outputHeight = 0;
+  SDL_GetRendererOutputSize(window_->renderer, &outputWidth, &outputHeight);
+  const Placement at = Place(window_->width, window_->height, outputWidth, outputHeight);
+  return std::max(1, at.width / std::max(1, window_->width));
+}
+
 void SdlShell::DestroyWindow() {
   if (window_) preferences_ = GetWindowPreferences();
   window_.reset();
@@ -224,7 +237,7 @@ void SdlShell::ToggleFullScreen() {
 }
 
 bool SdlShell::PollEvent(ShellEvent& event) {
-  if (raiseRequested && raiseRequested() && window_) {
+  if (raiseRequested_ && raiseRequested_() && window_) {
     SDL_RestoreWindow(window_->window);
     SDL_RaiseWindow(window_->window);
   }
@@ -239,6 +252,7 @@ bool SdlShell::PollEvent(ShellEvent& event) {
   if (pending_.empty()) return false;
   event = pending_.front();
   pending_.pop_front();
+  if (event.kind == ShellEvent::kClose) closeAsked_ = true;
   return true;
 }
 
@@ -280,7 +294,7 @@ void SdlShell::Translate(const void* sdlEvent) {
     case SDL_DROPFILE: {
       const std::string path = e.drop.file ? e.drop.file : "";
       SDL_free(e.drop.file);
-      if (!path.empty() && dropped && dropped(path)) pending_.push_back(ShellEvent{ShellEvent::kClose});
+      if (!path.empty() && dropped_ && dropped_(path)) pending_.push_back(ShellEvent{ShellEvent::kClose});
       return;
     }
     case SDL_MOUSEWHEEL:
@@ -441,7 +455,7 @@ void SdlShell::SaveScreenshot(const Surface& frame) {
   // folder), unless a directory was given; without a game, nowhere.
   int error = 0;
   const std::optional<std::string> directory =
-      !screenshotDirectory.empty() ? std::optional(screenshotDirectory)
+      !screenshotDirectory_.empty() ? std::optional(screenshotDirectory_)
       : gameFiles_                 ? gameFiles_->DirectoryForNewFiles(&error)
                                    : std::nullopt;
   std::string cause;
@@ -453,6 +467,7 @@ void SdlShell::SaveScreenshot(const Surface& frame) {
       Notice("no screenshot: there is no game");
   } else if (const auto path = SaveNumberedScreenshot(frame, *directory, &cause)) {
     Notice("screenshot saved: %s", path->c_str());
+    if (screenshotSaved_) screenshotSaved_(frame, *path);
   } else {
     Notice("cannot save the screenshot in %s: %s", directory->c_str(), cause.c_str());
   }
