@@ -27,8 +27,25 @@ constexpr const char* kUsage =
     "Plays a game. GAME is the game's directory or its zub.dat; a directory with\n"
     "main.zub and no zub.dat is played as it is, packed in memory as zubpack would\n"
     "pack it (what it writes goes to its saves folder). Without GAME, the game\n"
-    "beside this program is played.\n"
+    "beside this program is played, or where there is none the library of the\n"
+    "games you have; a game folder or zub.dat dropped on the window plays next.\n"
     "\n";
+
+// The desktop player's own files, for its manual page.
+constexpr const char* kPlayerFilesManual =
+    "~/.config/zub/controls.ini  your keys and pad buttons for the handheld's\n"
+    "  buttons, for all games and per game (the controls screen, F9)\n"
+    "~/.config/zub/gamecontrollerdb.txt  more game controller mappings, in the\n"
+    "  format of SDL's controller database, added to SDL's own\n"
+    "~/.config/zub/settings.ini  the player's settings (the screenshot size)\n"
+    "~/.local/share/zub/games/  your games folder: each folder in it with a game\n"
+    "  is in the library\n"
+    "~/.local/share/zub/library.ini  the games played, with when\n"
+    "~/.local/share/zub/thumbnails/  the library's pictures of the games\n"
+    "~/.local/share/zub/screenshots/  screenshots at the window's size\n"
+    "/usr/share/games/zub/  the games installed with the player\n";
+constexpr const char* kPlayerEnvironmentManual =
+    "XDG_CONFIG_HOME  where the player's settings are (default ~/.config)\n";
 
 // The keys' part of the help, from the player's key table.
 std::string Notes() {
@@ -91,7 +108,8 @@ zub::CommandLine PlayerCommandLine(Arguments& args) {
   line.exitStatuses = zub::kPlayerExitStatusHelp;
   line.summary = "play a game made for handheld devices";
   line.notesTitle = "KEYS";
-  line.manualSections = {{"FILES", zub::kSavesFilesManual}, {"ENVIRONMENT", zub::kEnvironmentManual}};
+  line.manualSections = {{"FILES", std::string(zub::kSavesFilesManual) + kPlayerFilesManual},
+                         {"ENVIRONMENT", std::string(zub::kEnvironmentManual) + kPlayerEnvironmentManual}};
   return line;
 }
 
