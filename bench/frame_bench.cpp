@@ -14,7 +14,13 @@
 //
 //   frame_bench [--frames N] [--repeat N] [--levels avx2,...] [--headless PATH]
 //               [--player PATH] [--no-love] [--no-desktop]
+//               [--against PATH] [--against-player PATH] [--instructions]
 //
+// --against and --against-player time another build's programs (say, from
+// before a change) beside these, their runs taking turns, and print the
+// ratio of the two. --instructions counts the headless runs' instructions
+// per frame under valgrind instead (at most AVX2), the same in every run,
+// and leaves out LÖVE and the desktop.
 // Run it under `taskset -c 0,1` to see a two-core machine.
 #include <fcntl.h>
 #include <poll.h>
@@ -38,6 +44,7 @@
 #include <stb_image.h>
 
 #include "graphics/simd_level.h"
+#include "run_cost.h"
 
 extern char** environ;
 
@@ -55,8 +62,10 @@ struct Options {
   std::string levels;
   std::string headless = ZUB_HEADLESS_PATH;
   std::string player = ZUB_PLAYER_PATH;
+  std::string against, againstPlayer;  // another build's programs, timed beside
   bool love = true;
   bool desktop = true;
+  zub::bench::Measure measure = zub::bench::Measure::kSeconds;
 };
 
 struct Child {
@@ -145,24 +154,29 @@ double MainThreadNs(pid_t pid) {
   return ns;
 }
 
-double Seconds(const std::string& program, const std::string& game, int frames, SimdLevel level,
-               const std::vector<std::string>& extra = {}) {
+// What a headless run of `frames` frames costs (seconds or instructions).
+double RunCostOf(const Options& options, const std::string& program, const std::string& game, int frames,
+                 SimdLevel level, const std::vector<std::string>& extra = {}) {
   std::vector<std::string> argv = {program, "--frames", std::to_string(frames)};
   argv.insert(argv.end(), extra.begin(), extra.end());
   argv.push_back(game);
-  std::optional<Child> child =
-      Spawn(argv, {std::string("ZUB_SIMD=") + zub::SimdLevelName(level)}, false);
-  return child ? Finish(*child) : -1;
+  return zub::bench::RunCost(argv, {std::string("ZUB_SIMD=") + zub::SimdLevelName(level)}, options.measure);
 }
 
-// zub-headless's milliseconds per frame at a level: the fastest of the runs.
-double ZubHeadlessMs(const Options& options, SimdLevel level) {
-  double best = 1e30;
-  for (int k = 0; k < options.repeat; ++k) {
-    const double full = Seconds(options.headless, FRAME_GAME_DIR, kWarm + options.frames, level);
-    const double warm = Seconds(options.headless, FRAME_GAME_DIR, kWarm, level);
-    if (full < 0 || warm < 0) return -1;
-    best = std::min(best, (full - warm) * 1000 / options.frames);
+// Milliseconds (or instructions) per frame at a level of each of the
+// headless programs: the fastest of the runs, which take turns between the
+// programs.
+std::vector<double> ZubHeadlessMs(const Options& options, const std::vector<std::string>& programs,
+                                  SimdLevel level) {
+  std::vector<double> best(programs.size(), 1e30);
+  const bool counted = options.measure == zub::bench::Measure::kInstructions;
+  for (int k = 0; k < (counted ? 1 : options.repeat); ++k) {
+    for (size_t p = 0; p < programs.size(); ++p) {
+      const double full = RunCostOf(options, programs[p], FRAME_GAME_DIR, kWarm + options.frames, level);
+      const double warm = RunCostOf(options, programs[p], FRAME_GAME_DIR, kWarm, level);
+      if (full < 0 || warm < 0) return std::vector<double>(programs.size(), -1);
+      best[p] = std::min(best[p], (full - warm) * (counted ? 1 : 1000) / options.frames);
+    }
   }
   return best;
 }
@@ -187,27 +201,44 @@ fs::path LoveDir(const fs::path& work) {
   return dir;
 }
 
-// LÖVE's milliseconds per frame by its own clock under the given GL set-up,
-// the fastest of `repeat` runs of `frames` frames after `warm`; with a `shot`
-// path, the canvas of frame kShotFrame is saved there.
-double LoveMs(const fs::path& dir, const std::string& gl, int warm, int frames, int repeat,
-              const fs::path& shot = {}) {
+struct LoveTimes {
+  double ownClock = -1;  // ms per frame by love.timer
+  double processor = -1;  // ms per frame of the process's processor time
+};
+
+// One run of LÖVE in "time" mode; its own clock's ms per frame, and the
+// processor time of the whole run in seconds, or negative values.
+std::pair<double, double> LoveRun(const fs::path& dir, const std::string& gl, int warm, int frames,
+                                  const fs::path& shot = {}) {
   std::ostringstream params;
   params << "MODE = \"time\"\nWARM = " << warm << "\nFRAMES = " << frames << "\n";
   if (!shot.empty()) params << "SHOT_AT = " << kShotFrame << "\nSHOT_PATH = \"" << shot.string() << "\"\n";
-  if (!WriteText(dir / "params.lua", params.str())) return -1;
-  double best = 1e30;
+  if (!WriteText(dir / "params.lua", params.str())) return {-1, -1};
+  std::optional<Child> child =
+      Spawn({"love", dir.string()}, {"SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null", gl}, true);
+  if (!child) return {-1, -1};
+  double ms = -1;
+  ReadLines(*child, [&](const std::string& line) {
+    if (line.rfind("LOVE_MS_PER_FRAME ", 0) == 0) ms = std::atof(line.c_str() + 18);
+    return true;
+  });
+  const double seconds = Finish(*child);
+  return {seconds < 0 ? -1 : ms, seconds};
+}
+
+// LÖVE's milliseconds per frame under the given GL set-up, the fastest of
+// `repeat` runs of `frames` frames after the warm-up: by its own clock (the
+// time on the clock, which other work on a shared machine lengthens), and
+// by processor time as zub-headless is timed (a run less a run of the
+// warm-up and one frame).
+LoveTimes LoveMs(const fs::path& dir, const std::string& gl, int frames, int repeat) {
+  LoveTimes best{1e30, 1e30};
   for (int k = 0; k < repeat; ++k) {
-    std::optional<Child> child =
-        Spawn({"love", dir.string()}, {"SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null", gl}, true);
-    if (!child) return -1;
-    double ms = -1;
-    ReadLines(*child, [&](const std::string& line) {
-      if (line.rfind("LOVE_MS_PER_FRAME ", 0) == 0) ms = std::atof(line.c_str() + 18);
-      return true;
-    });
-    if (Finish(*child) < 0 || ms < 0) return -1;
-    best = std::min(best, ms);
+    const auto [ms, full] = LoveRun(dir, gl, kWarm, frames);
+    const auto [ignored, warm] = LoveRun(dir, gl, kWarm, 1);
+    if (ms < 0 || full < 0 || warm < 0) return {};
+    best.ownClock = std::min(best.ownClock, ms);
+    best.processor = std::min(best.processor, (full - warm) * 1000 / (frames - 1));
   }
   return best;
 }
@@ -316,8 +347,11 @@ int main(int argc, char** argv) {
     else if (arg == "--levels" && hasValue) options.levels = argv[++i];
     else if (arg == "--headless" && hasValue) options.headless = argv[++i];
     else if (arg == "--player" && hasValue) options.player = argv[++i];
+    else if (arg == "--against" && hasValue) options.against = argv[++i];
+    else if (arg == "--against-player" && hasValue) options.againstPlayer = argv[++i];
     else if (arg == "--no-love") options.love = false;
     else if (arg == "--no-desktop") options.desktop = false;
+    else if (arg == "--instructions") options.measure = zub::bench::Measure::kInstructions;
     else {
       std::fprintf(stderr, "frame_bench: unknown option %s\n", arg.c_str());
       return 2;
@@ -331,33 +365,47 @@ int main(int argc, char** argv) {
   std::printf("busy frame, %d frames after %d of warm-up, fastest of %d runs, on %d cores\n\n", options.frames,
               kWarm, options.repeat, CPU_COUNT(&cpus));
 
-  std::printf("| zub-headless | ms/frame |\n|---|---|\n");
+  std::vector<std::string> headless = {options.headless};
+  if (!options.against.empty()) headless.push_back(options.against);
+  const bool pair = headless.size() == 2;
+  const bool counted = options.measure == zub::bench::Measure::kInstructions;
+  const char* unit = counted ? "instructions/frame" : "ms/frame";
+  std::printf("| zub-headless | %s |%s\n|---|---|%s\n", unit, pair ? " --against | ratio |" : "", pair ? "---|---|" : "");
   std::vector<std::pair<SimdLevel, double>> zubMs;
   for (SimdLevel level : zub::kSimdLevels) {
-    if (level > zub::CpuSimdLevel()) continue;
+    if (level > zub::CpuSimdLevel() || (counted && level > SimdLevel::kAvx2)) continue;
     if (!options.levels.empty() && options.levels.find(zub::SimdLevelName(level)) == std::string::npos) continue;
-    const double ms = ZubHeadlessMs(options, level);
-    std::printf("| %s | %.4f |\n", zub::SimdLevelName(level), ms);
-    std::fflush(stdout);
-    zubMs.emplace_back(level, ms);
+    const std::vector<double> ms = ZubHeadlessMs(options, headless, level);
+    std::printf(counted ? "| %s | %.0f |" : "| %s | %.4f |", zub::SimdLevelName(level), ms[0]);
+    if (pair) std::printf(counted ? " %.0f | %.3f |" : " %.4f | %.3f |", ms[1], ms[0] / ms[1]);
+    std::printf("\n");
+    zubMs.emplace_back(level, ms[0]);
+  }
+  if (counted) {
+    std::error_code ignored;
+    fs::remove_all(work, ignored);
+    return 0;
   }
   const bool haveLove = options.love && std::system("command -v love >/dev/null 2>&1") == 0;
-  double loveNoop = -1;
   if (haveLove) {
     const fs::path dir = LoveDir(work);
     const fs::path shot = work / "love-frame.png";
-    loveNoop = LoveMs(dir, "GALLIUM_NOOP=1", kWarm, options.frames, options.repeat);
-    const double loveSoft = LoveMs(dir, "LIBGL_ALWAYS_SOFTWARE=1", kWarm, options.frames, options.repeat);
-    LoveMs(dir, "LIBGL_ALWAYS_SOFTWARE=1", kShotFrame + 1, 1, 1, shot);
+    const LoveTimes noop = LoveMs(dir, "GALLIUM_NOOP=1", options.frames, options.repeat);
+    const LoveTimes soft = LoveMs(dir, "LIBGL_ALWAYS_SOFTWARE=1", options.frames, options.repeat);
+    LoveRun(dir, "LIBGL_ALWAYS_SOFTWARE=1", kShotFrame + 1, 1, shot);
     std::printf("\nLÖVE 11 (LuaJIT), ms/frame by its own clock: no-op driver %.4f, software rasterizer %.4f\n",
-                loveNoop, loveSoft);
+                noop.ownClock, soft.ownClock);
+    std::printf("LÖVE 11 (LuaJIT), ms/frame of processor time: no-op driver %.4f, software rasterizer %.4f\n",
+                noop.processor, soft.processor);
     for (const auto& [level, ms] : zubMs) {
       const std::string at = std::string(" at ") + zub::SimdLevelName(level);
-      PrintRatio(("zub/LÖVE (no-op driver)" + at).c_str(), ms, loveNoop, " (goal <= 0.4)");
-      PrintRatio(("zub/LÖVE (software rasterizer)" + at).c_str(), ms, loveSoft, "");
+      PrintRatio(("zub/LÖVE (no-op driver)" + at).c_str(), ms, noop.ownClock, " (goal <= 0.4)");
+      PrintRatio(("zub/LÖVE (no-op driver, processor time)" + at).c_str(), ms, noop.processor, "");
+      PrintRatio(("zub/LÖVE (software rasterizer)" + at).c_str(), ms, soft.ownClock, "");
     }
     const fs::path zubShot = work / "zub-frame.png";
-    Seconds(options.headless, FRAME_GAME_DIR, kShotFrame + 2, zub::CpuSimdLevel(), {"--screenshot", zubShot});
+    RunCostOf(options, options.headless, FRAME_GAME_DIR, kShotFrame + 2, zub::CpuSimdLevel(),
+              {"--screenshot", zubShot});
     const double same = SameInRgb565(zubShot, shot);
     std::printf("frame %d: %.1f %% of the pixels the same colour in both (in RGB565)\n", kShotFrame, same * 100);
   } else {
@@ -375,10 +423,14 @@ int main(int argc, char** argv) {
       WriteText(game / "params.zub", Marks(kDesktopFrames, "lua"));
       const std::vector<std::string> env = {"DISPLAY=" + display.name, "GALLIUM_NOOP=1", "SDL_AUDIODRIVER=dummy",
                                             "ALSOFT_DRIVERS=null"};
-      double zubMs = 1e30, loveMs = 1e30;
+      double zubMs = 1e30, againstMs = 1e30, loveMs = 1e30;
+      const auto fastest = [&](double& best, const std::string& player) {
+        const double ms = MarkedMsPerFrame({player, "--log", "-", game.string()}, env, kDesktopFrames);
+        best = ms < 0 || best < 0 ? -1 : std::min(best, ms);
+      };
       for (int k = 0; k < options.repeat; ++k) {
-        const double ms = MarkedMsPerFrame({options.player, "--log", "-", game.string()}, env, kDesktopFrames);
-        zubMs = ms < 0 ? -1 : std::min(zubMs, ms);
+        fastest(zubMs, options.player);
+        if (!options.againstPlayer.empty()) fastest(againstMs, options.againstPlayer);
       }
       if (haveLove) {
         const fs::path dir = work / "love";
@@ -392,6 +444,10 @@ int main(int argc, char** argv) {
                   display.xvfb > 0 ? "own Xvfb" : display.name.c_str());
       std::printf("zub %.4f ms, LÖVE %.4f ms\n", zubMs, haveLove ? loveMs : -1.0);
       PrintRatio("zub/LÖVE desktop main thread", zubMs, haveLove ? loveMs : -1, " (goal <= 0.5)");
+      if (!options.againstPlayer.empty()) {
+        std::printf("--against-player %.4f ms\n", againstMs);
+        PrintRatio("zub/--against-player desktop main thread", zubMs, againstMs, "");
+      }
     }
   }
   std::error_code ignored;

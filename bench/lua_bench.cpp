@@ -6,29 +6,27 @@
 // level.
 //
 //   lua_bench [--seconds S] [--repeat N] [--only W1,W5,W0] [--levels avx2,avx512]
-//             [--headless PATH]
+//             [--headless PATH] [--against PATH] [--instructions]
 //
 // --headless times another build's player (say, one from before a change);
-// the "in C alone" column is always this build's rasterizer.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
+// the "in C alone" column is always this build's rasterizer. --against PATH
+// times that build's player too, its runs taking turns with the first one's,
+// and adds its figures and the ratio of the two to every row.
+// --instructions counts instructions per operation under valgrind instead
+// (at most AVX2), the same in every run.
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "run_cost.h"
 #include "support/game_runner.h"
 #include "workloads.h"
-
-extern char** environ;
 
 namespace {
 
@@ -44,39 +42,16 @@ std::string ReadFile(const std::string& path) {
   return text.str();
 }
 
-// Seconds that zub-headless takes to play `frames` frames of the game with
-// OP = op, or a negative value when it fails.
-double PlaySeconds(const std::string& program, const testing::TempDir& dir, const std::string& op,
-                   SimdLevel level, uint32_t frames) {
+// What zub-headless takes to play `frames` frames of the game with OP = op
+// (seconds or instructions), or a negative value when it fails.
+double PlayCost(const std::string& program, const testing::TempDir& dir, const std::string& op, SimdLevel level,
+                uint32_t frames, Measure measure) {
   static const std::string script = ReadFile(std::string(ZUB_SOURCE_DIR) + "/bench/lua_game/main.zub");
   dir.WriteArchive(
       {testing::Member("main.zub", script),
        testing::Member("params.zub", "OP = \"" + op + "\"\nK = " + std::to_string(kPerFrame) + "\n")});
-  std::vector<std::string> args = {program, "--frames", std::to_string(frames), dir.Path()};
-  std::vector<std::string> env = {std::string("ZUB_SIMD=") + SimdLevelName(level)};
-  for (char** e = environ; *e; ++e)
-    if (std::strncmp(*e, "ZUB_SIMD=", 9) != 0) env.push_back(*e);
-  std::vector<char*> argv, envp;
-  for (std::string& a : args) argv.push_back(a.data());
-  for (std::string& e : env) envp.push_back(e.data());
-  argv.push_back(nullptr);
-  envp.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
-  // The processor time the run took, which other work on a shared machine
-  // disturbs far less than the time on the clock.
-  int status = 0;
-  struct rusage usage {};
-  wait4(pid, &status, 0, &usage);
-  const double seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
+  return RunCost({program, "--frames", std::to_string(frames), dir.Path()},
+                 {std::string("ZUB_SIMD=") + SimdLevelName(level)}, measure);
 }
 
 struct Options {
@@ -85,32 +60,75 @@ struct Options {
   std::string only;      // workload ids to measure (empty: all)
   std::string levels;    // level names to measure (empty: all this CPU runs)
   std::string headless = ZUB_HEADLESS_PATH;
+  std::string against;  // a second player to time beside the first
+  Measure measure = Measure::kSeconds;
   bool Wants(const std::string& id) const { return only.empty() || only.find(id) != std::string::npos; }
   bool WantsLevel(SimdLevel level) const {
-    return level <= CpuSimdLevel() &&
+    const SimdLevel best = measure == Measure::kInstructions ? std::min(CpuSimdLevel(), SimdLevel::kAvx2)
+                                                             : CpuSimdLevel();
+    return level <= best &&
            (levels.empty() || levels.find(SimdLevelName(level)) != std::string::npos);
   }
 };
 
-// Nanoseconds per operation through the script, at a level.
-double ScriptNsPerOp(const testing::TempDir& dir, const std::string& op, SimdLevel level,
-                     const Options& options) {
-  // A short pair of runs sizes the long ones.
-  constexpr uint32_t kProbe = 100;
-  const std::string& program = options.headless;
-  const double probe =
-      PlaySeconds(program, dir, op, level, kProbe) - PlaySeconds(program, dir, "none", level, kProbe);
-  const double perFrame = std::max(probe / kProbe, 1e-6);
-  const uint32_t frames = static_cast<uint32_t>(std::clamp(options.seconds / perFrame, 200.0, 50000.0));
-  double best = 1e30, bestBare = 1e30;
-  for (int k = 0; k < options.repeat; ++k) {
-    const double withOp = PlaySeconds(program, dir, op, level, frames);
-    const double bare = PlaySeconds(program, dir, "none", level, frames);
-    if (withOp < 0 || bare < 0) return -1;
-    best = std::min(best, withOp);
-    bestBare = std::min(bestBare, bare);
+// Nanoseconds (or instructions) per operation through the script, at a
+// level, for each program; their runs take turns, so a disturbance of the
+// machine falls on all of them alike.
+std::vector<double> ScriptCostPerOp(const testing::TempDir& dir, const std::string& op, SimdLevel level,
+                                    const Options& options, const std::vector<std::string>& programs) {
+  const auto play = [&](const std::string& program, const std::string& what, uint32_t frames) {
+    return PlayCost(program, dir, what, level, frames, options.measure);
+  };
+  uint32_t frames = 20;  // counted instructions do not vary
+  int repeat = 1;
+  if (options.measure == Measure::kSeconds) {
+    // A short pair of runs of the first program sizes the long ones.
+    constexpr uint32_t kProbe = 100;
+    const double probe = play(programs[0], op, kProbe) - play(programs[0], "none", kProbe);
+    const double perFrame = std::max(probe / kProbe, 1e-6);
+    frames = static_cast<uint32_t>(std::clamp(options.seconds / perFrame, 200.0, 50000.0));
+    repeat = options.repeat;
   }
-  return (best - bestBare) * 1e9 / (static_cast<double>(frames) * kPerFrame);
+  std::vector<double> best(programs.size(), 1e30), bestBare(programs.size(), 1e30), cost(programs.size(), -1);
+  for (int k = 0; k < repeat; ++k) {
+    for (size_t p = 0; p < programs.size(); ++p) {
+      const double withOp = play(programs[p], op, frames);
+      const double bare = play(programs[p], "none", frames);
+      if (withOp < 0 || bare < 0) return cost;
+      best[p] = std::min(best[p], withOp);
+      bestBare[p] = std::min(bestBare[p], bare);
+    }
+  }
+  const double scale = options.measure == Measure::kSeconds ? 1e9 : 1;
+  for (size_t p = 0; p < programs.size(); ++p)
+    cost[p] = (best[p] - bestBare[p]) * scale / (static_cast<double>(frames) * kPerFrame);
+  return cost;
+}
+
+// Instructions per operation of each program at every level valgrind runs.
+void PrintInstructions(const Options& options, const std::vector<std::string>& programs) {
+  testing::TempDir dir;
+  const bool pair = programs.size() == 2;
+  std::printf("instructions per operation (valgrind), including the Lua call\n");
+  for (SimdLevel level : kSimdLevels) {
+    if (!options.WantsLevel(level)) continue;
+    std::printf("\n%s\n\n| workload | zub |%s\n|---|---|%s\n", SimdLevelName(level),
+                pair ? " --against | ratio |" : "", pair ? "---|---|" : "");
+    std::vector<std::pair<std::string, std::string>> ops;
+    for (Workload w : kWorkloads)
+      if (options.Wants(WorkloadId(w))) ops.emplace_back(WorkloadId(w), std::string(WorkloadId(w)) + " " + WorkloadTitle(w));
+    if (options.Wants("W0")) {
+      ops.emplace_back("W0debug", "W0 debug()");
+      ops.emplace_back("W0getcolor", "W0 getcolor(r, g, b)");
+    }
+    for (const auto& [op, title] : ops) {
+      const std::vector<double> count = ScriptCostPerOp(dir, op, level, options, programs);
+      std::printf("| %s | %.1f |", title.c_str(), count[0]);
+      if (pair) std::printf(" %.1f | %.3f |", count[1], count[0] / count[1]);
+      std::printf("\n");
+      std::fflush(stdout);
+    }
+  }
 }
 
 struct SdlBest {
@@ -122,42 +140,60 @@ struct SdlBest {
 
 int main(int argc, char** argv) {
   Options options;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    if (std::string(argv[i]) == "--seconds") options.seconds = std::atof(argv[i + 1]);
-    if (std::string(argv[i]) == "--repeat") options.repeat = std::max(1, std::atoi(argv[i + 1]));
-    if (std::string(argv[i]) == "--only") options.only = argv[i + 1];
-    if (std::string(argv[i]) == "--levels") options.levels = argv[i + 1];
-    if (std::string(argv[i]) == "--headless") options.headless = argv[i + 1];
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (arg == "--seconds" && hasValue) options.seconds = std::atof(argv[++i]);
+    else if (arg == "--repeat" && hasValue) options.repeat = std::max(1, std::atoi(argv[++i]));
+    else if (arg == "--only" && hasValue) options.only = argv[++i];
+    else if (arg == "--levels" && hasValue) options.levels = argv[++i];
+    else if (arg == "--headless" && hasValue) options.headless = argv[++i];
+    else if (arg == "--against" && hasValue) options.against = argv[++i];
+    else if (arg == "--instructions") options.measure = Measure::kInstructions;
+    else {
+      std::fprintf(stderr, "lua_bench: unknown option %s\n", arg.c_str());
+      return 2;
+    }
+  }
+  std::vector<std::string> programs = {options.headless};
+  if (!options.against.empty()) programs.push_back(options.against);
+  const bool pair = programs.size() == 2;
+  if (options.measure == Measure::kInstructions) {
+    PrintInstructions(options, programs);
+    return 0;
   }
   const double goals[] = {1.0, 0.5, 0.33, 0.05, 0.2};
 
-  std::map<Workload, SdlBest> sdl;
-  {
-    SdlScene scene;
-    for (Workload w : kWorkloads)
-      for (SdlScene::Way& way : scene.Ways(w)) {
-        if (!options.Wants(WorkloadId(w))) continue;
-        const double ns = NsPerOp(way.draw, options.seconds);
-        std::printf("SDL %s %-9s %9.1f ns\n", WorkloadId(w), way.name.c_str(), ns);
-        if (sdl[w].ns == 0 || ns < sdl[w].ns) sdl[w] = {ns, way.name};
-      }
-  }
+  // SDL's ways are timed again beside each row, so that the ratio compares
+  // runs of the same minute of a shared machine.
+  SdlScene sdlScene;
+  const auto sdlBest = [&](Workload w) {
+    SdlBest best;
+    for (SdlScene::Way& way : sdlScene.Ways(w)) {
+      const double ns = NsPerOp(way.draw, options.seconds);
+      if (best.ns == 0 || ns < best.ns) best = {ns, way.name};
+    }
+    return best;
+  };
 
   testing::TempDir dir;
   for (SimdLevel level : kSimdLevels) {
     if (!options.WantsLevel(level)) continue;
     std::printf("\n%s\n\n", SimdLevelName(level));
-    std::printf(
-        "| workload | zub ns/op (incl. Lua call) | zub in C alone | SDL best ns/op | ratio | goal |\n");
-    std::printf("|---|---|---|---|---|---|\n");
+    std::printf("| workload | zub ns/op (incl. Lua call) | %szub in C alone | SDL best ns/op | ratio | goal |\n",
+                pair ? "--against ns/op | ratio to --against | " : "");
+    std::printf("|---|---|---|---|---|---|%s\n", pair ? "---|---|" : "");
     for (Workload w : kWorkloads) {
       if (!options.Wants(WorkloadId(w))) continue;
       ZubScene scene(level);
       const double alone = NsPerOp([&](int i) { scene.Draw(w, i); }, options.seconds / 2);
-      const double ns = ScriptNsPerOp(dir, WorkloadId(w), level, options);
+      const std::vector<double> ns = ScriptCostPerOp(dir, WorkloadId(w), level, options, programs);
       const size_t index = static_cast<size_t>(w);
-      std::printf("| %s %s | %.0f | %.0f | %.0f (%s) | %.3f | <= %.2f |\n", WorkloadId(w), WorkloadTitle(w),
-                  ns, alone, sdl[w].ns, sdl[w].way.c_str(), ns / sdl[w].ns, goals[index]);
+      const SdlBest sdl = sdlBest(w);
+      std::printf("| %s %s | %.0f | ", WorkloadId(w), WorkloadTitle(w), ns[0]);
+      if (pair) std::printf("%.0f | %.3f | ", ns[1], ns[0] / ns[1]);
+      std::printf("%.0f | %.0f (%s) | %.3f | <= %.2f |\n", alone, sdl.ns, sdl.way.c_str(), ns[0] / sdl.ns,
+                  goals[index]);
       std::fflush(stdout);
     }
     if (!options.Wants("W0")) continue;
@@ -165,10 +201,14 @@ int main(int argc, char** argv) {
     // made longer for the difference to stand out of the noise.
     Options longer = options;
     longer.seconds *= 5;
-    const double debug = ScriptNsPerOp(dir, "W0debug", level, longer);
-    const double getcolor = ScriptNsPerOp(dir, "W0getcolor", level, longer);
-    std::printf("| W0 getcolor(r, g, b) | %.1f | – | debug() %.1f | %.2f x debug() | <= 1.4 x debug() |\n",
-                getcolor, debug, getcolor / debug);
+    const std::vector<double> debug = ScriptCostPerOp(dir, "W0debug", level, longer, programs);
+    const std::vector<double> getcolor = ScriptCostPerOp(dir, "W0getcolor", level, longer, programs);
+    std::printf("| W0 getcolor(r, g, b) | %.1f | ", getcolor[0]);
+    if (pair) std::printf("%.1f | %.3f | ", getcolor[1], getcolor[0] / getcolor[1]);
+    char againstDebug[48] = "";
+    if (pair) std::snprintf(againstDebug, sizeof againstDebug, " (--against %.1f)", debug[1]);
+    std::printf("– | debug() %.1f%s | %.2f x debug() | <= 1.4 x debug() |\n", debug[0], againstDebug,
+                getcolor[0] / debug[0]);
     std::fflush(stdout);
   }
   return 0;

@@ -31,7 +31,21 @@ foreach(name lapi lcode ldebug ldo ldump lfunc lgc llex lmem lobject lopcodes lp
              lstrlib loadlib linit)
   list(APPEND lua_sources ${lua_src}/${name}.c)
 endforeach()
-set_source_files_properties(${lua_sources} PROPERTIES LANGUAGE CXX)
+# They are compiled as one unit, as upstream's etc/all.c does (less its
+# stand-alone interpreter), so the compiler inlines the interpreter's
+# internal functions across its files (the table lookup into the virtual
+# machine's field reads, say). The code is the same. Not with all.c's
+# luaall_c, which makes the constant tables tentative definitions (C++ has
+# none): what it also does is done here, loslib.c's part of luaconf.h asked
+# for before the first file includes it, and stdio.h included before
+# ldebug.h's getline macro.
+set(lua_unit ${CMAKE_BINARY_DIR}/lua/lua_all.c)
+set(lua_unit_text "// Made by cmake/lua.cmake: the interpreter's files as one unit.\n#define loslib_c\n#include <stdio.h>\n")
+foreach(source ${lua_sources})
+  string(APPEND lua_unit_text "#include \"${source}\"\n")
+endforeach()
+file(CONFIGURE OUTPUT ${lua_unit} CONTENT "${lua_unit_text}")
+set_source_files_properties(${lua_unit} PROPERTIES LANGUAGE CXX)
 
 # The public headers in a folder of their own; luaconf.h takes the C module
 # path's multiarch triplet from lua5.1-deb-multiarch.h, as in Debian's build.
@@ -51,7 +65,7 @@ endif()
 file(CONFIGURE OUTPUT ${lua_include}/lua5.1-deb-multiarch.h CONTENT
   "#ifndef _LUA_DEB_MULTIARCH_\n#define _LUA_DEB_MULTIARCH_\n#define DEB_HOST_MULTIARCH \"${lua_multiarch}\"\n#endif\n")
 
-add_library(zub_lua STATIC ${lua_sources})
+add_library(zub_lua STATIC ${lua_unit})
 target_include_directories(zub_lua SYSTEM PUBLIC ${lua_include})
 target_include_directories(zub_lua PRIVATE ${lua_src})
 if(EMSCRIPTEN)

@@ -75,11 +75,15 @@ set(LUASOCKET_MIME "")
 
 add_subdirectory(src)
 
-set(ZUB_PAGE ${CMAKE_BINARY_DIR}/player/index.html)
-add_custom_command(OUTPUT ${ZUB_PAGE}
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/src/backends/web/index.html ${ZUB_PAGE}
-  DEPENDS ${CMAKE_SOURCE_DIR}/src/backends/web/index.html)
-add_custom_target(page ALL DEPENDS ${ZUB_PAGE})
+# The page's own files beside the player: the page and its service worker.
+set(ZUB_PAGE_FILES)
+foreach(name index.html sw.js)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/player/${name}
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/src/backends/web/${name} ${CMAKE_BINARY_DIR}/player/${name}
+    DEPENDS ${CMAKE_SOURCE_DIR}/src/backends/web/${name})
+  list(APPEND ZUB_PAGE_FILES ${CMAKE_BINARY_DIR}/player/${name})
+endforeach()
+add_custom_target(page ALL DEPENDS ${ZUB_PAGE_FILES})
 
-install(FILES ${CMAKE_BINARY_DIR}/player/zub.js ${CMAKE_BINARY_DIR}/player/zub.wasm ${ZUB_PAGE}
+install(FILES ${CMAKE_BINARY_DIR}/player/zub.js ${CMAKE_BINARY_DIR}/player/zub.wasm ${ZUB_PAGE_FILES}
         DESTINATION share/zub/web)

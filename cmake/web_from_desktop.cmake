@@ -7,7 +7,8 @@ include(ExternalProject)
 set(ZUB_WEB_BUILD_TYPE Release CACHE STRING "Build type of the web player")
 set(ZUB_WEB_LIBS "" CACHE PATH "Prefix of the web libraries (empty: a cache folder)")
 set(ZUB_WEB_DIR ${CMAKE_BINARY_DIR}/web)
-set(ZUB_WEB_PLAYER_FILES ${ZUB_WEB_DIR}/player/index.html ${ZUB_WEB_DIR}/player/zub.js ${ZUB_WEB_DIR}/player/zub.wasm)
+set(ZUB_WEB_PLAYER_FILES ${ZUB_WEB_DIR}/player/index.html ${ZUB_WEB_DIR}/player/sw.js ${ZUB_WEB_DIR}/player/zub.js
+                          ${ZUB_WEB_DIR}/player/zub.wasm)
 ExternalProject_Add(web_player
   SOURCE_DIR ${CMAKE_SOURCE_DIR}
   BINARY_DIR ${ZUB_WEB_DIR}
@@ -24,7 +25,7 @@ set(ZUB_DEMO_SITE ${CMAKE_BINARY_DIR}/site/demo)
 add_custom_command(OUTPUT ${ZUB_DEMO_SITE}/game.json
   COMMAND zubpack web ${CMAKE_BINARY_DIR}/games/demo -o ${ZUB_DEMO_SITE} --player ${ZUB_WEB_DIR}/player
           --title "Star Tiles"
-  DEPENDS zubpack demo_game web_player ${ZUB_WEB_PLAYER_FILES} ${CMAKE_BINARY_DIR}/games/demo/zub.dat
+  DEPENDS zubpack zub-headless demo_game web_player ${ZUB_WEB_PLAYER_FILES} ${CMAKE_BINARY_DIR}/games/demo/zub.dat
   COMMENT "The demo's page in ${ZUB_DEMO_SITE}"
   VERBATIM)
 add_custom_target(demo_page ALL DEPENDS ${ZUB_DEMO_SITE}/game.json)
@@ -38,9 +39,13 @@ if(ZUB_TESTS)
   add_test(NAME web_runner COMMAND ${ZUB_NODE} --test ${CMAKE_SOURCE_DIR}/tests/web/runner.test.mjs)
   set_tests_properties(web_runner PROPERTIES LABELS web TIMEOUT 600 ENVIRONMENT
     "ZUB_HEADLESS=$<TARGET_FILE:zub-headless>;ZUB_PACK=$<TARGET_FILE:zubpack>;ZUB_WEB_HEADLESS=${ZUB_WEB_DIR}/zub-headless.js;ZUB_DEMO_GAME=${CMAKE_BINARY_DIR}/games/demo")
-  # The demo's page in headless Chromium, driven by puppeteer-core (which
-  # scripts/install-deps.sh --web installs into tests/web/node_modules).
-  add_test(NAME web_page COMMAND ${ZUB_NODE} --test ${CMAKE_SOURCE_DIR}/tests/web/page.test.mjs)
-  set_tests_properties(web_page PROPERTIES LABELS web TIMEOUT 600 ENVIRONMENT
-    "ZUB_HEADLESS=$<TARGET_FILE:zub-headless>;ZUB_PACK=$<TARGET_FILE:zubpack>;ZUB_WEB_PLAYER=${ZUB_WEB_DIR}/player;ZUB_DEMO_GAME=${CMAKE_BINARY_DIR}/games/demo;ZUB_DEMO_SITE=${ZUB_DEMO_SITE};ZUB_CHROMIUM=${ZUB_CHROMIUM};ZUB_WEB_ARTIFACTS=${CMAKE_BINARY_DIR}/web-test-artifacts")
+  # The pages in headless Chromium, driven by puppeteer-core (which
+  # scripts/install-deps.sh --web installs into tests/web/node_modules; the
+  # tests are skipped without it): the demo's page and small games' on a
+  # desktop, and on a phone.
+  foreach(name page phone)
+    add_test(NAME web_${name} COMMAND ${ZUB_NODE} ${CMAKE_SOURCE_DIR}/tests/web/${name}.test.mjs)
+    set_tests_properties(web_${name} PROPERTIES LABELS web TIMEOUT 600 SKIP_RETURN_CODE 77 ENVIRONMENT
+      "ZUB_HEADLESS=$<TARGET_FILE:zub-headless>;ZUB_PACK=$<TARGET_FILE:zubpack>;ZUB_WEB_PLAYER=${ZUB_WEB_DIR}/player;ZUB_DEMO_GAME=${CMAKE_BINARY_DIR}/games/demo;ZUB_DEMO_SITE=${ZUB_DEMO_SITE};ZUB_CHROMIUM=${ZUB_CHROMIUM};ZUB_WEB_ARTIFACTS=${CMAKE_BINARY_DIR}/web-test-artifacts")
+  endforeach()
 endif()

@@ -59,6 +59,12 @@ install --no-install-recommends "$(missing_of "$WEB_PACKAGES")"
 # The page test's browser driver, pinned by tests/web/package-lock.json.
 # (npm writes node_modules/.package-lock.json; older than the lock: install.)
 lock=tests/web/node_modules/.package-lock.json
+# Only the page tests need it: where npm cannot install it, the player and
+# the pages still build, and those tests are skipped.
 if [ ! -f "$lock" ] || [ tests/web/package-lock.json -nt "$lock" ]; then
-  (cd tests/web && npm ci --no-audit --no-fund)
+  if ! (cd tests/web && npm ci --no-audit --no-fund); then
+    echo "install-deps: npm ci in tests/web failed: it installs puppeteer-core, the browser driver of" >&2
+    echo "install-deps: the page tests (ctest's web_page and web_phone) and nothing else. The web player" >&2
+    echo "install-deps: and the pages build without it; those two tests are skipped until it is there." >&2
+  fi
 fi

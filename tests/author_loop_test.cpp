@@ -17,9 +17,11 @@
 #include "platform/files.h"
 #include "platform/game_files.h"
 #include "storage/folder_pack.h"
+#include "storage/pack_writer.h"
 #include "storage/game_source.h"
 #include "support/audio_fixtures.h"
 #include "support/game_runner.h"
+#include "support/process.h"
 
 namespace zub {
 namespace {
@@ -138,6 +140,31 @@ TEST(FolderPlay, AFolderPlaysAsItsArchiveWould) {
   EXPECT_EQ(fromFolder.corner.at(1), PackColor(0, 0, 255)) << "the picture became the image member pic.img";
 }
 
+// The player packs a folder for memory alone, with every member stored;
+// zubpack keeps LZO's best compression. Both hold the same members.
+TEST(FolderPlay, ThePlayersArchiveStoresWhatZubpackCompresses) {
+  TempDir folder;
+  folder.Write("main.zub", std::string(kPictureGame));
+  folder.Write("pic.png", PictureFile(folder, PackColor(0, 0, 255)));
+  folder.Write("level.txt", std::string(4000, 'g'));
+  FolderPackOptions options;
+  options.convert = ConvertPictureMember;
+  std::string error;
+  const auto best = PackFolder(folder.Path(), options, &error);
+  options.compress = false;
+  const auto stored = PackFolder(folder.Path(), options, &error);
+  ASSERT_TRUE(best && stored) << error;
+  const auto bestList = ListArchive(best->archive), storedList = ListArchive(stored->archive);
+  ASSERT_TRUE(bestList && storedList);
+  ASSERT_EQ(bestList->size(), storedList->size());
+  for (size_t i = 0; i < bestList->size(); ++i) {
+    EXPECT_EQ((*storedList)[i].name, (*bestList)[i].name);
+    EXPECT_EQ((*storedList)[i].unpackedSize, (*bestList)[i].unpackedSize);
+    EXPECT_FALSE((*storedList)[i].packed) << (*storedList)[i].name;
+  }
+  EXPECT_TRUE(std::any_of(bestList->begin(), bestList->end(), [](const PackListing& m) { return m.packed; }));
+}
+
 TEST(FolderPlay, WhatTheGameWritesGoesToTheSavesFolderNeverIntoTheFolder) {
   TempDir folder;
   folder.Write("main.zub", std::string(R"(
@@ -200,10 +227,22 @@ TEST(FolderPlay, TheProbeDecidesWhatADirectoryHolds) {
   folder.Write("MAIN.ZUB", std::string("x"));
   none.Write("readme.txt", std::string("x"));
   EXPECT_EQ(ProbeGame(both.Path()).kind, GameSource::kArchive);
-  EXPECT_NE(ProbeGame(both.Path()).note.find("holds both zub.dat and main.zub: playing zub.dat"), std::string::npos);
+  // The archive is played whichever is newer; the note says when the sources are.
+  const auto packed = fs::last_write_time(both.File("zub.dat"));
+  fs::last_write_time(both.File("main.zub"), packed - std::chrono::seconds(5));
+  EXPECT_EQ(ProbeGame(both.Path()).notes,
+            std::vector<std::string>{both.Path() + " holds both zub.dat and main.zub: playing zub.dat"});
+  both.Write("notes.txt", std::string("x"));
+  for (const char* name : {"main.zub", "notes.txt"})
+    fs::last_write_time(both.File(name), packed + std::chrono::seconds(5));
+  EXPECT_EQ(ProbeGame(both.Path()).notes,
+            std::vector<std::string>{both.Path() +
+                                     " holds both zub.dat and main.zub: playing zub.dat, though its sources are "
+                                     "newer (main.zub and notes.txt); zubpack pack " +
+                                     both.Path() + " -o " + both.Path() + "/zub.dat packs them again"});
   EXPECT_EQ(Count(Play(both.Path(), 3, "").log, "SYS ARCHIVE"), 1);
   EXPECT_EQ(ProbeGame(folder.Path()).kind, GameSource::kFolder);
-  EXPECT_TRUE(ProbeGame(folder.Path()).note.empty());
+  EXPECT_TRUE(ProbeGame(folder.Path()).notes.empty());
   EXPECT_EQ(ProbeGame(none.Path()).kind, GameSource::kNone);
   EXPECT_NE(ProbeGame(none.Path()).reason.find("no zub.dat"), std::string::npos);
   EXPECT_FALSE(ProbeGame(none.File("missing")).Playable());
@@ -217,6 +256,48 @@ TEST(FolderPlay, AFolderThatDoesNotPackStartsNoGameAndSaysWhy) {
   ASSERT_EQ(played.notices.size(), 1u);
   EXPECT_NE(played.notices[0].find("broken.png"), std::string::npos) << played.notices[0];
   EXPECT_EQ(Count(played.log, "SYS RAN"), 0);
+}
+
+// A subfolder, a name longer than a member name can be and a file that cannot
+// be read (even by root: a link to a process's memory, which reads fail at
+// offset 0): the player leaves each out with a line naming it, zubpack refuses
+// the last two.
+TEST(FolderPlay, EntriesThatCannotBePackedAreLeftOutAndNamed) {
+  TempDir folder;
+  folder.Write("main.zub", std::string("addconsole('RAN') function onmainloop() end"));
+  folder.Write("art/hero.png", std::string("not packed"));
+  const std::string longName = "level-two-notes-for-later-use.txt";  // 33 bytes
+  folder.Write(longName, std::string("x"));
+  fs::create_symlink("/proc/self/mem", folder.File("locked.txt"));
+  const std::string dir = folder.Path() + "/";
+
+  GameLoader loader(folder.Path());
+  const std::unique_ptr<GameContext> game = loader.Load();
+  ASSERT_TRUE(game->Playable()) << loader.Source().reason;
+  EXPECT_EQ(loader.Source().packedFiles, std::vector<std::string>{"main.zub"});
+  EXPECT_EQ(loader.Source().notes,
+            (std::vector<std::string>{
+                "left out " + dir + longName + ": its member name " + longName +
+                    " is 33 bytes long; at most 31 fit in an archive; zubpack pack refuses it",
+                "left out " + dir + "locked.txt: cannot be read (Input/output error); zubpack pack refuses it",
+                "left out " + dir + "art/: a subfolder; only the folder's own files are played, as zubpack pack "
+                "packs them"}));
+  EXPECT_EQ(Count(Play(folder.Path(), 3, "").log, "SYS RAN"), 1);
+
+  FolderPackOptions packer;
+  std::string error;
+  EXPECT_FALSE(PackFolder(folder.Path(), packer, &error));
+  EXPECT_NE(error.find("locked.txt"), std::string::npos) << error;
+  EXPECT_NE(error.find(longName), std::string::npos) << error;
+
+  // The terminal hears each.
+  const auto run = testing::RunCommand(std::string(ZUB_HEADLESS_PATH) + " --frames 2 " + testing::ShellQuote(folder.Path()));
+  EXPECT_EQ(run.code, 0) << run.err;
+  for (const std::string& note : loader.Source().notes)
+    EXPECT_NE(run.err.find("zub-headless: " + note + "\n"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("zub-headless: playing the folder " + folder.Path() + " as zubpack would pack it\n"),
+            std::string::npos)
+      << run.err;
 }
 
 std::string Game(const std::string& version, int red, int green, int blue) {

@@ -5,7 +5,9 @@
 namespace zub {
 namespace {
 
-// Counts sleeps and lets the test add time spent elsewhere.
+// Counts sleeps and lets the test add time spent elsewhere; a sleep to a
+// deadline may be made to end `early` ms before it, as an interrupted one
+// does.
 class TestClock : public Clock {
  public:
   uint32_t NowMs() override { return now; }
@@ -13,8 +15,15 @@ class TestClock : public Clock {
     now += ms;
     ++sleeps;
   }
+  void SleepUntilMs(uint32_t deadline) override {
+    ++sleeps;
+    const uint32_t wake = deadline - early;
+    early = 0;
+    if (static_cast<int32_t>(wake - now) > 0) now = wake;
+  }
   uint32_t now = 0;
   int sleeps = 0;
+  uint32_t early = 0;
 };
 
 TEST(FrameGovernor, PeriodFromTheRate) {
@@ -30,18 +39,56 @@ TEST(FrameGovernor, PeriodFromTheRate) {
   }
 }
 
-TEST(FrameGovernor, TimeSpentInTheFrameCountsTowardsThePeriod) {
+// A wait ends at the first reading at or after the last frame's time plus
+// the period, in one sleep: frame k starts at max(start of k-1 + period,
+// start of k-1 + the time frame k-1 took), also across the clock's wrap.
+TEST(FrameGovernor, WaitEndsAtTheLastFramePlusThePeriodInOneSleep) {
+  const uint32_t work[] = {0, 10, 15, 16, 17, 40, 3, 1, 16};
+  for (uint32_t start : {0u, 0xFFFFFFF0u}) {
+    TestClock clock;
+    clock.now = start;
+    FrameGovernor governor(clock);
+    governor.Setup(60);
+    uint32_t last = start;
+    for (uint32_t w : work) {
+      clock.now += w;
+      clock.sleeps = 0;
+      governor.Wait();
+      const uint32_t want = last + (w < 16 ? 16 : w);
+      EXPECT_EQ(clock.now, want) << "start " << start << " work " << w;
+      EXPECT_EQ(clock.sleeps, w < 16 ? 1 : 0) << "work " << w;
+      last = clock.now;
+    }
+  }
+  // A sleep that ends early is followed by another to the same deadline.
   TestClock clock;
   FrameGovernor governor(clock);
-  governor.Setup(60);
-  clock.now += 10;  // the script took 10 ms
+  governor.Setup(30);
+  clock.early = 5;
   governor.Wait();
-  EXPECT_EQ(clock.now, 16u);
-  EXPECT_EQ(clock.sleeps, 6);
-  clock.now += 40;  // a slow frame: no wait at all
-  clock.sleeps = 0;
-  governor.Wait();
-  EXPECT_EQ(clock.sleeps, 0);
+  EXPECT_EQ(clock.now, 33u);
+  EXPECT_EQ(clock.sleeps, 2);
+}
+
+// The virtual clock's readings stay those of stepping a millisecond at a time.
+TEST(FrameGovernor, VirtualClockSleepsToTheDeadline) {
+  VirtualClock clock;
+  clock.SleepMs(7);
+  clock.SleepUntilMs(20);
+  EXPECT_EQ(clock.NowMs(), 20u);
+  clock.SleepUntilMs(20);  // not ahead
+  clock.SleepUntilMs(3);   // behind
+  EXPECT_EQ(clock.NowMs(), 20u);
+}
+
+TEST(FrameGovernor, RealClockSleepsUntilTheDeadline) {
+  RealClock clock;
+  const uint32_t deadline = clock.NowMs() + 20;
+  clock.SleepUntilMs(deadline);
+  EXPECT_GE(static_cast<int32_t>(clock.NowMs() - deadline), 0);
+  const uint32_t before = clock.NowMs();
+  clock.SleepUntilMs(before - 1000);  // a past deadline does not sleep for ~49 days
+  EXPECT_LT(clock.NowMs() - before, 1000u);
 }
 
 TEST(FrameGovernor, MeasuresOnlyAfterSeventeenRequests) {

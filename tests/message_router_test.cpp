@@ -139,6 +139,28 @@ TEST(MessageRouter, NoticesAreToastsAndAReloadTellsTheOldRunsRepeatsFirst) {
   EXPECT_NE(std::find(text.begin(), text.end(), "reloaded /g/"), text.end());
 }
 
+// The browser's console: both logs, but an error of every frame once, with
+// its count; the script's own lines as they come, repeated or not.
+TEST(MessageRouter, VerboseWithRepeatsOnceTellsEachRepeatedLineOnce) {
+  MessageOptions console;
+  console.verbose = true;
+  console.repeatsOnce = true;
+  MessageRouter* router = nullptr;
+  const std::string terminal = Terminal(console, [&] {
+    SystemLog("FIXING FPS: 60");
+    for (int frame = 0; frame < 3; ++frame) {
+      Reported("boom");
+      ScriptOutput("down 32");
+    }
+    router->NewRun();
+    Reported("boom");
+  }, &router);
+  EXPECT_EQ(terminal,
+            "FIXING FPS: 60\nboom\n[host 0] ERR||boom\ndown 32\ndown 32\ndown 32\n"
+            "zub: repeated 2 more times: boom\nzub: repeated 2 more times: [host 0] ERR||boom\n"
+            "boom\n[host 0] ERR||boom\n");
+}
+
 TEST(MessageRouter, AnUnwritableLogFileIsSaid) {
   MessageOptions options;
   options.logFile = "/nonexistent-dir/log";

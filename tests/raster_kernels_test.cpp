@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/raster_kernels.h"
 #include "graphics/rasterizer.h"
 #include "graphics/simd_level.h"
 
@@ -371,6 +372,49 @@ TEST(RasterKernels, DrawingOntoItselfMatchesScalar) {
         [&] {
           return Describe("self Blit, BlitStretch, BlitRotated dx dy key", {dx, dy, key});
         }));
+  }
+}
+
+// Widening for a window's texture: the reference gives bit replication with
+// alpha 255 in both channel orders, and every level gives the reference for
+// every colour and for rows of every width up to a few vectors, writing
+// nothing outside them.
+TEST(RasterKernels, WideningMatchesScalar) {
+  struct Known {
+    Color565 in;
+    uint32_t redHigh, redLow;
+  } known[] = {{0x0000, 0xFF000000, 0xFF000000}, {0xFFFF, 0xFFFFFFFF, 0xFFFFFFFF},
+               {0xF800, 0xFFFF0000, 0xFF0000FF}, {0x07E0, 0xFF00FF00, 0xFF00FF00},
+               {0x001F, 0xFF0000FF, 0xFFFF0000}, {0x8410, 0xFF848284, 0xFF848284},
+               {0x0821, 0xFF080408, 0xFF080408}};
+  for (const Known& k : known)
+    for (bool redLow : {false, true}) {
+      uint32_t out = 0;
+      WidenRows({&out, 1, &k.in, 1, 1, 1, redLow}, nullptr);
+      EXPECT_EQ(out, redLow ? k.redLow : k.redHigh) << std::hex << k.in;
+    }
+
+  std::vector<Color565> every(65536);
+  for (uint32_t c = 0; c < 65536; ++c) every[c] = static_cast<Color565>(c);
+  constexpr uint32_t kGuard = 0x5A5A5A5A;
+  std::mt19937 rng(31);
+  for (SimdLevel level : SimdLevelsHere()) {
+    const RasterKernels* kernels = KernelsFor(level);
+    for (bool redLow : {false, true}) {
+      std::vector<uint32_t> want(65536), got(65536);
+      WidenRows({want.data(), 0, every.data(), 0, 65536, 1, redLow}, nullptr);
+      WidenRows({got.data(), 0, every.data(), 0, 65536, 1, redLow}, kernels);
+      ASSERT_EQ(got, want) << SimdLevelName(level) << " redLow " << redLow;
+      for (int width = 1; width <= 100; ++width)
+        for (int height : {1, 3}) {
+          auto src = RandomSurface(rng, width, height, -1);
+          const ptrdiff_t stride = width + 3;  // a texture's pitch may exceed its width
+          std::vector<uint32_t> a(static_cast<size_t>(stride) * height + 8, kGuard), b = a;
+          WidenRows({a.data() + 4, stride, src->Pixels(), src->Stride(), width, height, redLow}, nullptr);
+          WidenRows({b.data() + 4, stride, src->Pixels(), src->Stride(), width, height, redLow}, kernels);
+          ASSERT_EQ(b, a) << SimdLevelName(level) << " width " << width << " height " << height;
+        }
+    }
   }
 }
 

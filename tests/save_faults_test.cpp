@@ -237,6 +237,47 @@ TEST_F(SavesUnderFaults, AReadOnlyInstallKeepsItsSavesInTheSavesFolder) {
   EXPECT_FALSE(root.Exists("game/scores.zubff"));
 }
 
+// No saves folder can be made (the data home lies in a folder the player
+// cannot write, or is a file): the start says so instead of naming a folder
+// that cannot exist, and the game's writes fail with their usual results,
+// making nothing anywhere.
+TEST_F(SavesUnderFaults, WhenNoSavesFolderCanBeMadeSavesAreOff) {
+  ZUB_AS_PLAYER(player);
+  const std::string writes =
+      "local d = openfile('journal', 'w')\n"
+      "openconfig('scores')\n"
+      "error('RESULT ' .. tostring(d) .. ' ' .. tostring(writeconfignumber('hi', 'best', 1)) .. ' ' .."
+      " tostring(closeconfig()), 0)";
+  root.Write("source/main.zub", OnceScript(writes));
+  Game(writes);
+  fs::create_directory(root.File("locked"));
+  root.Write("home-file", "");
+  HandOverToOrdinaryUser(root.Path());
+  Shell("chown 0:0 " + ShellQuote(root.File("locked")) + " && chmod 555 " + ShellQuote(root.File("locked")));
+  Shell("chown -R 0:0 " + ShellQuote(GameDir()) + " && chmod -R a-w " + ShellQuote(GameDir()));
+  struct Case {
+    std::string home, game, cause;
+  };
+  const std::vector<Case> cases = {
+      {root.File("locked/data"), root.File("source"), root.File("locked") + " cannot be written (Permission denied)"},
+      {root.File("home-file/data"), root.File("source"), root.File("home-file") + " is not a folder"},
+      {root.File("locked/data"), GameDir(), root.File("locked") + " cannot be written (Permission denied)"},
+  };
+  for (const Case& c : cases) {
+    const ProcessResult run = Shell("XDG_DATA_HOME=" + ShellQuote(c.home) + " " + player +
+                                    HeadlessCommand("--frames 2 --log " + ShellQuote(root.File("log")) + " " +
+                                                    ShellQuote(c.game)));
+    const std::string log = root.Read("log");
+    EXPECT_NE(run.err.find("zub-headless: saves are off: " + c.cause + "\n"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("saves go to"), std::string::npos) << run.err;
+    EXPECT_NE(log.find("SYS ONGAMELOOP ERROR RESULT false true false\n"), std::string::npos) << log;
+  }
+  Shell("chmod -R u+w " + ShellQuote(GameDir()));
+  EXPECT_FALSE(fs::exists(root.File("locked/data")));
+  EXPECT_EQ(std::distance(fs::directory_iterator(root.File("source")), fs::directory_iterator()), 1);
+  EXPECT_EQ(std::distance(fs::directory_iterator(GameDir()), fs::directory_iterator()), 1);
+}
+
 TEST_F(SavesUnderFaults, WithoutAGameNoSavesFolderIsMade) {
   ZUB_AS_PLAYER(player);
   // A directory that cannot be written and holds no game, and one that is missing.

@@ -7,6 +7,7 @@
 #include "app/exit_status.h"
 #include "base/log.h"
 #include "script/protected_call.h"
+#include "shell/overlay.h"
 #include "support/game_runner.h"
 #include "support/host_fixture.h"
 
@@ -134,6 +135,25 @@ TEST(Watchdog, AStoppedGameRunsNoMoreOfItsCode) {
   EXPECT_EQ(run.status, kExitWatchdog);
   EXPECT_FALSE(dir.Exists("quit.ini")) << run.Joined();
   EXPECT_FALSE(dir.Exists("quit"));
+}
+
+// A folder being worked on keeps its window: the frames go on with the last
+// picture, the panel says where it stopped, and the run ends with status 4.
+TEST(Watchdog, AStopThatKeepsTheWindowShowsWhereAndEndsWithFour) {
+  TempDir dir;
+  dir.WriteArchive({Member("main.zub", "n = 0\nfunction onmainloop()\n  n = n + 1\n  if n == 3 then while true do end end\nend")});
+  HeadlessShell::Options options;
+  options.frames = 10;
+  Overlay overlay;
+  AppOptions app = Watched(200);
+  app.keepWindowWhenStopped = true;
+  app.overlay = &overlay;
+  const GameRun run = testing::RunGame(dir.Path(), std::move(options), std::move(app));
+  EXPECT_EQ(run.framesShown, 10u) << "the window stayed";
+  EXPECT_EQ(run.status, kExitWatchdog);
+  EXPECT_EQ(run.stoppedAt, "main.zub:4");
+  EXPECT_NE(overlay.ErrorText().find("the game was stopped at main.zub:4: fix it and press F5"), std::string::npos)
+      << overlay.ErrorText();
 }
 
 TEST(Watchdog, AWellBehavedGameNeverNoticesIt) {

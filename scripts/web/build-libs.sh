@@ -158,11 +158,16 @@ for package in $PACKAGES; do
 done
 
 echo "build-libs: building with $(emcc --version | head -n1)"
-build_lua "$WORK/src/lua5.1"
-build_lzo "$WORK/src/lzo2"
-build_stb "$WORK/src/libstb"
-build_mime "$WORK/src/luasocket"
-build_openmpt "$WORK/src/libopenmpt"
+# Each build says when it starts, so that the long ones (libopenmpt takes
+# minutes) do not look hung.
+STEPS="lua:lua5.1 lzo:lzo2 stb:libstb mime:luasocket openmpt:libopenmpt"
+total=$(echo $STEPS | wc -w)
+n=0
+for step in $STEPS; do
+  n=$((n + 1))
+  echo "build-libs: building ${step#*:} ($n of $total)"
+  "build_${step%%:*}" "$WORK/src/${step#*:}"
+done
 
 echo "$SCRIPT_HASH" >"$OUT/build-libs.sha256"
 rm -rf "$PREFIX"

@@ -5,6 +5,7 @@
 #include "base/log.h"
 #include "lib/registry.h"
 #include "platform/files.h"
+#include "shell/frame_profile.h"
 #include "shell/overlay.h"
 
 namespace zub {
@@ -31,11 +32,12 @@ App::App(Shell& shell, std::unique_ptr<AudioOutput> audio, AppOptions options)
   firstFrame_ = true;
 }
 
-void App::ShowNoGame() {
+void App::ShowNoGame(bool afterReload) {
   if (!options_.overlay || !options_.showNoGame) return;
   std::vector<std::string> lines;
   if (!HasGame()) {
     lines = {kTitle, "", "no game to play", "", "game: " + game_->Source().shown, game_->Source().reason, ""};
+    if (afterReload) lines.insert(lines.end(), {"fix the game and press F5", ""});
     lines.insert(lines.end(), options_.noGameHelp.begin(), options_.noGameHelp.end());
   }
   options_.overlay->ShowNoGame(std::move(lines));
@@ -73,7 +75,7 @@ App::~App() {
 
 bool App::Started() {
   governor_.Setup(settings_.frameRate);
-  SystemLog("FIXING FPS: %d", settings_.frameRate);
+  Emit(MessageKind::kLogged, "FIXING FPS: %d", settings_.frameRate);
   return true;
 }
 
@@ -121,18 +123,29 @@ void App::AfterScript() {
   if (!host_->WatchdogStopped()) return;
   status_ = CombineExitStatus(status_, kExitWatchdog);
   stoppedAt_ = host_->GetWatchdog()->StoppedAt();
-  loop_.Shutdown();
+  if (!options_.keepWindowWhenStopped) {
+    loop_.Shutdown();
+    return;
+  }
+  // The stopped game's onquit is not run; the window stays with its last
+  // picture and the panel.
+  host_.reset();
+  if (options_.overlay)
+    options_.overlay->ReportError("the game was stopped at " + stoppedAt_ + ": fix it and press F5", {});
 }
 
 void App::Frame() {
   Display* display = loop_.GetDisplay();
   if (!display) return;
   display->BeginFrame();
+  const Instant start = std::chrono::steady_clock::now();
+  const bool profiling = options_.profile && options_.profile->Enabled();
+  display->SetTiming(profiling);
+  if (profiling) display->TakeStats();  // what was drawn outside the frame is not its own
   if (!HasGame()) {
     display->Clear(0);  // the no-game screen lies over black
     governor_.Wait();
-    loop_.Present();
-    if (options_.session) options_.session->FrameShown();
+    PresentAndRecord(*display, start, std::chrono::steady_clock::now());
     return;
   }
   // The host is made lazily, in the first frame rather than at start-up, as
@@ -155,10 +168,36 @@ void App::Frame() {
       if (!host_) return;  // stopped by the watchdog
     }
   }
+  const Instant stepped = std::chrono::steady_clock::now();
   governor_.Wait();
-  loop_.Present();
-  if (options_.session) options_.session->FrameShown();
+  PresentAndRecord(*display, start, stepped);
   if (host_ && host_->QuitRequested()) loop_.Shutdown();
+}
+
+void App::PresentAndRecord(Display& display, Instant start, Instant stepped) {
+  const Instant presenting = std::chrono::steady_clock::now();
+  loop_.Present();
+  ++framesShown_;
+  if (options_.session) options_.session->FrameShown();
+  if (!options_.profile || !options_.profile->Enabled()) return;
+  auto ms = [](Instant from, Instant to) { return std::chrono::duration<double, std::milli>(to - from).count(); };
+  const Rasterizer::Stats drawn = display.TakeStats();
+  FrameSample sample;
+  sample.frame = framesShown_;
+  sample.periodMs = governor_.Period();
+  sample.drawMs = static_cast<double>(drawn.nanoseconds) / 1e6;
+  sample.scriptMs = std::max(0.0, ms(start, stepped) - sample.drawMs);
+  sample.presentMs = ms(presenting, std::chrono::steady_clock::now());
+  sample.drawCalls = drawn.calls;
+  sample.pixels = drawn.pixels;
+  if (host_) {
+    sample.luaBytes = host_->Memory().Used();
+    sample.luaBudget = host_->Memory().Limit();
+  }
+  const SoundSystem::Load load = sound_.TakeLoad();
+  const double soundNs = static_cast<double>(load.frames) * 1e9 / std::max<uint32_t>(1, sound_.Format().frequency);
+  sample.mixerLoad = soundNs > 0 ? static_cast<double>(load.nanoseconds) / soundNs : 0;
+  options_.profile->Add(sample);
 }
 
 void App::Ended() {
@@ -208,21 +247,22 @@ void App::Reload() {
   game_ = std::move(next);
   loop_.GetShell().SetGameFiles(&game_->Files());
   status_ = kExitFinished;
-  ShowNoGame();
+  ShowNoGame(true);
   if (!HasGame()) {
     status_ = kExitNoGame;
-    Notice("reload failed: %s", game_->Source().reason.c_str());
+    Emit(MessageKind::kNotice, "reload failed: %s", game_->Source().reason.c_str());
     return;
   }
   const bool firstGame = !settingsRead_;
   ReadSettings();
   if (firstGame) windowPreferences_ = loop_.GetShell().GetWindowPreferences();  // the window is open already
-  if (settings_.orientation != loop_.orientation) Notice("the orientation of zub.ini takes effect at the next start");
+  if (settings_.orientation != loop_.orientation) Emit(MessageKind::kNotice, "the orientation of zub.ini takes effect at the next start");
   governor_.Setup(settings_.frameRate);
-  SystemLog("FIXING FPS: %d", settings_.frameRate);
+  Emit(MessageKind::kLogged, "FIXING FPS: %d", settings_.frameRate);
   firstFrame_ = true;
   hostCreated_ = false;
-  Notice("reloaded %s", game_->Files().Directory().c_str());
+  Emit(MessageKind::kNotice, "reloaded %s", game_->Files().Directory().c_str());
+  for (const std::string& note : game_->Source().notes) Emit(MessageKind::kNotice, "%s", note.c_str());
 }
 
 }  // namespace zub

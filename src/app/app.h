@@ -1,6 +1,7 @@
 #pragma once
 // The application object: reads the startup settings, owns the mixer and the
 // script host, and runs one script step per frame.
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,6 +22,7 @@
 
 namespace zub {
 
+class FrameProfile;
 class Overlay;
 
 // What the programs add around the game. Left at its defaults, the App plays
@@ -53,8 +55,13 @@ struct AppOptions {
   // False: where there is no game the program shows a screen of its own
   // (the desktop player's library) instead of the no-game screen.
   bool showNoGame = true;
+  // A script the watchdog stops leaves the window open (a folder being
+  // worked on: fix it and press F5); closing it then ends with status 4.
+  bool keepWindowWhenStopped = false;
   // The scripts' memory budget in bytes.
   size_t memoryLimit = MemoryBudget::kDefaultLimit;
+  // Where each shown frame's figures go (the F3 overlay, --profile).
+  FrameProfile* profile = nullptr;
 };
 
 class App : private FrameLoop::Client {
@@ -94,11 +101,14 @@ class App : private FrameLoop::Client {
   // writes the file back, as every start does; the first time also the
   // window's preferences.
   void ReadSettings();
-  void ShowNoGame();
+  void ShowNoGame(bool afterReload = false);
   bool HasGame() const { return game_->Playable(); }
   // After each script call: ends the run when the watchdog stopped it.
   void AfterScript();
   bool Overdue(const std::string& position);
+  // Presents the frame; with a profile, records where its time went.
+  using Instant = std::chrono::steady_clock::time_point;
+  void PresentAndRecord(Display& display, Instant start, Instant stepped);
 
   FrameLoop loop_;
   // Before what reads and writes it (the host's open files), so it goes last.
@@ -111,6 +121,7 @@ class App : private FrameLoop::Client {
   bool firstFrame_ = true;
   bool hostCreated_ = false;
   bool settingsRead_ = false;
+  uint32_t framesShown_ = 0;
   AppOptions options_;
   int status_ = kExitFinished;
   std::string stoppedAt_;

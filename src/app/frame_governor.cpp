@@ -26,7 +26,9 @@ bool FrameGovernor::FrameDue() {
 
 void FrameGovernor::Wait() {
   if (!paced_) {
-    while (clock_.NowMs() - lastTime_ < period_) clock_.SleepMs(1);
+    // One sleep to the deadline; the loop only guards against an early end.
+    const uint32_t deadline = lastTime_ + period_;
+    while (clock_.NowMs() - lastTime_ < period_) clock_.SleepUntilMs(deadline);
   }
   lastTime_ = clock_.NowMs();
   if (!sampleRequested_) return;

@@ -1,8 +1,9 @@
 #pragma once
-// Frame-rate limiter and rate meter. Wait sleeps in 1 ms steps until the
-// period has passed (or, where the display's refresh paces the loop,
-// FrameDue says when a frame runs); the meter samples the clock only in frames that follow a
-// request, so a script asking every frame sees 0 for its first 17 calls.
+// Frame-rate limiter and rate meter. Wait sleeps until the first clock
+// reading at or after the last frame's time plus the period (or, where the
+// display's refresh paces the loop, FrameDue says when a frame runs); the
+// meter samples the clock only in frames that follow a request, so a script
+// asking every frame sees 0 for its first 17 calls.
 #include <array>
 #include <cstdint>
 

@@ -13,6 +13,8 @@ std::unique_ptr<GameContext> GameLoader::Load() {
 
   FolderPackOptions options;
   options.convert = ConvertPictureMember;
+  options.compress = false;
+  options.leaveOutUnpackable = true;
   std::string error;
   auto pack = PackFolder(source_.directory, options, &error);
   if (!pack) {
@@ -21,6 +23,7 @@ std::unique_ptr<GameContext> GameLoader::Load() {
     return std::make_unique<GameContext>(source_, savesFolder_);
   }
   source_.packedFiles = pack->files;
+  source_.notes.insert(source_.notes.end(), pack->leftOut.begin(), pack->leftOut.end());
   auto game = std::make_unique<GameContext>(source_, savesFolder_);
   game->PlayPacked(std::make_shared<const std::vector<uint8_t>>(std::move(pack->archive)), std::move(pack->files));
   return game;

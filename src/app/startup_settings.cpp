@@ -26,6 +26,42 @@ void SaveWindowPreferences(GameFiles& game, const WindowPreferences& preferences
   file->Close();
 }
 
+const TouchControls::Button TouchControls::kButtons[4] = {
+    {"fire1", KeyAssignment::kFire1, "A"},
+    {"fire2", KeyAssignment::kFire2, "B"},
+    {"fire3", KeyAssignment::kFire3, "C"},
+    {"start", KeyAssignment::kStart, "START"},
+};
+const std::string_view TouchControls::kLayouts[4] = {"pad-left", "pad-right", "no-pad", "none"};
+
+TouchControls ReadTouchControls(SettingsFile& file) {
+  TouchControls controls;
+  constexpr const char* kSection = "touch";
+  const std::string layout = file.ReadString(kSection, "layout", "pad-left");
+  const auto* named = std::find(std::begin(TouchControls::kLayouts), std::end(TouchControls::kLayouts), layout);
+  if (named != std::end(TouchControls::kLayouts))
+    controls.layout = static_cast<TouchControls::Layout>(named - std::begin(TouchControls::kLayouts));
+  else
+    controls.problems.push_back("layout=" + layout + " is no layout (pad-left, pad-right, no-pad, none)");
+  // Absent: every button; empty: none.
+  const std::string list = file.ReadString(kSection, "buttons", "fire1 fire2 fire3 start");
+  controls.buttons.clear();
+  for (size_t at = 0; at < list.size();) {
+    const size_t end = std::min(list.find_first_of(" ,", at), list.size());
+    const std::string name = list.substr(at, end - at);
+    at = end + 1;
+    if (name.empty()) continue;
+    const auto* button = std::find_if(std::begin(TouchControls::kButtons), std::end(TouchControls::kButtons),
+                                      [&](const TouchControls::Button& b) { return b.name == name; });
+    if (button == std::end(TouchControls::kButtons))
+      controls.problems.push_back("buttons: " + name + " is no button (fire1, fire2, fire3, start)");
+    else if (std::find(controls.buttons.begin(), controls.buttons.end(), button) == controls.buttons.end())
+      controls.buttons.push_back(button);
+  }
+  controls.vibrate = file.ReadBool(kSection, "vibrate", true);
+  return controls;
+}
+
 int OrientationCode(int32_t setting) {
   switch (setting) {
     case 1: return 2;

@@ -3,6 +3,7 @@
 #include <libopenmpt/libopenmpt.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <new>
 
@@ -149,6 +150,8 @@ void SoundSystem::Render(uint8_t* bytes, size_t frames) {
     return;
   }
   const bool muted = muted_.load(std::memory_order_relaxed);
+  const auto start = std::chrono::steady_clock::now();
+  renderedFrames_.fetch_add(frames, std::memory_order_relaxed);
   while (frames > 0) {
     const size_t block = std::min(frames, kBlockFrames);
     MixBlock(block);
@@ -160,6 +163,10 @@ void SoundSystem::Render(uint8_t* bytes, size_t frames) {
     bytes += block * frameBytes;
     frames -= block;
   }
+  renderNs_.fetch_add(static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                               std::chrono::steady_clock::now() - start)
+                                               .count()),
+                      std::memory_order_relaxed);
 }
 
 void SoundSystem::MixBlock(size_t frames) {

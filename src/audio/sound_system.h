@@ -106,6 +106,15 @@ class SoundSystem {
   // an offline owner calls it on its own thread.
   void Render(uint8_t* bytes, size_t frames);
 
+  // The mixer's work since the last call: the time Render took and the
+  // frames of sound it made, for the share of real time the mixing takes.
+  struct Load {
+    uint64_t nanoseconds = 0, frames = 0;
+  };
+  Load TakeLoad() {
+    return {renderNs_.exchange(0, std::memory_order_relaxed), renderedFrames_.exchange(0, std::memory_order_relaxed)};
+  }
+
  private:
   static constexpr size_t kBlockFrames = 512;
 
@@ -120,6 +129,7 @@ class SoundSystem {
   bool initialised_ = false;
   std::atomic<bool> outputPaused_{false};
   std::atomic<bool> muted_{false};
+  std::atomic<uint64_t> renderNs_{0}, renderedFrames_{0};
   uint32_t musicCount_ = 0;
 
   std::mutex mutex_;

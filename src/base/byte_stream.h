@@ -2,9 +2,9 @@
 // Little-endian numbers, byte strings and texts written one after the other
 // into a buffer, and read back with every read checked against the end: a
 // read past it fails, and so does every read after it.
-#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <vector>
@@ -19,7 +19,11 @@ class ByteWriter {
   void U64(uint64_t value) { Le(value, 8); }
   void I32(int32_t value) { U32(static_cast<uint32_t>(value)); }
   void I64(int64_t value) { U64(static_cast<uint64_t>(value)); }
-  void F64(double value) { U64(std::bit_cast<uint64_t>(value)); }
+  void F64(double value) {
+    uint64_t bits;  // std::bit_cast is missing from the web build's library
+    std::memcpy(&bits, &value, sizeof bits);
+    U64(bits);
+  }
   void Bool(bool value) { U8(value ? 1 : 0); }
   void Bytes(std::span<const uint8_t> bytes) { bytes_.insert(bytes_.end(), bytes.begin(), bytes.end()); }
   // A length (32 bits) and the bytes.
@@ -51,7 +55,12 @@ class ByteReader {
   uint64_t U64() { return Le(8); }
   int32_t I32() { return static_cast<int32_t>(U32()); }
   int64_t I64() { return static_cast<int64_t>(U64()); }
-  double F64() { return std::bit_cast<double>(U64()); }
+  double F64() {
+    const uint64_t bits = U64();
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+  }
   bool Bool() { return U8() != 0; }
   // `count` bytes, or an empty span (and the reader failed) when fewer are left.
   std::span<const uint8_t> Bytes(size_t count) {

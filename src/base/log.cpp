@@ -41,15 +41,6 @@ void EmitNotice(const std::string& text, bool logged) noexcept {
   }
 }
 
-// The same text to the system log and, with its prefix, to the host log.
-void EmitBoth(int level, const char* prefix, const std::string& text) noexcept {
-  EmitSystem(text);
-  try {
-    EmitHost(level, prefix + text);
-  } catch (...) {
-  }
-}
-
 // The formatted text; nothing when memory ran out making it.
 std::optional<std::string> Formatted(const char* format, va_list args) noexcept {
   try {
@@ -59,7 +50,72 @@ std::optional<std::string> Formatted(const char* format, va_list args) noexcept 
   }
 }
 
+// Where each kind of message goes.
+struct Route {
+  bool system;       // the system log takes the text
+  int level;         // the host log's level; -1: the host log takes nothing
+  const char* mark;  // the host log text's prefix
+  bool notice;       // the text is also the player's notice
+};
+
+constexpr Route RouteOf(MessageKind kind) {
+  switch (kind) {
+    case MessageKind::kLogged: return {true, -1, "", false};
+    case MessageKind::kReported: return {true, 0, "ERR||", false};
+    case MessageKind::kReportedSingleBar: return {true, 0, "ERR|", false};
+    case MessageKind::kAnnounced: return {true, 3, "INF||", false};
+    case MessageKind::kProgress: return {true, 2, "INF||", false};
+    case MessageKind::kNotice: return {false, -1, "", true};
+    case MessageKind::kLoggedNotice: return {true, -1, "", true};
+  }
+  return {false, -1, "", false};
+}
+
+void EmitHostMarked(const Route& route, const std::string& text) noexcept {
+  try {
+    EmitHost(route.level, route.mark + text);
+  } catch (...) {
+  }
+}
+
+// The system log first, then the notice or the host log. Where both logs
+// say the same text it is formatted once (and, when that fails, lost to both).
+void Deliver(MessageKind kind, const char* system, const char* host, va_list args) noexcept {
+  const Route route = RouteOf(kind);
+  const bool toSystem = system && (route.system || route.notice);
+  const char* hostFormat = route.level < 0 ? nullptr : host ? host : system;
+  std::optional<std::string> systemText;
+  if (toSystem) {
+    va_list copy;
+    va_copy(copy, args);
+    systemText = Formatted(system, copy);
+    va_end(copy);
+    if (systemText && route.system) EmitSystem(*systemText);
+    if (systemText && route.notice) EmitNotice(*systemText, route.system);
+  }
+  if (!hostFormat) return;
+  if (toSystem && hostFormat == system) {
+    if (systemText) EmitHostMarked(route, *systemText);
+  } else if (const auto hostText = Formatted(hostFormat, args)) {
+    EmitHostMarked(route, *hostText);
+  }
+}
+
 }  // namespace
+
+void Emit(MessageKind kind, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  Deliver(kind, format, nullptr, args);
+  va_end(args);
+}
+
+void log_internal::EmitTexts(MessageKind kind, const char* system, const char* host, ...) {
+  va_list args;
+  va_start(args, host);
+  Deliver(kind, system, host, args);
+  va_end(args);
+}
 
 std::string EscapeLogText(const std::string& text) {
   std::string line;
@@ -101,7 +157,7 @@ std::string FormatText(const char* format, ...) {
 void SystemLog(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  if (const auto text = Formatted(format, args)) EmitSystem(*text);
+  Deliver(MessageKind::kLogged, format, nullptr, args);
   va_end(args);
 }
 
@@ -125,47 +181,43 @@ void HostLog(int level, const char* format, ...) {
 void Logged(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  if (const auto text = Formatted(format, args)) EmitSystem(*text);
+  Deliver(MessageKind::kLogged, format, nullptr, args);
   va_end(args);
 }
 
 void Reported(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  if (const auto text = Formatted(format, args)) EmitBoth(0, "ERR||", *text);
+  Deliver(MessageKind::kReported, format, nullptr, args);
   va_end(args);
 }
 
 void ReportedSingleBar(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  if (const auto text = Formatted(format, args)) EmitBoth(0, "ERR|", *text);
+  Deliver(MessageKind::kReportedSingleBar, format, nullptr, args);
   va_end(args);
 }
 
 void Announced(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  if (const auto text = Formatted(format, args)) EmitBoth(3, "INF||", *text);
+  Deliver(MessageKind::kAnnounced, format, nullptr, args);
   va_end(args);
 }
 
 void Notice(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  const auto text = Formatted(format, args);
+  Deliver(MessageKind::kNotice, format, nullptr, args);
   va_end(args);
-  if (text) EmitNotice(*text, false);
 }
 
 void LoggedNotice(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  const auto text = Formatted(format, args);
+  Deliver(MessageKind::kLoggedNotice, format, nullptr, args);
   va_end(args);
-  if (!text) return;
-  EmitSystem(*text);
-  EmitNotice(*text, true);
 }
 
 std::string FileErrorText(int error) {

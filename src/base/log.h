@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <functional>
 #include <string>
+#include <type_traits>
 
 namespace zub {
 
@@ -55,6 +56,38 @@ void Announced(const char* format, ...) ZUB_PRINTF(1, 2);
 void Notice(const char* format, ...) ZUB_PRINTF(1, 2);
 // A system-log message that is also the player's notice.
 void LoggedNotice(const char* format, ...) ZUB_PRINTF(1, 2);
+
+// What a message is: which logs take it, and how the host log marks it.
+enum class MessageKind {
+  kLogged,             // the system log only
+  kReported,           // the system log, and the host log at level 0 with "ERR||"
+  kReportedSingleBar,  // the same with "ERR|": the range checks of the loads,
+                       // imageheight's and imagecolor's not-loaded texts
+  kAnnounced,          // the system log, and the host log at level 3 with "INF||"
+  kProgress,           // the same at level 2: the steps of loading the scripts
+  kNotice,             // the player's notice for the person at the terminal,
+                       // outside both logs
+  kLoggedNotice,       // the system log, and the same text as the notice
+};
+
+// A message in its kind's logs, the same text in each.
+void Emit(MessageKind kind, const char* format, ...) ZUB_PRINTF(2, 3);
+
+// The texts of a message whose two logs say different things: formats over
+// the same arguments. Without a system text only the host log speaks; without
+// a host text it says the system log's. The kind adds the host log's mark.
+struct MessageTexts {
+  const char* system = nullptr;
+  const char* host = nullptr;
+};
+namespace log_internal {
+void EmitTexts(MessageKind kind, const char* system, const char* host, ...);
+}
+template <class... Args>
+void Emit(MessageKind kind, MessageTexts texts, Args... args) {
+  static_assert((std::is_scalar_v<Args> && ...), "the arguments of a format are numbers and pointers");
+  log_internal::EmitTexts(kind, texts.system, texts.host, args...);
+}
 
 // The cause of a failed file operation, reported as a message of its own
 // after the failure's own message: "<path>: <the system's error text>".

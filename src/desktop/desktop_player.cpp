@@ -9,6 +9,7 @@
 #include "graphics/png_writer.h"
 #include "graphics/surface.h"
 #include "input/key_codes.h"
+#include "platform/directory_watch.h"
 #include "platform/files.h"
 #include "platform/player_folders.h"
 #include "platform/single_instance.h"
@@ -17,6 +18,7 @@
 #include "programs/play_setup.h"
 #include "programs/program_text.h"
 #include "session/scripted_shell.h"
+#include "shell/save_reload.h"
 #include "storage/game_source.h"
 
 namespace zub {
@@ -107,6 +109,10 @@ void DesktopPlayer::KeepThumbnail(const Surface& frame) {
 }
 
 int DesktopPlayer::Run(std::optional<std::string> game) {
+  // Before anything is said: whoever reads the first line may close the
+  // player at once, and a signal before this would end it unhandled.
+  InstallStopSignals();
+  IgnoreFileSizeSignal();
   libraryMode_ = !game;
   std::string problem;
   if (!router_.Open(&problem)) {
@@ -115,9 +121,8 @@ int DesktopPlayer::Run(std::optional<std::string> game) {
   }
   // The overlay first: the notices from here on are toasts in the window too.
   router_.SetOverlay(&overlay_, nullptr);
+  overlay_.SetProfile(&profile_);
   router_.Install();
-  InstallStopSignals();
-  IgnoreFileSizeSignal();
   SetUpWindow();
   library_.Load();
 
@@ -229,8 +234,8 @@ int DesktopPlayer::Play(const std::string& path) {
   gameId_ = game.Playable() ? GameIdentity(original.directory) : "";
   gameName_ = GameName(original.directory);
   screenshotThisPlay_ = false;
+  setup.Announce();
   if (game.Playable()) {
-    AnnounceSavesFolder(setup.context->Files());
     if (setup.script.events.empty()) {  // a replay is no play of the person's
       library_.Played(original.directory, options_.now());
       library_.Save();
@@ -242,6 +247,18 @@ int DesktopPlayer::Play(const std::string& path) {
   window_.SetRaiseRequest(instance ? std::function<bool()>([&instance] { return instance->TakeRaiseRequest(); })
                                    : std::function<bool()>());
   window_.SetScreenshotDirectory(game.Playable() ? setup.OwnFilesDirectory() : "");
+  // A folder played as it is reloads a moment after one of its files is
+  // saved (not while a recording plays).
+  std::unique_ptr<SaveReload> saveReload;
+  if (game.kind == GameSource::kFolder && !options_.noWatch && setup.script.events.empty()) {
+    std::string why;
+    if (auto watch = DirectoryWatch::Open(game.directory, &why)) {
+      saveReload = std::make_unique<SaveReload>(std::move(watch));
+      window_.SetReloadRequest([&saveReload, this] { return saveReload->Due(window_.GetClock().NowMs()); });
+    } else {
+      Say(why + "; saving a file does not reload the game (F5 does)");
+    }
+  }
   ScriptedShell scripted(window_, setup.script.events, dumpDirectory);
   const bool useScripted = !setup.script.events.empty() || !dumpDirectory.empty();
 
@@ -250,12 +267,14 @@ int DesktopPlayer::Play(const std::string& path) {
   options.noGameHelp = options_.noGameHelp;
   options.gameName = gameName_;
   options.overlay = &overlay_;
+  options.profile = &profile_;
   options.stepLimitMs = kDesktopNotRespondingMs;
   options.askShell = true;
   options.loader = setup.game.get();
   if (setup.usesSession) options.session = &setup.session;
   options.memoryLimit = options_.memoryLimit;
   options.newRun = [this] { router_.NewRun(); };
+  options.keepWindowWhenStopped = game.kind == GameSource::kFolder;
   // The library's thumbnail: the last frame, unless a screenshot was taken.
   if (game.Playable() && !useScripted)
     options.ended = [this](const Surface& frame) {
@@ -270,6 +289,7 @@ int DesktopPlayer::Play(const std::string& path) {
     return code < 0 ? kExitNoGame : app.Status();
   });
   window_.SetRaiseRequest(nullptr);
+  window_.SetReloadRequest(nullptr);
   if (!setup.session.Finish()) {
     Say("cannot write the recording " + setup.recordFile);
     status = CombineExitStatus(status, kExitNoGame);

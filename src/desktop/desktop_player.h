@@ -21,6 +21,7 @@
 #include "programs/message_router.h"
 #include "script/memory_budget.h"
 #include "shell/desktop_window.h"
+#include "shell/frame_profile.h"
 #include "shell/overlay.h"
 #include "storage/player_settings.h"
 
@@ -31,6 +32,8 @@ struct DesktopOptions {
   std::string dataDir;      // --data-dir
   size_t memoryLimit = MemoryBudget::kDefaultLimit;
   std::string recordFile, playFile, dumpDirectory;
+  // Playing a folder, do not reload it when one of its files is saved.
+  bool noWatch = false;
   // The no-game screen's lines below its reason.
   std::vector<std::string> noGameHelp;
   // The mixer's output for each game; none: silent.
@@ -65,6 +68,7 @@ class DesktopPlayer {
   DesktopWindow& window_;
   DesktopOptions options_;
   Overlay overlay_;
+  FrameProfile profile_;  // F3 shows it
   MessageRouter router_;
   GameLibrary library_;
   PlayerSettings settings_;

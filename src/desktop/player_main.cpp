@@ -74,6 +74,7 @@ std::string Notes() {
 struct Arguments {
   zub::SharedArguments shared;
   bool verbose = false;
+  bool noWatch = false;
   std::string game, recordFile, playFile;
   bool gameGiven = false;
 };
@@ -89,6 +90,8 @@ zub::CommandLine PlayerCommandLine(Arguments& args) {
       {"-v, --version", zub::Version(), "", "", "show the version"},
       {"--manual", zub::Manual()},
       {"--verbose", zub::Flag(args.verbose), "", "", "print both logs on the terminal"},
+      {"--no-watch", zub::Flag(args.noWatch), "", "",
+       "playing a folder, do not reload it when one of its files\nis saved"},
       zub::Shared(args.shared, "--log", "write every message to FILE ('-' for the terminal)"),
       {"--record", zub::Text(args.recordFile), "--record takes a file", "FILE",
        "record the session (input, clock, date, files) into FILE"},
@@ -126,6 +129,7 @@ int main(int argc, char** argv) {
   options.recordFile = args.recordFile;
   options.playFile = args.playFile;
   options.dumpDirectory = args.shared.dumpDirectory;
+  options.noWatch = args.noWatch;
   options.noGameHelp = {kUsageLine, "  zub DIR    plays DIR/zub.dat, or DIR's main.zub and files",
                         "  zub --help for more", "", "esc or q: quit"};
   options.audio = [&args] { return std::make_unique<zub::SdlAudioOutput>(!args.verbose); };

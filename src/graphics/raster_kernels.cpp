@@ -20,4 +20,16 @@ const RasterKernels* KernelsFor(SimdLevel level) {
   return nullptr;
 }
 
+void WidenRows(const WidenJob& job, const RasterKernels* kernels) {
+  if (kernels) {
+    kernels->widen(job);
+    return;
+  }
+  for (int32_t y = 0; y < job.height; ++y) {
+    const Color565* src = job.src + y * job.srcStride;
+    uint32_t* dst = job.dst + y * job.dstStride;
+    for (int32_t x = 0; x < job.width; ++x) dst[x] = WidePixel(src[x], job.redLow);
+  }
+}
+
 }  // namespace zub

@@ -68,6 +68,25 @@ struct TurnedSpan {
   int32_t u, v, count;
 };
 
+// Rows of `width` RGB565 pixels widened to 32-bit pixels of 8-bit channels
+// by bit replication (as ExpandColor does), alpha 255: red in bits 16-23
+// and blue in bits 0-7, or with `redLow` the other way round.
+struct WidenJob {
+  uint32_t* dst;
+  ptrdiff_t dstStride;  // in pixels
+  const Color565* src;
+  ptrdiff_t srcStride;
+  int32_t width, height;
+  bool redLow;
+};
+
+// One pixel of it.
+constexpr uint32_t WidePixel(Color565 c, bool redLow) {
+  const Rgb888 e = ExpandColor(c);
+  const uint32_t high = redLow ? e.b : e.r, low = redLow ? e.r : e.b;
+  return 0xFF000000u | (high << 16) | (static_cast<uint32_t>(e.g) << 8) | low;
+}
+
 struct RasterKernels {
   SimdLevel level;
   // Opaque or blended, keyed or not; an opaque copy without key is a plain copy.
@@ -77,7 +96,12 @@ struct RasterKernels {
                     uint8_t level);
   void (*stretch)(const StretchJob& job, Ink ink);
   void (*rotate)(const RotateJob& job, Ink ink);
+  void (*widen)(const WidenJob& job);
 };
+
+// The job done with a level's table, or pixel by pixel (the reference) when
+// `kernels` is null.
+void WidenRows(const WidenJob& job, const RasterKernels* kernels);
 
 // The table of the level, or of the CPU's best when that is lower; null
 // for the scalar level (and on every level where the build targets no x86-64).

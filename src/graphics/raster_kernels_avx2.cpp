@@ -129,12 +129,20 @@ struct TurnedSource {
   }
 };
 
+// Sixteen 32-bit pixels from their halves, in order: the unpacks work
+// within 128-bit halves, giving pixels 0-3 and 8-11, then 4-7 and 12-15.
+inline void StoreWide(uint32_t* dst, V low, V high) {
+  const V a = _mm256_unpacklo_epi16(low, high), b = _mm256_unpackhi_epi16(low, high);
+  _mm256_storeu_si256(reinterpret_cast<V*>(dst), _mm256_permute2x128_si256(a, b, 0x20));
+  _mm256_storeu_si256(reinterpret_cast<V*>(dst + 8), _mm256_permute2x128_si256(a, b, 0x31));
+}
+
 constexpr int kDoubleLanes = 4;
 #define ZUB_MASKED_PARTS 0
 #include "graphics/raster_kernel_loops.inc"
 
 const RasterKernels kTable = {SimdLevel::kAvx2, CopyRowsAny, BlendFillWith<FillMix>, StretchRowsAny,
-                              RotateRowsAny};
+                              RotateRowsAny, WidenRowsAny};
 
 }  // namespace
 }  // namespace avx2_kernels

@@ -146,6 +146,16 @@ struct TurnedSource {
   Color565 Pixel(int32_t i) const { return job.pixels[(VOf(i) >> 16) * job.stride + (UOf(i) >> 16)]; }
 };
 
+// 32 32-bit pixels from their halves, in order: the unpacks work within
+// 128-bit quarters, giving pixels 0-3, 8-11, 16-19, 24-27 and then the
+// four after each; the two are interleaved quarter by quarter.
+inline void StoreWide(uint32_t* dst, V low, V high) {
+  const V a = _mm512_unpacklo_epi16(low, high), b = _mm512_unpackhi_epi16(low, high);
+  const V first = _mm512_setr_epi64(0, 1, 8, 9, 2, 3, 10, 11), second = _mm512_setr_epi64(4, 5, 12, 13, 6, 7, 14, 15);
+  _mm512_storeu_si512(dst, _mm512_permutex2var_epi64(a, first, b));
+  _mm512_storeu_si512(dst + 16, _mm512_permutex2var_epi64(a, second, b));
+}
+
 constexpr int kDoubleLanes = 8;
 #define ZUB_MASKED_PARTS 1
 #include "graphics/raster_kernel_loops.inc"
@@ -179,7 +189,7 @@ struct FillTable {
 };
 
 const RasterKernels kTable = {SimdLevel::kAvx512, CopyRowsAny, BlendFillWith<FillTable>, StretchRowsAny,
-                              RotateRowsAny};
+                              RotateRowsAny, WidenRowsAny};
 
 }  // namespace
 }  // namespace avx512_kernels

@@ -68,12 +68,18 @@ struct TurnedSource {
   }
 };
 
+// Eight 32-bit pixels from their halves, in order.
+inline void StoreWide(uint32_t* dst, V low, V high) {
+  _mm_storeu_si128(reinterpret_cast<V*>(dst), _mm_unpacklo_epi16(low, high));
+  _mm_storeu_si128(reinterpret_cast<V*>(dst + 4), _mm_unpackhi_epi16(low, high));
+}
+
 constexpr int kDoubleLanes = 2;
 #define ZUB_MASKED_PARTS 0
 #include "graphics/raster_kernel_loops.inc"
 
 const RasterKernels kTable = {SimdLevel::kSse2, CopyRowsAny, BlendFillWith<FillMix>, StretchRowsAny,
-                              RotateRowsAny};
+                              RotateRowsAny, WidenRowsAny};
 
 }  // namespace
 }  // namespace sse2_kernels

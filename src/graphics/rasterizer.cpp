@@ -1,6 +1,7 @@
 #include "graphics/rasterizer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -85,11 +86,34 @@ Color565 Rasterizer::Blend(Color565 dst, Color565 src, uint8_t level) {
   return MixPixel(dst, src, level & 0xF8, level & 0xFC);
 }
 
+class Rasterizer::Drawing {
+ public:
+  explicit Drawing(Rasterizer& r) : r_(r), outer_(r.depth_++ == 0) {
+    if (!outer_) return;
+    ++r.stats_.calls;
+    if (r.timing_) start_ = std::chrono::steady_clock::now();
+  }
+  ~Drawing() {
+    --r_.depth_;
+    if (outer_ && r_.timing_)
+      r_.stats_.nanoseconds += static_cast<uint64_t>(
+          std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start_).count());
+  }
+  Drawing(const Drawing&) = delete;
+  Drawing& operator=(const Drawing&) = delete;
+
+ private:
+  Rasterizer& r_;
+  const bool outer_;
+  std::chrono::steady_clock::time_point start_;
+};
+
 // ---------------------------------------------------------------- spans
 
 // Source and destination may overlap (an image drawn onto itself); the
 // loops then behave as if run pixel by pixel.
 void Rasterizer::WriteSpan(Color565* dst, const Color565* src, int32_t count, int32_t key) const {
+  stats_.pixels += static_cast<uint64_t>(count);
   if (Opaque()) {
     if (key < 0) {
       std::memmove(dst, src, static_cast<size_t>(count) * sizeof(Color565));
@@ -115,6 +139,7 @@ void Rasterizer::WriteSpan(Color565* dst, const Color565* src, int32_t count, in
 constexpr int32_t kShortestKernelFill = 16;
 
 void Rasterizer::FillSpan(Color565* __restrict dst, int32_t count, Color565 color) const {
+  stats_.pixels += static_cast<uint64_t>(count);
   if (Opaque()) {
     std::fill(dst, dst + count, color);
     return;
@@ -128,8 +153,10 @@ void Rasterizer::FillSpan(Color565* __restrict dst, int32_t count, Color565 colo
 }
 
 void Rasterizer::Clear(Color565 color) {
+  const Drawing drawing(*this);
   if (!target_) return;
   if (kernels_ && !Opaque()) {
+    stats_.pixels += static_cast<uint64_t>(target_->Width()) * static_cast<uint64_t>(target_->Height());
     kernels_->blendFill(target_->Row(0), target_->Stride(), target_->Width(), target_->Height(), color,
                         blending_);
     return;
@@ -138,7 +165,9 @@ void Rasterizer::Clear(Color565 color) {
 }
 
 void Rasterizer::SetPixel(int32_t x, int32_t y, Color565 color) {
+  const Drawing drawing(*this);
   if (!target_ || x < clip_.left || x >= clip_.right || y < clip_.top || y >= clip_.bottom) return;
+  ++stats_.pixels;
   Color565& p = target_->Row(y)[x];
   p = Blend(p, color, blending_);
 }
@@ -151,11 +180,13 @@ Color565 Rasterizer::GetPixel(int32_t x, int32_t y) const {
 // ---------------------------------------------------------------- runs
 
 void Rasterizer::DrawHLine(int32_t x, int32_t y, int32_t length, Color565 color) {
+  const Drawing drawing(*this);
   DrawHLineRepeated(x, y, length, color, 1);
 }
 
 void Rasterizer::DrawHLineRepeated(int64_t x, int64_t y, int64_t length, Color565 color,
                                    int64_t times) {
+  const Drawing drawing(*this);
   if (!target_ || length <= 0 || times <= 0 || y < clip_.top || y >= clip_.bottom) return;
   const int64_t left = std::max<int64_t>(x, clip_.left);
   const int64_t right = std::min<int64_t>(x + length, clip_.right);
@@ -166,6 +197,7 @@ void Rasterizer::DrawHLineRepeated(int64_t x, int64_t y, int64_t length, Color56
 }
 
 void Rasterizer::DrawVLine(int32_t x, int32_t y, int32_t length, Color565 color) {
+  const Drawing drawing(*this);
   if (!target_ || length <= 0 || x < clip_.left || x >= clip_.right) return;
   const int64_t top = std::max<int64_t>(y, clip_.top);
   const int64_t bottom = std::min<int64_t>(static_cast<int64_t>(y) + length, clip_.bottom);
@@ -173,10 +205,12 @@ void Rasterizer::DrawVLine(int32_t x, int32_t y, int32_t length, Color565 color)
 }
 
 void Rasterizer::FillRect(const Rect& rect, Color565 color) {
+  const Drawing drawing(*this);
   if (!target_) return;
   const Rect r = Intersect(rect, clip_);
   if (r.Empty()) return;
   if (kernels_ && !Opaque()) {
+    stats_.pixels += static_cast<uint64_t>(r.Width()) * static_cast<uint64_t>(r.Height());
     kernels_->blendFill(target_->Row(r.top) + r.left, target_->Stride(), r.Width(), r.Height(), color,
                         blending_);
     return;
@@ -185,6 +219,7 @@ void Rasterizer::FillRect(const Rect& rect, Color565 color) {
 }
 
 void Rasterizer::DrawRect(const Rect& rect, Color565 color) {
+  const Drawing drawing(*this);
   const int64_t width = static_cast<int64_t>(rect.right) - rect.left;
   const int64_t height = static_cast<int64_t>(rect.bottom) - rect.top;
   DrawHLineRepeated(rect.left, rect.top, width, color, 1);
@@ -199,6 +234,7 @@ void Rasterizer::DrawRect(const Rect& rect, Color565 color) {
 // ---------------------------------------------------------------- lines
 
 void Rasterizer::DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, Color565 color) {
+  const Drawing drawing(*this);
   if (!target_) return;
   if (x1 == x2) {
     const int64_t length = std::abs(static_cast<int64_t>(y2) - y1);
@@ -264,6 +300,7 @@ void Rasterizer::DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, Color5
 // octants are its mirror images. Each row of the outline is computed
 // directly, so only rows inside the clip cost anything.
 void Rasterizer::DrawCircle(int32_t cx, int32_t cy, int32_t radius, Color565 color) {
+  const Drawing drawing(*this);
   if (!target_ || radius < 0 || clip_.Empty()) return;
   const int64_t r = radius, rr = r * r;
   // Smallest x >= 0 with x^2 + x >= t.
@@ -310,6 +347,7 @@ void Rasterizer::DrawCircle(int32_t cx, int32_t cy, int32_t radius, Color565 col
 // of i whose runs can meet the clip are visited: runs 3 and 4 by their row,
 // runs 1 and 2 by searching, for each clip row, the i whose row it is.
 void Rasterizer::FillCircle(int32_t cx, int32_t cy, int32_t radius, Color565 color) {
+  const Drawing drawing(*this);
   if (!target_ || clip_.Empty()) return;
   const double r = radius, rr = r * r;
   const double v = r * std::sqrt(2.0) * 0.5;
@@ -385,6 +423,7 @@ void Rasterizer::FillCircle(int32_t cx, int32_t cy, int32_t radius, Color565 col
 // ---------------------------------------------------------------- polygons
 
 void Rasterizer::DrawPolygon(std::span<const Point> points, Color565 color) {
+  const Drawing drawing(*this);
   if (points.empty()) return;
   for (size_t k = 0; k + 1 < points.size(); ++k)
     DrawLine(points[k].x, points[k].y, points[k + 1].x, points[k + 1].y, color);
@@ -392,6 +431,7 @@ void Rasterizer::DrawPolygon(std::span<const Point> points, Color565 color) {
 }
 
 void Rasterizer::FillPolygon(std::span<const Point> points, Color565 color) {
+  const Drawing drawing(*this);
   if (!target_ || points.empty()) return;
   if (points.size() == 1) {
     SetPixel(points[0].x, points[0].y, color);
@@ -445,6 +485,7 @@ void Rasterizer::FillPolygon(std::span<const Point> points, Color565 color) {
 // ---------------------------------------------------------------- blits
 
 void Rasterizer::Blit(int32_t x, int32_t y, const Surface& source, const Rect* sourceRect) {
+  const Drawing drawing(*this);
   if (!target_) return;
   Rect src = sourceRect ? Intersect(*sourceRect, source.Bounds()) : source.Bounds();
   if (src.Empty()) return;
@@ -462,6 +503,7 @@ void Rasterizer::Blit(int32_t x, int32_t y, const Surface& source, const Rect* s
   const int32_t width = static_cast<int32_t>(cr - cl);
   const int32_t key = KeyOf(source);
   if (const RasterKernels* kernels = KernelsToDraw(source)) {
+    stats_.pixels += static_cast<uint64_t>(width) * static_cast<uint64_t>(cb - ct);
     kernels->copy({target_->Row(static_cast<int32_t>(ct)) + cl, target_->Stride(), source.Row(sy) + sx,
                    source.Stride(), width, static_cast<int32_t>(cb - ct)},
                   InkOf(source));
@@ -490,6 +532,7 @@ void GatherSpan(Color565* dst, const Color565* src, const int32_t* map,
 }  // namespace
 
 void Rasterizer::BlitStretch(const Rect& destination, const Surface& source, const Rect* sourceRect) {
+  const Drawing drawing(*this);
   if (!target_) return;
   const Rect src = sourceRect ? *sourceRect : source.Bounds();
   const int64_t dw = static_cast<int64_t>(destination.right) - destination.left;
@@ -499,6 +542,7 @@ void Rasterizer::BlitStretch(const Rect& destination, const Surface& source, con
   const int64_t sy = (static_cast<int64_t>(src.bottom) - src.top) * 1024 / dh;
   const Rect area = Intersect(destination, clip_);
   if (area.Empty()) return;
+  stats_.pixels += static_cast<uint64_t>(area.Width()) * static_cast<uint64_t>(area.Height());
   if (const RasterKernels* kernels = KernelsToDraw(source))
     if (StretchByKernel(*kernels, {destination, area, src, sx, sy}, source)) return;
   // Source of destination offset d: start + floor((d + 1/2) * step / 1024).
@@ -579,9 +623,11 @@ Rasterizer::TurnArea Rasterizer::TurnAreaOf(int32_t x, int32_t y, const Surface&
 }
 
 void Rasterizer::BlitRotated(int32_t x, int32_t y, float angle, const Surface& source) {
+  const Drawing drawing(*this);
   if (!target_) return;
   const TurnArea area = TurnAreaOf(x, y, source);
   if (area.Empty()) return;
+  stats_.pixels += static_cast<uint64_t>((area.right - area.left) * (area.bottom - area.top));
   if (const RasterKernels* kernels = KernelsToDraw(source))
     if (RotateByKernel(*kernels, area, x, y, angle, source)) return;
   const int64_t w = source.Width(), h = source.Height();
@@ -670,6 +716,7 @@ void Rasterizer::TurnOf(float angle, int32_t& c, int32_t& s) {
 
 void Rasterizer::BlitRotatedStretch(int32_t x, int32_t y, float angle, const Surface& source,
                                     Surface& scratch, const Rect* sourceRect) {
+  const Drawing drawing(*this);
   Surface* previous = SetRenderTarget(&scratch);
   if (source.ColorKey() != -1) {
     Clear(static_cast<Color565>(source.ColorKey()));

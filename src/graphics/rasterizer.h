@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "graphics/raster_kernels.h"
@@ -103,6 +104,16 @@ class Rasterizer {
   // One blended or opaque pixel, for callers that compute pixels one by one.
   static Color565 Blend(Color565 dst, Color565 src, uint8_t level);
 
+  // What the drawing calls did since the last TakeStats: the calls made (not
+  // those one call makes for another), the pixels they covered after
+  // clipping (key-coloured pixels skipped and the corners of a turned
+  // image's square included) and, while timing is on, the time they took.
+  struct Stats {
+    uint64_t calls = 0, pixels = 0, nanoseconds = 0;
+  };
+  void SetTiming(bool on) { timing_ = on; }
+  Stats TakeStats() { return std::exchange(stats_, Stats{}); }
+
  protected:
   // Writes `count` pixels of `src` over `dst`, skipping `key` (-1 = none),
   // through the blending level, pixel by pixel.
@@ -114,6 +125,7 @@ class Rasterizer {
   uint8_t blending_ = 255;
 
  private:
+  class Drawing;  // counts and times one outermost drawing call
   struct TurnCache;
   // What BlitStretch has worked out before it draws.
   struct StretchGeometry {
@@ -151,6 +163,9 @@ class Rasterizer {
   std::vector<int32_t> bounds_;
   std::vector<Color565> scratch_;
   std::unique_ptr<TurnCache> turns_;
+  mutable Stats stats_;
+  int depth_ = 0;
+  bool timing_ = false;
 };
 
 }  // namespace zub

@@ -32,7 +32,7 @@ int MusicTable::Start(PackMusic& music, bool loop) {
 template <class Object, int Capacity>
 void AudioTable<Object, Capacity>::ReportNotLoaded(const char* verb, int slot) const {
   const std::string what = verb ? FormatText("%s A %s", verb, texts_.table.object) : texts_.volume;
-  Reported("TRYING TO %s NOT LOADED! %d", what.c_str(), slot);
+  Emit(MessageKind::kReported, "TRYING TO %s NOT LOADED! %d", what.c_str(), slot);
 }
 
 template <class Object, int Capacity>
@@ -48,7 +48,7 @@ std::optional<int> AudioTable<Object, Capacity>::Load(int slot, const std::optio
   // Without a name nothing is loaded and the slot is left as it was; the
   // range check still comes first.
   if (!name && this->InRange(slot)) {
-    Reported("CANNOT LOAD %s %d", texts_.table.object, slot);
+    Emit(MessageKind::kReported, "CANNOT LOAD %s %d", texts_.table.object, slot);
     return std::nullopt;
   }
   const std::string member = name ? AudioMemberName(*name, texts_.suffix) : std::string();
@@ -58,9 +58,9 @@ std::optional<int> AudioTable<Object, Capacity>::Load(int slot, const std::optio
     return object;
   };
   const SlotLoad loaded = Table::Load(slot, make);
-  if (loaded == SlotLoad::kNotCreated) Reported("CANNOT LOAD %s %d", texts_.table.object, slot);
+  if (loaded == SlotLoad::kNotCreated) Emit(MessageKind::kReported, "CANNOT LOAD %s %d", texts_.table.object, slot);
   if (loaded != SlotLoad::kStored) return std::nullopt;
-  Announced("LOADED %s %d - %s", texts_.table.object, slot, member.c_str());
+  Emit(MessageKind::kAnnounced, "LOADED %s %d - %s", texts_.table.object, slot, member.c_str());
   return slot;
 }
 
@@ -72,7 +72,7 @@ bool AudioTable<Object, Capacity>::Play(int slot, bool loop) {
     return false;
   }
   channels_[slot] = mixer_ ? mixer_->GetChannel(Start(*object, loop)) : nullptr;
-  Announced("PLAY %s: %d", texts_.table.object, slot);
+  Emit(MessageKind::kAnnounced, "PLAY %s: %d", texts_.table.object, slot);
   return true;
 }
 

@@ -33,7 +33,7 @@ std::optional<std::string> ConfigPath(const GameFiles& game, const std::string& 
 int OpenConfig(lua_State* L, const char* function, bool exactName) {
   const std::optional<std::string> name = ArgText(L, 1);
   if (!name) {
-    Reported("%s: FILE NAME IS NOT TEXT", function);
+    Emit(MessageKind::kReported, "%s: FILE NAME IS NOT TEXT", function);
     return PushBool(L, false);
   }
   ScriptTables& tables = TablesOf(L);
@@ -41,7 +41,7 @@ int OpenConfig(lua_State* L, const char* function, bool exactName) {
   bool startupFile = false;
   const std::optional<std::string> path = ConfigPath(GameOf(L).Files(), *name, exactName, &startupFile);
   if (!path) {
-    Reported("%s: CANNOT OPEN SETTINGS FILE %s", function, name->c_str());
+    Emit(MessageKind::kReported, "%s: CANNOT OPEN SETTINGS FILE %s", function, name->c_str());
     return PushBool(L, false);
   }
   tables.settings = std::make_unique<SettingsFile>(*path, &GameOf(L).Files());
@@ -53,7 +53,7 @@ int OpenConfig(lua_State* L, const char* function, bool exactName) {
 // The open file, or nothing after reporting "<FUNCTION>: SETTINGS FILE NOT OPENED".
 SettingsFile* OpenFile(lua_State* L, const char* function) {
   SettingsFile* file = TablesOf(L).settings.get();
-  if (!file) Reported("%s: SETTINGS FILE NOT OPENED", function);
+  if (!file) Emit(MessageKind::kReported, "%s: SETTINGS FILE NOT OPENED", function);
   return file;
 }
 
@@ -65,7 +65,7 @@ std::optional<SectionKey> SectionAndKey(lua_State* L, const char* function) {
   auto section = ArgText(L, 1);
   auto key = ArgText(L, 2);
   if (!section || !key) {
-    Reported("%s: SECTION AND KEY MUST BE TEXT", function);
+    Emit(MessageKind::kReported, "%s: SECTION AND KEY MUST BE TEXT", function);
     return std::nullopt;
   }
   return SectionKey{std::move(*section), std::move(*key)};
@@ -97,7 +97,7 @@ int writeconfigstring(lua_State* L) {
   if (!file) return PushBool(L, false);
   const auto where = SectionAndKey(L, "WRITECONFIGSTRING");
   const auto value = ArgText(L, 3);
-  if (where && !value) Reported("WRITECONFIGSTRING: VALUE MUST BE TEXT");
+  if (where && !value) Emit(MessageKind::kReported, "WRITECONFIGSTRING: VALUE MUST BE TEXT");
   if (!where || !value) return PushBool(L, false);
   file->WriteString(where->section, where->key, *value);
   return PushBool(L, true);

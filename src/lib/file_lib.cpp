@@ -30,7 +30,7 @@ int openfile(lua_State* L) {
                                    external, &failure)
                    : -1;
   if (descriptor < 0) {
-    Reported("OPENFILE - UNABLE TO OPEN FILE %s", name ? name->c_str() : "");
+    Emit(MessageKind::kReported, "OPENFILE - UNABLE TO OPEN FILE %s", name ? name->c_str() : "");
     if (failure.error != 0) ReportedFileError(failure.path, failure.error);
     return PushBool(L, false);
   }
@@ -40,7 +40,7 @@ int openfile(lua_State* L) {
 int closefile(lua_State* L) {
   const int32_t descriptor = ArgInt(L, 1);
   if (!Files(L).Close(descriptor)) {
-    Reported("CLOSEFILE - UNABLE TO CLOSE FILE %d", descriptor);
+    Emit(MessageKind::kReported, "CLOSEFILE - UNABLE TO CLOSE FILE %d", descriptor);
     return PushBool(L, false);
   }
   return PushBool(L, true);

@@ -43,7 +43,7 @@ int FileTable::Open(GameFiles& game, const std::string& name, Access access, boo
   if (external) {
     const OpenedFile trial = game.OpenForReading(*relative);
     if (!trial.fd) {
-      Logged("CANNOT OPEN EXTERNAL RES FILE (IT MUST EXISTS)");
+      Emit(MessageKind::kLogged, "CANNOT OPEN EXTERNAL RES FILE (IT MUST EXISTS)");
       if (trial.outcome.error != ENOENT) *failure = trial.outcome;
       return -1;
     }
@@ -58,13 +58,13 @@ int FileTable::Open(GameFiles& game, const std::string& name, Access access, boo
     if (opened.outcome.error == 0) opened = game.OpenForReading(*relative);
   }
   if (!opened.fd) {
-    Logged("UNABLE TO OPEN FILE DESCRIPTOR: %d", descriptor);
+    Emit(MessageKind::kLogged, "UNABLE TO OPEN FILE DESCRIPTOR: %d", descriptor);
     *failure = opened.outcome;
     return -1;
   }
   const auto mode = access == Access::kAppend ? DataFile::Mode::kAppend : DataFile::Mode::kRead;
   Put(descriptor, std::make_unique<DataFile>(std::move(opened.fd), mode, opened.outcome.path));
-  Logged("OPENED FILE DESCRIPTOR: %d", descriptor);
+  Emit(MessageKind::kLogged, "OPENED FILE DESCRIPTOR: %d", descriptor);
   return descriptor;
 }
 

@@ -34,7 +34,7 @@ int loadgfxfont(lua_State* L) {
   const uint8_t spacing = LowByte(L, first + 2);
 
   if (!tables.images.InUse(image)) {
-    HostLog(0, "ERR||LoadGfxFont surface %d not exists!", image);
+    Emit(MessageKind::kReported, {.host = "LoadGfxFont surface %d not exists!"}, image);
     return PushBool(L, false);
   }
   const auto make = [&] {
@@ -44,10 +44,10 @@ int loadgfxfont(lua_State* L) {
   const SlotLoad created = fonts.Load(slot, make);
   if (created == SlotLoad::kOutOfRange) return PushBool(L, false);
   if (created == SlotLoad::kNotCreated) {
-    Reported("CANNOT CREATE GFXFONT %d", slot);
+    Emit(MessageKind::kReported, "CANNOT CREATE GFXFONT %d", slot);
     return PushBool(L, false);
   }
-  Announced("CREATED GFXFONT %d", slot);
+  Emit(MessageKind::kAnnounced, "CREATED GFXFONT %d", slot);
   return PushInt(L, slot);
 }
 
@@ -57,7 +57,7 @@ int drawgfxtext(lua_State* L) {
   const int32_t index = ArgInt(L, 1);
   GfxFont* font = tables.fonts.Get(index);
   if (!font) {
-    Reported("TRYING TO DRAW A GFXFONT NOT LOADED! %d", index);
+    Emit(MessageKind::kReported, "TRYING TO DRAW A GFXFONT NOT LOADED! %d", index);
     return PushBool(L, false);
   }
   Display* display = host.FrameDisplay("DRAWGFXTEXT");
@@ -80,7 +80,7 @@ int gfxtextwidth(lua_State* L) {
   const int32_t index = ArgInt(L, 1);
   const GfxFont* font = TablesOf(L).fonts.Get(index);
   if (!font) {
-    Reported("TRYING TO GETWIDTH FROM A GFXFONT NOT LOADED! %d", index);
+    Emit(MessageKind::kReported, "TRYING TO GETWIDTH FROM A GFXFONT NOT LOADED! %d", index);
     return PushBool(L, false);
   }
   return PushInt(L, font->TextWidth(ArgText(L, 2).value_or("")));

@@ -12,7 +12,7 @@ namespace {
 GameGrid* ExistingGrid(lua_State* L) {
   const int32_t index = ArgInt(L, 1);
   GameGrid* grid = TablesOf(L).grids.Get(index);
-  if (!grid) Reported("GAMEGRID INDEX %d NOT EXISTS!", index);
+  if (!grid) Emit(MessageKind::kReported, "GAMEGRID INDEX %d NOT EXISTS!", index);
   return grid;
 }
 
@@ -31,7 +31,7 @@ int creategrid(lua_State* L) {
   const int32_t tileHeight = ArgInt(L, first + 4);
 
   if (!tables.images.InUse(image)) {
-    HostLog(0, "ERR||GameGrid surface %d not exists!", image);
+    Emit(MessageKind::kReported, {.host = "GameGrid surface %d not exists!"}, image);
     return PushBool(L, false);
   }
   const auto make = [&] {
@@ -40,10 +40,10 @@ int creategrid(lua_State* L) {
   const SlotLoad created = grids.Load(slot, make);
   if (created == SlotLoad::kOutOfRange) return PushBool(L, false);
   if (created == SlotLoad::kNotCreated) {
-    Reported("CANNOT CREATE GAMEGRID %d", slot);
+    Emit(MessageKind::kReported, "CANNOT CREATE GAMEGRID %d", slot);
     return PushBool(L, false);
   }
-  Announced("CREATED GAMEGRID %d - %d, %d", slot, columns, rows);
+  Emit(MessageKind::kAnnounced, "CREATED GAMEGRID %d - %d, %d", slot, columns, rows);
   return PushInt(L, slot);
 }
 
@@ -55,7 +55,7 @@ int gridcell(lua_State* L) {
   if (ArgCount(L) == 3) return PushInt(L, grid->Cell(x, y));
   const int32_t tile = ArgInt(L, 4);
   if (!grid->SetCell(x, y, tile)) {
-    Reported("CANNOT SET CELL INDEX %d, %d - %d", y, x, tile);
+    Emit(MessageKind::kReported, "CANNOT SET CELL INDEX %d, %d - %d", y, x, tile);
     return PushBool(L, false);
   }
   return PushBool(L, true);

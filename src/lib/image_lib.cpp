@@ -12,10 +12,10 @@ namespace {
 ImageTable& Images(lua_State* L) { return TablesOf(L).images; }
 
 // "<FUNCTION>: IMAGE INDEX NOT LOADED n", whose host-log text has two bars
-// for imagewidth but one for imageheight and imagecolor.
-enum class Bars { kOne, kTwo };
-void ReportIndexNotLoaded(const char* function, int32_t slot, Bars bars) {
-  (bars == Bars::kTwo ? Reported : ReportedSingleBar)("%s: IMAGE INDEX NOT LOADED %d", function, slot);
+// for imagewidth (kReported) but one for imageheight and imagecolor
+// (kReportedSingleBar).
+void ReportIndexNotLoaded(const char* function, int32_t slot, MessageKind kind) {
+  Emit(kind, "%s: IMAGE INDEX NOT LOADED %d", function, slot);
 }
 
 // The image of a slot for drawing, or null after the not-loaded message.
@@ -23,7 +23,7 @@ void ReportIndexNotLoaded(const char* function, int32_t slot, Bars bars) {
 // call's cost.
 Surface* ImageToDraw(ScriptTables& tables, int32_t slot) {
   Surface* image = tables.images.Get(slot);
-  if (!image) Reported("TRYING TO DRAW AN IMAGE NOT LOADED! %d", slot);
+  if (!image) Emit(MessageKind::kReported, "TRYING TO DRAW AN IMAGE NOT LOADED! %d", slot);
   return image;
 }
 
@@ -47,10 +47,10 @@ int loadimage(lua_State* L) {
   const SlotLoad loaded = tables.images.Load(slot, make);
   if (loaded == SlotLoad::kOutOfRange) return PushBool(L, false);
   if (loaded == SlotLoad::kNotCreated) {
-    Reported("CANNOT LOAD IMAGE %d", slot);
+    Emit(MessageKind::kReported, "CANNOT LOAD IMAGE %d", slot);
     return PushBool(L, false);
   }
-  Announced("LOADED IMAGE %d - %s", slot, member.c_str());
+  Emit(MessageKind::kAnnounced, "LOADED IMAGE %d - %s", slot, member.c_str());
   return PushInt(L, slot);
 }
 
@@ -71,7 +71,7 @@ int createimage(lua_State* L) {
   const SlotLoad created = tables.images.Load(slot, make, "CREATEIMAGE");
   if (created == SlotLoad::kOutOfRange) return PushBool(L, false);
   if (created == SlotLoad::kNotCreated) {
-    Reported("UNABLE TO CREATE IMAGES %d - %d", tables.images.Length(), slot);
+    Emit(MessageKind::kReported, "UNABLE TO CREATE IMAGES %d - %d", tables.images.Length(), slot);
     return PushInt(L, slot);
   }
   // The brief switch of target that filling stands for leaves the clip
@@ -92,7 +92,7 @@ int rendertarget(lua_State* L) {
   }
   const int32_t slot = ArgInt(L, 1);
   if (!images.InUse(slot)) {
-    Reported("TRYING SET RENDER TARGET %d", slot);
+    Emit(MessageKind::kReported, "TRYING SET RENDER TARGET %d", slot);
     return PushBool(L, false);
   }
   Display* display = HostOf(L).FrameDisplay("RENDERTARGET");
@@ -104,14 +104,14 @@ int rendertarget(lua_State* L) {
 int imagewidth(lua_State* L) {
   const int32_t slot = ArgInt(L, 1);
   if (const Surface* image = Images(L).Get(slot)) return PushInt(L, image->Width());
-  ReportIndexNotLoaded("IMAGEWIDTH", slot, Bars::kTwo);
+  ReportIndexNotLoaded("IMAGEWIDTH", slot, MessageKind::kReported);
   return PushInt(L, 0);
 }
 
 int imageheight(lua_State* L) {
   const int32_t slot = ArgInt(L, 1);
   if (const Surface* image = Images(L).Get(slot)) return PushInt(L, image->Height());
-  ReportIndexNotLoaded("IMAGEHEIGHT", slot, Bars::kOne);
+  ReportIndexNotLoaded("IMAGEHEIGHT", slot, MessageKind::kReportedSingleBar);
   return PushInt(L, 0);
 }
 
@@ -174,7 +174,7 @@ int colormask(lua_State* L) {
   const int32_t slot = ArgInt(L, 1);
   Surface* image = Images(L).Get(slot);
   if (!image) {
-    Reported("TRYING TO COLORMASK AN IMAGE NOT LOADED! %d", slot);
+    Emit(MessageKind::kReported, "TRYING TO COLORMASK AN IMAGE NOT LOADED! %d", slot);
     return PushBool(L, false);
   }
   image->SetColorKey(ArgColor(L, 2));
@@ -185,7 +185,7 @@ int imagecolor(lua_State* L) {
   const int32_t slot = ArgInt(L, 1);
   Surface* image = Images(L).Get(slot);
   if (!image) {
-    ReportIndexNotLoaded("IMAGECOLOR", slot, Bars::kOne);
+    ReportIndexNotLoaded("IMAGECOLOR", slot, MessageKind::kReportedSingleBar);
     return PushInt(L, 0);
   }
   const int32_t x = ArgInt(L, 2), y = ArgInt(L, 3);

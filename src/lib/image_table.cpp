@@ -29,12 +29,12 @@ void ImageTable::Empty(int slot) {
   target_ = -1;
   Display* current = host_.CurrentDisplay();
   if (!current) {
-    HostLog(0, "ERR||CANNOT RESET RENDERTARGET BECAUSE SCREEN IS NOT SET!");
+    Emit(MessageKind::kReported, {.host = "CANNOT RESET RENDERTARGET BECAUSE SCREEN IS NOT SET!"});
     return;
   }
   current->SetRenderTarget(nullptr);
   targetHold_.reset();
-  HostLog(3, "INF||RENDERTARGET RESET BECAUSE FREEIMAGE %d", slot);
+  Emit(MessageKind::kAnnounced, {.host = "RENDERTARGET RESET BECAUSE FREEIMAGE %d"}, slot);
 }
 
 }  // namespace zub

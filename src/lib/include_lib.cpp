@@ -10,7 +10,7 @@ namespace zub::script_fn {
 int include(lua_State* L) {
   const std::optional<std::string> name = ArgText(L, 1);
   if (!name) {
-    Reported("INCLUDE: SCRIPT NAME IS NOT TEXT");
+    Emit(MessageKind::kReported, "INCLUDE: SCRIPT NAME IS NOT TEXT");
     return PushBool(L, false);
   }
   // Names are C texts: nothing after a NUL byte counts.
@@ -20,17 +20,16 @@ int include(lua_State* L) {
 
   const std::optional<std::vector<uint8_t>> script = GameOf(L).Archive().Extract(member);
   if (!script) {
-    Reported("UNABLE TO INCLUDE %s", member.c_str());
+    Emit(MessageKind::kReported, "UNABLE TO INCLUDE %s", member.c_str());
     return PushBool(L, false);
   }
   if (luaL_loadbuffer(L, reinterpret_cast<const char*>(script->data()), script->size(), chunk.c_str()) != 0 ||
       TracedPcall(L, 0, 0, HostOf(L).Trace()) != 0) {
     const std::string error = ErrorText(L);
-    Reported("SCRIPT %s NOT LOADED! %s", member.c_str(), error.c_str());
+    Emit(MessageKind::kReported, "SCRIPT %s NOT LOADED! %s", member.c_str(), error.c_str());
     return PushBool(L, false);
   }
-  SystemLog("SCRIPT %s LOADED!", member.c_str());
-  HostLog(2, "INF||SCRIPT %s LOADED!", member.c_str());
+  Emit(MessageKind::kProgress, "SCRIPT %s LOADED!", member.c_str());
   return PushBool(L, true);
 }
 

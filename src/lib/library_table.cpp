@@ -9,39 +9,39 @@ bool LibraryTable::Load(const GameFiles& game, int slot, const std::optional<std
   const auto open = [&]() -> std::unique_ptr<Plugin> {
     Plugin::Failure failure = Plugin::Failure::kNotLoaded;
     std::unique_ptr<Plugin> plugin = name ? Plugin::Open(game, *name, &failure) : nullptr;
-    if (failure == Plugin::Failure::kNotLoaded) Reported("CANNOT LOAD LIB %d - %s", slot, shown);
-    if (failure == Plugin::Failure::kNoInit) Reported("CANNOT CALL INIT LIB %d - %s", slot, shown);
+    if (failure == Plugin::Failure::kNotLoaded) Emit(MessageKind::kReported, "CANNOT LOAD LIB %d - %s", slot, shown);
+    if (failure == Plugin::Failure::kNoInit) Emit(MessageKind::kReported, "CANNOT CALL INIT LIB %d - %s", slot, shown);
     return plugin;
   };
   if (ScriptTable::Load(slot, open) != SlotLoad::kStored) return false;
-  Announced("LOADED LIB %d - %s", slot, shown);
+  Emit(MessageKind::kAnnounced, "LOADED LIB %d - %s", slot, shown);
   return true;
 }
 
 void LibraryTable::Empty(int slot) {
   Get(slot)->Free();
-  Logged("LIBRARY %d DESTROYED", slot);
+  Emit(MessageKind::kLogged, "LIBRARY %d DESTROYED", slot);
   Release(slot);
 }
 
 LibraryTable::CallResult LibraryTable::Call(int slot, const std::optional<std::string>& function, int argCount,
                                             const Plugin::ParamSource& param) {
   if (argCount < 2) {
-    Reported("EXECLIBRARY: WRONG # OF PARAMS: %d", argCount);
+    Emit(MessageKind::kReported, "EXECLIBRARY: WRONG # OF PARAMS: %d", argCount);
     return {};
   }
   const Plugin* plugin = Get(slot);
   if (!plugin) {
-    Reported("EXECLIBRARY: LIBRARY %d NOT LOADED!", slot);
+    Emit(MessageKind::kReported, "EXECLIBRARY: LIBRARY %d NOT LOADED!", slot);
     return {};
   }
   const DynamicLibrary::Entry entry = function ? plugin->Find(*function) : nullptr;
   if (!entry) {
-    Reported("EXECLIBRARY: UNABLE TO CALL LIBRARY FUNCTION: %s", function ? function->c_str() : "");
+    Emit(MessageKind::kReported, "EXECLIBRARY: UNABLE TO CALL LIBRARY FUNCTION: %s", function ? function->c_str() : "");
     return {};
   }
   if (argCount > Plugin::kMaxParams + 2) {
-    Reported("EXECLIBRARY: UNSUPPORTED PARAMS COUNT %d", argCount);
+    Emit(MessageKind::kReported, "EXECLIBRARY: UNSUPPORTED PARAMS COUNT %d", argCount);
     return {};
   }
   return {true, Plugin::Call(entry, argCount - 2, param)};

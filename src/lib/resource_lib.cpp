@@ -24,7 +24,7 @@ int openres(lua_State* L) {
   const auto name = ArgText(L, 1);
   const auto bytes = name ? GameOf(L).Archive().Extract(*name) : std::nullopt;
   if (!bytes) {
-    Reported("OPENRES: UNABLE TO EXTRACT RESOURCE FILE %s!", name ? name->c_str() : "");
+    Emit(MessageKind::kReported, "OPENRES: UNABLE TO EXTRACT RESOURCE FILE %s!", name ? name->c_str() : "");
     return PushBool(L, false);
   }
   Text(L).Set(std::move(*bytes), WantsLines(L));
@@ -51,8 +51,8 @@ int getres(lua_State* L) {
   const int64_t to = whole ? Text(L).Length() : ArgInt(L, 2);
   const auto bytes = Text(L).Range(from, to);
   if (!bytes) {
-    Reported("GETRES: RANGE ERROR %d - %d (TOT: %ld)", from, static_cast<int>(to),
-             static_cast<long>(Text(L).Length()));
+    Emit(MessageKind::kReported, "GETRES: RANGE ERROR %d - %d (TOT: %ld)", from, static_cast<int>(to),
+         static_cast<long>(Text(L).Length()));
     return PushBool(L, false);
   }
   lua_pushlstring(L, bytes->data(), bytes->size());
@@ -64,7 +64,8 @@ int getresline(lua_State* L) {
   const int32_t index = ArgInt(L, 1);
   const auto line = Text(L).Line(index);
   if (!line) {
-    Reported("GETRESLINE: RANGE ERROR %d - (TOT: %ld)", index, static_cast<long>(Text(L).LineCount()));
+    Emit(MessageKind::kReported, "GETRESLINE: RANGE ERROR %d - (TOT: %ld)", index,
+         static_cast<long>(Text(L).LineCount()));
     return PushBool(L, false);
   }
   lua_pushlstring(L, line->data(), line->size());

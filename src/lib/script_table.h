@@ -14,6 +14,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "base/log.h"
+
 namespace zub {
 
 // How a table names itself in the messages every table has, e.g. for the
@@ -31,9 +33,9 @@ struct TableTexts {
 
 enum class SlotLoad { kOutOfRange, kNotCreated, kStored };
 
-// The messages of the load sequence and of destroy.
-enum class SlotCheck { kLoad, kDestroy };
-void ReportOutOfRange(SlotCheck check, const char* function, const char* object, int slot, int capacity);
+// The messages of the load sequence and of destroy. A load's range check has
+// one bar in the host log (kReportedSingleBar), destroy's two (kReported).
+void ReportOutOfRange(MessageKind kind, const char* function, const char* object, int slot, int capacity);
 void AnnounceGrowth(const char* grown, int from, int to);
 
 template <class T, int Capacity, class Ptr = std::unique_ptr<T>, class Table = void>
@@ -75,7 +77,7 @@ class ScriptTable {
   template <class Create>
   SlotLoad Load(int slot, Create&& create, const char* function = nullptr) {
     if (!InRange(slot)) {
-      ReportOutOfRange(SlotCheck::kLoad, function ? function : texts_.load, texts_.object, slot, Capacity);
+      ReportOutOfRange(MessageKind::kReportedSingleBar, function ? function : texts_.load, texts_.object, slot, Capacity);
       return SlotLoad::kOutOfRange;
     }
     const int length = Length();
@@ -91,7 +93,7 @@ class ScriptTable {
   // message, for an index out of range.
   bool Destroy(int slot) {
     if (!InRange(slot)) {
-      ReportOutOfRange(SlotCheck::kDestroy, texts_.destroy, texts_.destroyObject, slot, Capacity);
+      ReportOutOfRange(MessageKind::kReported, texts_.destroy, texts_.destroyObject, slot, Capacity);
       return false;
     }
     if (InUse(slot)) EmptySlot(slot);

@@ -13,6 +13,9 @@ class Clock {
   virtual ~Clock() = default;
   virtual uint32_t NowMs() = 0;
   virtual void SleepMs(uint32_t ms) = 0;
+  // Sleeps in one go until NowMs() reads `deadline` or later; a deadline
+  // that is not ahead (by less than 2^31 ms) returns at once.
+  virtual void SleepUntilMs(uint32_t deadline) = 0;
 };
 
 // The real clock, shared by the desktop shell and the runner's --real-time.
@@ -20,6 +23,9 @@ class RealClock : public Clock {
  public:
   uint32_t NowMs() override;
   void SleepMs(uint32_t ms) override;
+  // To the absolute monotonic time of the deadline's millisecond, the first
+  // instant at which NowMs() reads it.
+  void SleepUntilMs(uint32_t deadline) override;
 };
 
 // Starts at 0; each sleep moves it by the time slept.
@@ -27,6 +33,9 @@ class VirtualClock : public Clock {
  public:
   uint32_t NowMs() override { return now_; }
   void SleepMs(uint32_t ms) override { now_ += ms; }
+  void SleepUntilMs(uint32_t deadline) override {
+    if (static_cast<int32_t>(deadline - now_) > 0) now_ = deadline;
+  }
 
  private:
   uint32_t now_ = 0;

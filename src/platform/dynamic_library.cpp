@@ -24,7 +24,7 @@ DynamicLibrary::~DynamicLibrary() = default;
 
 std::unique_ptr<DynamicLibrary> DynamicLibrary::Open(const std::string& path) {
   const std::string file = WithDefaultExtension(path);
-  SystemLog("PLUG-INS ARE NOT AVAILABLE IN THE BROWSER: %s", file.substr(file.rfind('/') + 1).c_str());
+  Emit(MessageKind::kLogged, "PLUG-INS ARE NOT AVAILABLE IN THE BROWSER: %s", file.substr(file.rfind('/') + 1).c_str());
   return nullptr;
 }
 

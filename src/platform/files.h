@@ -29,6 +29,9 @@ bool SameFile(const std::string& a, const std::string& b);
 // The size of the file at `path` (links followed), or nothing when it
 // cannot be read.
 std::optional<uint64_t> FileSize(const std::string& path);
+// When the file at `path` was last changed, in nanoseconds since 1970 (links
+// followed), or nothing when it cannot be looked at.
+std::optional<int64_t> ModifiedTime(const std::string& path);
 
 // `path` with one final '/'; an empty path stays empty.
 std::string WithSlash(std::string path);

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "base/game_layout.h"
@@ -33,6 +34,27 @@ std::string DataHome() {
     home = user ? user->pw_dir : nullptr;
   }
   return home && home[0] == '/' ? WithSlash(home) + ".local/share/" : std::string();
+}
+
+// Why the saves folder at `path` can be neither used nor made, or empty.
+// The effective user's rights decide, as at the write.
+std::string SavesFolderProblem(const std::string& path) {
+  if (path.empty()) return "there is no home folder to keep them in (HOME is not set)";
+  std::string folder = path;
+  for (;;) {
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    struct stat st {};
+    if (stat(folder.c_str(), &st) == 0) {
+      if (!S_ISDIR(st.st_mode)) return folder + " is not a folder";
+      if (faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        return folder + " cannot be written (" + std::strerror(errno) + ")";
+      return std::string();
+    }
+    if (errno != ENOENT && errno != ENOTDIR) return folder + ": " + std::strerror(errno);
+    const size_t slash = folder.rfind('/');
+    if (slash == std::string::npos || slash == 0) return std::string();
+    folder.resize(slash);
+  }
 }
 
 bool Newer(const struct stat& a, const struct stat& b) {
@@ -81,6 +103,7 @@ GameFiles::GameFiles(const std::string& gameDirectory, const std::string& savesF
     : directory_(WithSlash(gameDirectory)),
       savesPath_(savesFolder.empty() ? DefaultSavesFolder(directory_) : WithSlash(savesFolder)) {
   gameError_ = game_.Open(directory_);
+  savesOff_ = SavesFolderProblem(savesPath_);
 }
 
 bool GameFiles::HoldsGame() const {
@@ -105,6 +128,7 @@ bool GameFiles::SavesOpen() const {
 int GameFiles::OpenSaves() {
   if (SavesOpen()) return 0;
   if (savesPath_.empty()) return ENOENT;
+  if (!savesOff_.empty()) return EROFS;
   if (int error = 0; !MakeDirectories(savesPath_, kSavesMode, &error)) return error;
   return saves_.Open(savesPath_);
 }
@@ -134,13 +158,16 @@ int GameFiles::DecideWrite(const std::string& name, Route& route) const {
   const bool exists = fstatat(dirfd, leaf, &st, 0) == 0;
   if (!exists && errno != ENOENT) return errno;
   int refusal = 0;
+  // With saves off, what would go to the saves folder fails as the game
+  // directory refused it.
   if (forced_) {
+    if (!savesOff_.empty()) return EROFS;
     route.place = Place::kSaves;
   } else if (Writable(dirfd, ".", &refusal)) {
     route.place = Place::kGame;
   } else if (exists && Writable(dirfd, leaf)) {
     route.place = Place::kGameInPlace;
-  } else if (!HoldsGame()) {
+  } else if (!HoldsGame() || !savesOff_.empty()) {
     return refusal;
   } else {
     route.place = Place::kSaves;

@@ -65,6 +65,12 @@ class GameFiles {
   // Whether this run keeps files in the saves folder (or will, at its first
   // write): for the one line that says where saves go.
   bool SavesFolderInUse() const;
+  // Why no saves folder can be had (none is named: no home folder; it, or
+  // the nearest folder above it that exists, cannot be written), or empty
+  // when it exists or can be made. With saves off, a write that needs the
+  // saves folder fails as the game directory refused it (a source folder's,
+  // which is never written, with EROFS) and nothing is made.
+  const std::string& SavesOff() const { return savesOff_; }
 
   // The saves folder's file, else the game directory's.
   OpenedFile OpenForReading(const std::string& name) const;
@@ -107,6 +113,7 @@ class GameFiles {
 
   std::string directory_;
   std::string savesPath_;
+  std::string savesOff_;
   ConfinedDirectory game_;
   int gameError_ = 0;
   mutable ConfinedDirectory saves_;

@@ -1,6 +1,7 @@
 #include "platform/single_instance.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -105,6 +106,10 @@ bool SingleInstance::TakeRaiseRequest() {
   bool raised = false;
   for (;;) {
     if (listenFd_ < 0) return raised;
+    // Asked at every event poll: a failing accept makes and frees a socket
+    // in the kernel each time, a poll of the listening socket does not.
+    pollfd pending{listenFd_, POLLIN, 0};
+    if (poll(&pending, 1, 0) != 1) return raised;
     const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) return raised;
     raised = true;

@@ -12,12 +12,13 @@
 namespace zub {
 
 void AnnounceSavesFolder(const GameFiles& files) {
-  // A folder's saves folder is told where the folder's play is.
-  if (!files.SavesFolderInUse() || files.SavesFolderForced()) return;
-  if (files.DirectoryWritable())
-    Notice("saves go to %s", files.SavesFolder().c_str());
+  if (!files.SavesFolderInUse()) return;
+  if (!files.SavesOff().empty())
+    Emit(MessageKind::kNotice, "saves are off: %s", files.SavesOff().c_str());
+  else if (files.SavesFolderForced() || files.DirectoryWritable())
+    Emit(MessageKind::kNotice, "saves go to %s", files.SavesFolder().c_str());
   else
-    Notice("%s cannot be written; new saves go to %s", files.Directory().c_str(), files.SavesFolder().c_str());
+    Emit(MessageKind::kNotice, "%s cannot be written; new saves go to %s", files.Directory().c_str(), files.SavesFolder().c_str());
 }
 
 void IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
@@ -27,7 +28,7 @@ int PlayGuarded(const char* program, const std::function<int()>& play) {
     return play();
   } catch (const std::bad_alloc&) {
   }
-  Reported("out of memory");
+  Emit(MessageKind::kReported, "out of memory");
   // Written without allocating: there may be nothing left to allocate.
   constexpr char kText[] = ": out of memory\n";
   WriteToStandardError(program, kText);

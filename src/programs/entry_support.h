@@ -10,8 +10,9 @@
 namespace zub {
 
 // The player's notice "GAME cannot be written; new saves go to DIR" (or, where
-// the game directory could be written, "saves go to DIR") when this run
-// keeps its saves in the saves folder; nothing otherwise.
+// the game directory could be written or is a source folder, "saves go to
+// DIR"; or "saves are off: CAUSE" where no saves folder can be had) when this
+// run keeps its saves in the saves folder; nothing otherwise.
 void AnnounceSavesFolder(const GameFiles& files);
 
 // Ignores SIGXFSZ, so a file-size limit fails a write (EFBIG, reported with

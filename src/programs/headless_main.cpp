@@ -25,6 +25,7 @@
 #include "programs/program_text.h"
 #include "session/expectations.h"
 #include "session/frame_dump.h"
+#include "shell/frame_profile.h"
 #include "suite/suite_run.h"
 
 namespace {
@@ -90,6 +91,7 @@ struct Arguments {
   uint32_t stepLimitMs = zub::kDefaultStepLimitMs;
   bool strict = false;
   bool quiet = false;
+  bool profile = false;
   // --suite
   std::string suite, junit;
   uint32_t jobs = 0;  // 0: one per processor
@@ -136,6 +138,8 @@ zub::CommandLine HeadlessCommandLine(Arguments& args) {
        "stop a script step that runs longer than MS ms of real\ntime (default 10000; 0: never)"},
       {"--strict", zub::Flag(args.strict), "", "", "exit with 3 when a level-0 error was logged"},
       {"--quiet", zub::Flag(args.quiet), "", "", "print no level-0 errors on stderr"},
+      {"--profile", zub::Flag(args.profile), "", "",
+       "print where the frames' time went, per second of game\ntime, and the slowest frames"},
       {"--suite", zub::NonEmptyText(args.suite), "--suite takes a directory", "DIR",
        "run every check under DIR, one line each (exit 5 when\none fails)"},
       {"-j, --jobs", zub::Unsigned(args.jobs), "-j takes a number", "N",
@@ -182,6 +186,7 @@ struct Checks {
 
 // What a run leaves for its report.
 struct Played {
+  zub::FrameProfile profile{true};
   zub::PlaySetup setup;
   std::unique_ptr<zub::HeadlessShell> shell;
   std::unique_ptr<zub::FrameDumper> dumper;
@@ -297,7 +302,7 @@ int Play(Arguments& args, Checks& checks, Played& played) {
   std::string problem;
   if (!router.Open(&problem)) return Usage(problem);
   router.Install();
-  if (game.Playable()) zub::AnnounceSavesFolder(setup.context->Files());
+  setup.Announce();
 
   if (!args.shared.dumpDirectory.empty())
     played.dumper = std::make_unique<zub::FrameDumper>(args.shared.dumpDirectory);
@@ -316,6 +321,7 @@ int Play(Arguments& args, Checks& checks, Played& played) {
     }
   };
 
+  args.shell.keepLastFrame = !args.screenshot.empty();  // a copy a frame otherwise spent for nothing
   played.shell = std::make_unique<zub::HeadlessShell>(std::move(args.shell));
   int code = zub::PlayGuarded("zub-headless", [&] {
     zub::AppOptions options;
@@ -324,6 +330,7 @@ int Play(Arguments& args, Checks& checks, Played& played) {
     options.loader = setup.game.get();
     if (setup.usesSession) options.session = &setup.session;
     options.memoryLimit = args.shared.memoryLimit;
+    if (args.profile) options.profile = &played.profile;
     zub::App app(*played.shell, std::make_unique<zub::OfflineAudioOutput>(), std::move(options));
     running = &app;
     router.SetTraceback([&app] { return app.Host() ? app.Host()->TakeTraceback() : std::vector<std::string>(); });
@@ -385,6 +392,7 @@ int Report(const Arguments& args, Checks& checks, Played& played, int code) {
     Notice("cannot write frames to " + args.shared.dumpDirectory);
     code = zub::CombineExitStatus(code, zub::kExitNoGame);
   }
+  if (args.profile) std::fputs(zub::ProfileReport(played.profile.All(), 10).c_str(), stdout);
   return code;
 }
 

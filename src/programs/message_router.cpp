@@ -91,13 +91,13 @@ void MessageRouter::LogLine(const std::string& line) {
 
 void MessageRouter::System(const std::string& text, bool scriptOutput) {
   if (file_ || options_.logLine) LogLine("SYS " + EscapeLogText(text));
-  if (options_.verbose) Terminal(text);
+  Verbose(text, scriptOutput);
   if (overlay_) overlay_->AddSystemLine(text, scriptOutput);
 }
 
 void MessageRouter::Host(int level, const std::string& text) {
   if (file_ || options_.logLine) LogLine("HOST " + std::to_string(level) + " " + EscapeLogText(text));
-  if (options_.verbose) Terminal("[host " + std::to_string(level) + "] " + text);
+  Verbose("[host " + std::to_string(level) + "] " + text);
   if (overlay_) overlay_->AddHostLine(level, text);
   if (level != 0) return;
   // The terminal names the place as editors and terminals read it, and
@@ -126,13 +126,30 @@ void MessageRouter::Tick() {
   for (const std::string& line : dedup_.Summary(MonotonicMs())) Terminal(options_.program + ": " + line);
 }
 
+void MessageRouter::Verbose(const std::string& line, bool scriptOutput) {
+  if (!options_.verbose) return;
+  if (options_.repeatsOnce && !scriptOutput) {
+    const bool fresh = verboseRepeats_.Add(line, MonotonicMs());
+    VerboseRepeats(false);
+    if (!fresh) return;
+  }
+  Terminal(line);
+}
+
+void MessageRouter::VerboseRepeats(bool all) {
+  const std::vector<std::string> lines = all ? verboseRepeats_.Final() : verboseRepeats_.Summary(MonotonicMs());
+  for (const std::string& line : lines) Terminal(options_.program + ": " + line);
+}
+
 void MessageRouter::NewRun() {
   Finish();
   dedup_.Forget();
+  verboseRepeats_.Forget();
 }
 
 void MessageRouter::Finish() {
   if (file_) std::fflush(file_);
+  if (options_.verbose && options_.repeatsOnce) VerboseRepeats(true);
   if (!options_.terminalErrors || options_.verbose || file_ == terminal_) return;
   for (const std::string& line : dedup_.Final()) Terminal(options_.program + ": " + line);
 }

@@ -53,6 +53,12 @@ class ErrorDedup {
 struct MessageOptions {
   std::string program = "zub";  // the prefix of the player's own lines
   bool verbose = false;         // both logs to the terminal, as they come
+  // With verbose: each distinct line of the logs once, then how often it
+  // repeated (every so often, at a new run and at the end), as level-0
+  // errors are told without verbose; a script's own output still comes as
+  // it is. For the browser's console, where an error of every frame would
+  // bury everything else.
+  bool repeatsOnce = false;
   bool terminalErrors = true;   // level-0 errors to the terminal
   std::string logFile;          // every message in the --log format; "-" is stderr
   // Also takes every message in the --log format (--expect-log).
@@ -97,12 +103,17 @@ class MessageRouter {
   // Prints the repeat counts that are due.
   void Tick();
   void Terminal(const std::string& line);
+  // A line of the logs for the terminal with verbose.
+  void Verbose(const std::string& line, bool scriptOutput = false);
+  // Prints the repeat counts of the verbose lines; all of them with `all`.
+  void VerboseRepeats(bool all);
 
   MessageOptions options_;
   FILE* terminal_;
   FILE* file_ = nullptr;
   bool ownFile_ = false;
   ErrorDedup dedup_;
+  ErrorDedup verboseRepeats_;  // with repeatsOnce
   Overlay* overlay_ = nullptr;
   std::function<std::vector<std::string>()> traceback_;
 };

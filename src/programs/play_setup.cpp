@@ -2,7 +2,9 @@
 
 #include "app/exit_status.h"
 #include "base/version.h"
+#include "base/log.h"
 #include "platform/files.h"
+#include "programs/entry_support.h"
 
 namespace zub {
 
@@ -41,14 +43,17 @@ int PlaySetup::Prepare() {
     game = std::make_unique<GameLoader>(scratch->Directory(), scratch->Directory() + ".saves/");
     context = game->Load();
   }
-  const GameSource& source = game->Source();
-  if (!source.note.empty()) say(source.note);
-  if (source.kind == GameSource::kFolder && !scratch)
-    say("playing the folder " + source.shown + " as zubpack would pack it; what it writes goes to " +
-        context->Files().SavesFolder());
   if (!script.values.empty()) session.Replay(script.values);
   usesSession = !script.values.empty();
   return kExitFinished;
+}
+
+void PlaySetup::Announce() const {
+  const GameSource& source = game->Source();
+  for (const std::string& note : source.notes) Emit(MessageKind::kNotice, "%s", note.c_str());
+  if (source.kind == GameSource::kFolder && !scratch)
+    Emit(MessageKind::kNotice, "playing the folder %s as zubpack would pack it", source.shown.c_str());
+  if (source.Playable()) AnnounceSavesFolder(context->Files());
 }
 
 int PlaySetup::StartRecording() {

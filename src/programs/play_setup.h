@@ -36,6 +36,11 @@ struct PlaySetup {
   // file that does not read and 1 when the scratch copy cannot be made,
   // having said why.
   int Prepare();
+  // Tells, as the player's notices, what the game source holds worth
+  // knowing (entries left out, sources newer than zub.dat), that a folder
+  // plays as it would be packed, and where saves go. Called once the
+  // notices reach the window.
+  void Announce() const;
   // Starts the recording, when one is asked for: 0, or 1 having said why.
   int StartRecording();
 

@@ -27,8 +27,10 @@
 #include "graphics/image_import.h"
 #include "graphics/image_member.h"
 #include "graphics/png_writer.h"
+#include "platform/child_process.h"
 #include "platform/files.h"
 #include "programs/command_line.h"
+#include "programs/web_page.h"
 #include "storage/folder_pack.h"
 #include "storage/pack_writer.h"
 #include "storage/resource_pack.h"
@@ -62,6 +64,9 @@ constexpr const char* kUsage =
     "         files, less plug-ins and saves) in SITE, with the web player from\n"
     "         --player DIR, else from share/zub/web beside this program or the\n"
     "         build's web/player; --title names the page (default: GAME_DIR's name).\n"
+    "         The page installs as an app that plays offline: its icon is the\n"
+    "         game's icon.img, else its frame 120 (played by zub-headless); its\n"
+    "         orientation and touch controls come from zub.ini.\n"
     "\n";
 
 int Fail(const std::string& message) {
@@ -208,7 +213,7 @@ int Extract(const std::string& path, const std::string& dir, bool png) {
 
 // The web player's files: --player, else where `cmake --install` puts them
 // beside this program, else the web build inside the build folder.
-constexpr const char* kPlayerFiles[] = {"index.html", "zub.js", "zub.wasm"};
+constexpr const char* kPlayerFiles[] = {"index.html", "sw.js", "zub.js", "zub.wasm"};
 
 std::optional<std::string> FindPlayer(const std::string& given) {
   auto complete = [](const std::string& dir) {
@@ -223,8 +228,17 @@ std::optional<std::string> FindPlayer(const std::string& given) {
   return std::nullopt;
 }
 
-// The page of a game: the player's files, the game's files (zub.dat first)
-// and game.json, which tells the page its title and the game's files.
+// zub-headless beside this program (as installed, and in the build), else on
+// PATH; empty when there is none.
+std::string HeadlessBeside() {
+  const std::string beside = zub::ExecutableDirectory() + "zub-headless";
+  if (zub::FileExists(beside)) return beside;
+  return zub::FindProgram("zub-headless").value_or("");
+}
+
+// The page of a game: the player's files, the game's files (zub.dat first),
+// game.json, which tells the page its title, the game's files and its
+// controls, and the web app's manifest and icons.
 int Web(const std::string& gameDir, const std::string& site, const std::string& playerDir, std::string title) {
   namespace fs = std::filesystem;
   if (!zub::FileExists(gameDir + "/" + std::string(zub::layout::kArchive)))
@@ -232,7 +246,7 @@ int Web(const std::string& gameDir, const std::string& site, const std::string& 
   const auto player = FindPlayer(playerDir);
   if (!player)
     return Fail(playerDir.empty() ? "no web player found beside zubpack: build it (cmake -DZUB_WEB=ON) or give --player DIR"
-                                  : playerDir + " lacks the web player's index.html, zub.js or zub.wasm");
+                                  : playerDir + " lacks one of the web player's index.html, sw.js, zub.js, zub.wasm");
   int failure = 0;
   const auto listed = zub::ListDirectory(gameDir, &failure);
   if (!listed) return Fail("cannot read " + gameDir + ": " + std::strerror(failure));
@@ -267,11 +281,20 @@ int Web(const std::string& gameDir, const std::string& site, const std::string& 
     if (!copy(gameDir + "/" + name, site + "/" + name)) return 1;
   if (title.empty()) title = fs::path(gameDir).lexically_normal().filename().string();
   if (title.empty()) title = fs::path(gameDir).lexically_normal().parent_path().filename().string();
-  std::string json = "{\"title\": " + zub::JsonString(title) + ", \"files\": [";
-  for (size_t i = 0; i < files.size(); ++i) json += (i ? ", " : "") + zub::JsonString(files[i]);
-  json += "]}\n";
-  if (!zub::WriteFileReplacing(site + "/game.json", json.data(), json.size()))
-    return Fail("cannot write " + site + "/game.json: " + Cause());
+  zub::WebPage page;
+  page.title = title;
+  page.files = files;
+  zub::ReadPageSettings(gameDir, page);
+  for (const std::string& problem : page.controls.problems)
+    std::printf("zub.ini, section touch: %s; left out\n", problem.c_str());
+  for (const auto& [name, text] : {std::pair{"game.json", zub::GameJson(page)},
+                                   std::pair{"manifest.webmanifest", zub::WebManifest(page)}})
+    if (!zub::WriteFileReplacing(site + "/" + name, text.data(), text.size()))
+      return Fail("cannot write " + site + "/" + name + ": " + Cause());
+  const zub::IconPicture icon = zub::GameIconPicture(gameDir, files, HeadlessBeside());
+  std::string why;
+  if (!zub::WriteIcons(*icon.picture, site, &why)) return Fail(why);
+  std::printf("the app's icon: %s\n", icon.how.c_str());
   std::printf("made the page of %s in %s (%zu game files); serve it with a web server, e.g. python3 -m http.server -d %s\n",
               gameDir.c_str(), site.c_str(), files.size(), site.c_str());
   return 0;

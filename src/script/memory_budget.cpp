@@ -23,14 +23,16 @@ bool MemoryBudget::PlaceHeap() {
     if (error == ENOSYS) return false;  // no fixed mappings (the browser, whose addresses repeat anyway)
   }
   if (error != 0) {
-    Notice("the script heap cannot be placed at a fixed address (%s): the order of pairs over tables keyed by "
-           "tables may differ between runs, and save states are not available",
-           std::strerror(error));
+    Emit(MessageKind::kNotice,
+         "the script heap cannot be placed at a fixed address (%s): the order of pairs over tables keyed by "
+         "tables may differ between runs, and save states are not available",
+         std::strerror(error));
     return false;
   }
   const unsigned long long placed = reinterpret_cast<uintptr_t>(mapping_.Base());
   const unsigned long long first = kHeapAddresses[0];
-  if (placed != first) Notice("the script heap's address %#llx is taken; this run places it at %#llx", first, placed);
+  if (placed != first)
+    Emit(MessageKind::kNotice, "the script heap's address %#llx is taken; this run places it at %#llx", first, placed);
   heap_ = ArenaAllocator::Format(mapping_.Base(), mapping_.Size());
   return true;
 }

@@ -115,7 +115,7 @@ ScriptHost::ScriptHost(const HostInputs& inputs) : inputs_(inputs) {
   if (inputs_.bindings.makeState) bindingState_ = inputs_.bindings.makeState(*this);
   // Protected: with a small budget even the libraries may not fit.
   if (lua_cpcall(L_, &ScriptHost::SetUpState, this) != 0) {
-    Reported("SCRIPT STATE NOT CREATED: %s", ErrorText(L_).c_str());
+    Emit(MessageKind::kReported, "SCRIPT STATE NOT CREATED: %s", ErrorText(L_).c_str());
     lua_close(L_);
     L_ = nullptr;
     return;
@@ -141,10 +141,10 @@ int ScriptHost::SetUpState(lua_State* L) {
   const std::span<const ScriptFunction> functions = host->inputs_.bindings.functions;
   SetUpLibraries(L, host->inputs_.bindings, host->bindingState_.get());
   host->registeredCount_ = static_cast<int>(functions.size());
-  SystemLog("* REGISTERED %d FUNCTIONS", host->registeredCount_);
-  SystemLog("* GAMEGRID FUNCTIONS ENABLED");
-  SystemLog("* AUDIO FUNCTIONS ENABLED");
-  SystemLog("* TTF FONTS FUNCTIONS DISABLED");
+  Emit(MessageKind::kLogged, "* REGISTERED %d FUNCTIONS", host->registeredCount_);
+  Emit(MessageKind::kLogged, "* GAMEGRID FUNCTIONS ENABLED");
+  Emit(MessageKind::kLogged, "* AUDIO FUNCTIONS ENABLED");
+  Emit(MessageKind::kLogged, "* TTF FONTS FUNCTIONS DISABLED");
   return 0;
 }
 
@@ -177,7 +177,7 @@ std::vector<std::string> ScriptHost::TakeTraceback() {
 }
 
 Display* ScriptHost::FrameDisplay(const char* function) {
-  if (!currentDisplay_) Reported("%s: SCREEN IS NOT SET!", function);
+  if (!currentDisplay_) Emit(MessageKind::kReported, "%s: SCREEN IS NOT SET!", function);
   return currentDisplay_;
 }
 
@@ -185,32 +185,29 @@ void ScriptHost::LoadMainScript() {
   // A member that is found but does not unpack counts as not extracted.
   std::optional<std::vector<uint8_t>> script = inputs_.game ? inputs_.game->Archive().Extract(std::string(layout::kMainScript)) : std::nullopt;
   if (!script) {
-    SystemLog("CANNOT EXTRACT MAIN SCRIPT!");
+    Emit(MessageKind::kLogged, "CANNOT EXTRACT MAIN SCRIPT!");
     mainFailed_ = true;
     return;
   }
-  SystemLog("MAIN SCRIPT EXTRACTED!");
+  Emit(MessageKind::kLogged, "MAIN SCRIPT EXTRACTED!");
   if (luaL_loadbuffer(L_, reinterpret_cast<const char*>(script->data()), script->size(),
                       layout::ChunkName(layout::kMainScript).c_str()) != 0) {
     const std::string error = ErrorText(L_);
     NoteScriptError(error);
-    SystemLog("MAIN SCRIPT NOT LOADED! %s", error.c_str());
     mainFailed_ = true;
-    HostLog(0, "ERR||MAIN SCRIPT NOT LOADED: %s", error.c_str());
+    Emit(MessageKind::kReported, {"MAIN SCRIPT NOT LOADED! %s", "MAIN SCRIPT NOT LOADED: %s"}, error.c_str());
     return;
   }
-  SystemLog("MAIN SCRIPT LOADED!");
-  HostLog(2, "INF||MAIN SCRIPT LOADED!");
+  Emit(MessageKind::kProgress, "MAIN SCRIPT LOADED!");
   mainLoaded_ = true;
 }
 
 void ScriptHost::FindCallbacks() {
   if (GlobalIsFunction(L_, "onmainloop")) {
-    SystemLog("onmainloop function found!");
+    Emit(MessageKind::kLogged, "onmainloop function found!");
     hasCallback_[callback::onmainloop] = true;
   } else {
-    SystemLog("FATAL: onmainloop function not found!");
-    HostLog(0, "ERR||FATAL: onmainloop function not found!");
+    Emit(MessageKind::kReported, "FATAL: onmainloop function not found!");
   }
   for (int i = callback::onmainloop + 1; i < callback::kCount; ++i)
     hasCallback_[i] = GlobalIsFunction(L_, kScriptCallbacks[i].name.data());
@@ -228,11 +225,9 @@ void ScriptHost::RunFrame(Display& frameDisplay) {
       const std::string error = ErrorText(L_);
       NoteScriptError(error);
       mainFailed_ = !WatchdogStopped();  // a stopped script has its own status
-      SystemLog("MAIN SCRIPT NOT EXECUTED! %s", error.c_str());
-      HostLog(0, "ERR||MAIN SCRIPT NOT EXECUTED: %s", error.c_str());
+      Emit(MessageKind::kReported, {"MAIN SCRIPT NOT EXECUTED! %s", "MAIN SCRIPT NOT EXECUTED: %s"}, error.c_str());
     } else {
-      SystemLog("MAIN SCRIPT EXECUTED!");
-      HostLog(2, "INF||MAIN SCRIPT EXECUTED!");
+      Emit(MessageKind::kProgress, "MAIN SCRIPT EXECUTED!");
       mainRan_ = true;
     }
     if (mainRan_) FindCallbacks();
@@ -273,8 +268,7 @@ void ScriptHost::CollectAfterMemoryError() {
 void ScriptHost::ReportCallbackError(callback::Id id) {
   const std::string error = ErrorText(L_);
   NoteScriptError(error);
-  SystemLog(kScriptCallbacks[id].error.data(), error.c_str());
-  HostLog(0, "ERR||%s", error.c_str());
+  Emit(MessageKind::kReported, {kScriptCallbacks[id].error.data(), "%s"}, error.c_str());
 }
 
 // How each event reaches the script: what it changes in the input state

@@ -32,7 +32,9 @@ std::set<uint32_t> FrameNumbersIn(const std::string& directory) {
 }
 
 FrameDumper::FrameDumper(std::string directory) : directory_(std::move(directory)) {
-  if (kThreadsAvailable) writer_ = std::thread([this] { Run(); });
+  if (!kThreadsAvailable) return;
+  const unsigned writers = std::thread::hardware_concurrency() > 2 ? 2 : 1;
+  for (unsigned k = 0; k < writers; ++k) writers_.emplace_back([this] { Run(); });
 }
 
 FrameDumper::~FrameDumper() { Finish(); }
@@ -61,7 +63,8 @@ bool FrameDumper::Finish() {
     done_ = true;
     changed_.notify_all();
   }
-  if (writer_.joinable()) writer_.join();
+  for (std::thread& writer : writers_)
+    if (writer.joinable()) writer.join();
   return !failed_;
 }
 

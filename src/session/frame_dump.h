@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "graphics/surface.h"
 
@@ -18,9 +19,11 @@ std::string FrameFileName(uint32_t number);
 // The numbers of the frame files a directory holds (none when it cannot be read).
 std::set<uint32_t> FrameNumbersIn(const std::string& directory);
 
-// Writes frames on a thread of its own (where there are threads), so that
-// writing (several milliseconds a frame) does not slow the game down. The frames are copied;
-// no more than a few seconds of them wait at a time.
+// Writes frames on threads of its own (where there are threads), so that
+// writing (about a millisecond a frame) does not slow the game down: two
+// where the processor has cores to spare, so the run keeps up with a busy
+// game's larger frames. The frames are copied; no more than a few seconds
+// of them wait at a time.
 class FrameDumper {
  public:
   explicit FrameDumper(std::string directory);
@@ -41,7 +44,7 @@ class FrameDumper {
   std::deque<std::pair<uint32_t, std::unique_ptr<Surface>>> waiting_;
   bool done_ = false;
   bool failed_ = false;
-  std::thread writer_;
+  std::vector<std::thread> writers_;
 };
 
 }  // namespace zub

@@ -31,6 +31,8 @@ class DesktopWindow : public Shell {
   virtual void SetScreenshotDirectory(const std::string& directory) = 0;
   // Asked at every poll; true raises and restores the window.
   virtual void SetRaiseRequest(std::function<bool()> requested) = 0;
+  // Asked at every poll; true reloads the game, as F5 does.
+  virtual void SetReloadRequest(std::function<bool()> due) = 0;
   // The integer zoom the picture is shown at now (1 when smaller).
   virtual int WindowZoom() const = 0;
   // Saves `frame` as DIR/screenshot-NNNN.png with the lowest free number:

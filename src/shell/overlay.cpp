@@ -4,7 +4,10 @@
 
 #include "base/game_layout.h"
 #include "platform/clock.h"
+#include "shell/frame_profile.h"
+#include "shell/overlay_canvas.h"
 #include "shell/pause_menu.h"
+#include "shell/performance_view.h"
 #include "shell/ui_font.h"
 
 namespace zub {
@@ -47,66 +50,6 @@ std::vector<Codes> Wrap(const std::string& text, size_t columns) {
   }
   return lines;
 }
-
-class Canvas {
- public:
-  explicit Canvas(OverlayPicture& picture) : p_(picture) {}
-
-  void Fill(int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t argb) {
-    left = std::max(left, 0);
-    top = std::max(top, 0);
-    right = std::min(right, p_.width);
-    bottom = std::min(bottom, p_.height);
-    for (int32_t y = top; y < bottom; ++y)
-      for (int32_t x = left; x < right; ++x) Blend(x, y, argb);
-  }
-
-  // `picture` scaled (nearest pixel, aspect kept) to fit a box of `width`
-  // by `height` whose top centre is at (x, y).
-  void Picture(int32_t x, int32_t y, int32_t width, int32_t height, const OverlayPicture& picture) {
-    if (picture.width <= 0 || picture.height <= 0 || width <= 0 || height <= 0) return;
-    const double scale = std::min(static_cast<double>(width) / picture.width,
-                                  static_cast<double>(height) / picture.height);
-    const int32_t w = std::max(1, static_cast<int32_t>(picture.width * scale));
-    const int32_t h = std::max(1, static_cast<int32_t>(picture.height * scale));
-    const int32_t left = x - w / 2;
-    for (int32_t row = 0; row < h; ++row) {
-      const int32_t sy = row * picture.height / h;
-      for (int32_t col = 0; col < w; ++col) {
-        const uint8_t* px = &picture.rgba[(static_cast<size_t>(sy) * picture.width + col * picture.width / w) * 4];
-        Blend(left + col, y + row, static_cast<uint32_t>(px[3]) << 24 | px[0] << 16 | px[1] << 8 | px[2]);
-      }
-    }
-  }
-
-  void Text(int32_t x, int32_t y, const Codes& text, uint32_t rgb) {
-    for (const uint8_t code : text) {
-      const UiGlyph& glyph = UiGlyphFor(code);
-      for (int32_t row = 0; row < kUiGlyphHeight; ++row)
-        for (int32_t col = 0; col < kUiGlyphWidth; ++col)
-          if (glyph.rows[row] & (0x80 >> col)) Blend(x + col, y + row, 0xFF000000u | rgb);
-      x += kUiGlyphWidth;
-    }
-  }
-
- private:
-  // Lays a colour over what is drawn already.
-  void Blend(int32_t x, int32_t y, uint32_t argb) {
-    if (x < 0 || y < 0 || x >= p_.width || y >= p_.height) return;
-    uint8_t* px = &p_.rgba[(static_cast<size_t>(y) * p_.width + x) * 4];
-    const uint32_t a = argb >> 24, keep = 255 - a;
-    const uint32_t under = px[3];
-    const uint32_t alpha = a + under * keep / 255;
-    if (alpha == 0) return;
-    for (int c = 0; c < 3; ++c) {
-      const uint32_t color = (argb >> (16 - 8 * c)) & 0xFF;
-      px[c] = static_cast<uint8_t>((color * a + px[c] * under * keep / 255) / alpha);
-    }
-    px[3] = static_cast<uint8_t>(alpha);
-  }
-
-  OverlayPicture& p_;
-};
 
 int32_t Columns(int32_t pixels) { return std::max<int32_t>(pixels / kUiGlyphWidth, 1); }
 
@@ -298,17 +241,36 @@ std::optional<size_t> Overlay::MenuEntryAt(double x, double y) const {
   return std::nullopt;
 }
 
+void Overlay::SetProfile(FrameProfile* profile) {
+  std::lock_guard lock(mutex_);
+  profile_ = profile;
+}
+
+void Overlay::ToggleProfile() {
+  std::lock_guard lock(mutex_);
+  if (!profile_) return;
+  profileShown_ = !profileShown_;
+  profile_->SetEnabled(profileShown_);
+  Changed();
+}
+
+bool Overlay::ProfileShown() const {
+  std::lock_guard lock(mutex_);
+  return profileShown_;
+}
+
 bool Overlay::Visible() const {
   std::lock_guard lock(mutex_);
   Expire();
   return !noGame_.empty() || ErrorPanelShown() || !notResponding_.empty() || consoleShown_ ||
-         (menu_ && menu_->Shown()) || !toasts_.empty();
+         (menu_ && menu_->Shown()) || !toasts_.empty() || profileShown_;
 }
 
 uint64_t Overlay::Version() const {
   std::lock_guard lock(mutex_);
   Expire();
-  return version_ + (menu_ ? menu_->Version() : 0);
+  // Shown, the figures change with every frame.
+  return version_ + (menu_ ? menu_->Version() : 0) + (profileShown_ ? profile_->Version() : 0);
 }
 
 void Overlay::AddErrorBlock(std::vector<Block>& blocks) const {
@@ -434,7 +396,9 @@ void Overlay::Render(int32_t width, int32_t height, OverlayPicture& out) const {
   renderedWidth_ = out.width;
   renderedHeight_ = out.height;
   entryRows_.clear();
-  Canvas canvas(out);
+  OverlayCanvas canvas(out);
+  // Under the other blocks: the console, the menu and the no-game screen cover it.
+  if (profileShown_) DrawPerformance(canvas, out.width, profile_->Recent());
   for (const Block& block : Blocks()) {
     if (block.dim) canvas.Fill(0, 0, out.width, out.height, block.dim);
     // A corner block is as wide as its longest line; the others span the picture.

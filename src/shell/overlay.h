@@ -18,6 +18,7 @@
 
 namespace zub {
 
+class FrameProfile;
 class PauseMenu;
 
 
@@ -83,6 +84,12 @@ class Overlay {
   ConsoleFilter Filter() const;
   // Positive values move towards older lines.
   void ScrollConsole(int lines);
+
+  // F3's figures of where the frames' time goes, from the frame loop's
+  // profile (which records only while they are shown).
+  void SetProfile(FrameProfile* profile);
+  void ToggleProfile();
+  bool ProfileShown() const;
 
   // The menu drawn while it is shown (PlayerKeys sets its own).
   void SetMenu(const PauseMenu* menu);
@@ -154,6 +161,8 @@ class Overlay {
   std::string notResponding_;
   std::deque<ConsoleLine> console_;
   bool consoleShown_ = false;
+  FrameProfile* profile_ = nullptr;
+  bool profileShown_ = false;
   int consoleScroll_ = 0;
   ConsoleFilter filter_ = ConsoleFilter::kAll;
   const PauseMenu* menu_ = nullptr;

@@ -25,7 +25,7 @@ class PauseMenu {
     // What choosing it does; events for the frame loop go to `out`.
     std::function<void(std::vector<ShellEvent>& out)> choose;
     // Read when drawn, for a label that tells a state ("Sound: off").
-    std::function<std::string()> currentLabel;
+    std::function<std::string()> currentLabel = nullptr;
     std::string Label() const { return currentLabel ? currentLabel() : label; }
     // Shown under the page's title while the entry is chosen (a game's
     // thumbnail).

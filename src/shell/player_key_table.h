@@ -51,7 +51,7 @@ struct PlayerKeyBinding {
 inline constexpr PlayerKeyBinding kPlayerKeyTable[] = {
     {KeyCode("f1"), false, "F1", PlayerAction::kLog, "shows or hides the log"},
     {KeyCode("f2"), false, "F2", PlayerAction::kSaveState, "saves a state (chosen slot)", true},
-    {KeyCode("f3"), false, "F3", PlayerAction::kPerformance, "the performance overlay", true},
+    {KeyCode("f3"), false, "F3", PlayerAction::kPerformance, "shows or hides where the frames' time goes"},
     {KeyCode("f4"), false, "F4", PlayerAction::kLoadState, "loads a state (chosen slot)", true},
     {KeyCode("f5"), false, "F5", PlayerAction::kReload, "reloads the game"},
     {KeyCode("f6"), false, "F6", PlayerAction::kQuickSave, "saves into the quick slot", true},

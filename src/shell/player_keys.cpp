@@ -157,6 +157,12 @@ void PlayerKeys::Act(PlayerAction action, std::vector<ShellEvent>& out) {
       out.push_back(ShellEvent{ShellEvent::kReload});
       return;
     case PlayerAction::kMute: Mute(out); return;
+    case PlayerAction::kPerformance:
+      if (overlay_) {
+        overlay_->ToggleProfile();
+        actions_.ShowOverlay();
+      }
+      return;
     case PlayerAction::kFullScreen: actions_.ToggleFullScreen(); return;
     case PlayerAction::kScreenshot: actions_.RequestScreenshot(); return;
     case PlayerAction::kMenu:

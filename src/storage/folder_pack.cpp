@@ -1,7 +1,6 @@
 #include "storage/folder_pack.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 #include "base/case_folding.h"
@@ -11,7 +10,6 @@
 
 namespace zub {
 namespace {
-
 
 struct Entry {
   std::string name;
@@ -49,6 +47,15 @@ std::optional<std::string> SkipReason(const std::string& name, bool directory) {
   return std::nullopt;
 }
 
+std::vector<std::string> SourceFiles(const std::string& dir) {
+  std::vector<std::string> files;
+  if (const auto entries = EntriesOf(dir, nullptr))
+    for (const Entry& e : *entries)
+      if (!SkipReason(e.name, e.directory)) files.push_back(e.name);
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
 bool FolderHasMainScript(const std::string& dir) {
   const auto entries = EntriesOf(dir, nullptr);
   if (!entries) return false;
@@ -74,12 +81,17 @@ std::optional<FolderMembers> ReadFolderMembers(const std::string& dir, const Mem
   std::vector<std::pair<std::string, PackMember>> packed;  // file, member
   for (const Entry& entry : *entries) {
     if (auto why = SkipReason(entry.name, entry.directory)) {
+      if (entry.directory) folder.subfolders.push_back(entry.name);
       folder.skipped.push_back(std::move(*why));
       continue;
     }
     const std::string path = WithSlash(dir) + entry.name;
-    auto bytes = ReadWholeFile(path);
-    if (!bytes) return fail("cannot read " + path + ": " + std::strerror(errno));
+    int readError = 0;
+    auto bytes = ReadWholeFile(path, &readError);
+    if (!bytes) {
+      folder.problems.push_back({entry.name, path + ": cannot be read (" + std::strerror(readError) + ")", true});
+      continue;
+    }
     std::string member = entry.name;
     std::string why;
     if (convert && !convert(member, *bytes, why)) {
@@ -88,9 +100,11 @@ std::optional<FolderMembers> ReadFolderMembers(const std::string& dir, const Mem
     }
     member = AsciiLowered(member);
     if (member.size() >= kPackNameSize) {
-      folder.problems.push_back({entry.name, path + ": its member name " + member + " is " +
-                                                 std::to_string(member.size()) + " bytes long; at most " +
-                                                 std::to_string(kPackNameSize - 1) + " fit in an archive"});
+      folder.problems.push_back({entry.name,
+                                 path + ": its member name " + member + " is " + std::to_string(member.size()) +
+                                     " bytes long; at most " + std::to_string(kPackNameSize - 1) +
+                                     " fit in an archive",
+                                 true});
       continue;
     }
     const auto same = std::find_if(packed.begin(), packed.end(), [&](const auto& p) { return p.second.name == member; });
@@ -115,19 +129,29 @@ std::optional<FolderPack> PackFolder(const std::string& dir, const FolderPackOpt
   };
   auto folder = ReadFolderMembers(dir, options.convert, error);
   if (!folder) return std::nullopt;
-  if (!folder->problems.empty()) {
-    std::string all;  // every problem, so one run names them all
-    for (const FolderMembers::Problem& p : folder->problems) all += (all.empty() ? "" : "; ") + p.why;
-    return fail(all);
+  FolderPack pack;
+  std::string all;  // every problem, so one run names them all
+  for (const FolderMembers::Problem& p : folder->problems) {
+    if (options.leaveOutUnpackable && p.leftOutInPlay)
+      pack.leftOut.push_back("left out " + p.why + "; zubpack pack refuses it");
+    else
+      all += (all.empty() ? "" : "; ") + p.why;
   }
+  if (!all.empty()) return fail(all);
+  if (options.leaveOutUnpackable)
+    for (const std::string& name : folder->subfolders)
+      pack.leftOut.push_back("left out " + WithSlash(dir) + name +
+                             "/: a subfolder; only the folder's own files are played, as zubpack pack packs them");
   if (options.requireMain && std::none_of(folder->members.begin(), folder->members.end(),
                                           [](const PackMember& m) { return m.name == layout::kMainScript; }))
     return fail(dir + " has no main.zub, the game's main script");
 
-  FolderPack pack;
   pack.files = std::move(folder->files);
   pack.skipped = std::move(folder->skipped);
-  for (const PackMember& m : folder->members) pack.members.push_back(m.name);
+  for (PackMember& m : folder->members) {
+    pack.members.push_back(m.name);
+    if (!options.compress) m.mode = PackMember::kStored;
+  }
   std::string why;
   auto archive = BuildArchive(folder->members, &why);
   if (!archive) return fail(why);

@@ -20,12 +20,24 @@ using MemberConverter = std::function<bool(std::string& member, std::vector<uint
 struct FolderPackOptions {
   bool requireMain = true;    // refuse a folder without main.zub
   MemberConverter convert;    // null: every file is stored as it is
+  // False stores every member without compression: the archive the player
+  // makes of a folder to play it, at every start and reload, is only read
+  // from memory, where LZO's best mode took most of the time.
+  bool compress = true;
+  // The player's rule: an entry that cannot be packed (a file that cannot be
+  // read, a name too long for an archive) is left out, not the whole folder
+  // refused, and every entry left out, subfolders too, has a line in
+  // FolderPack::leftOut.
+  bool leaveOutUnpackable = false;
 };
 
 struct FolderPack {
   std::vector<std::string> files;    // the files packed, as named in the folder, in member order
   std::vector<std::string> members;  // their member names, sorted
   std::vector<std::string> skipped;  // one line for each entry left out, saying why
+  // With leaveOutUnpackable: one line for each entry left out that zubpack
+  // would refuse or that the person may not expect left out (subfolders).
+  std::vector<std::string> leftOut;
   std::vector<uint8_t> archive;
 };
 
@@ -35,15 +47,18 @@ struct FolderMembers {
   struct Problem {
     std::string file;  // as named in the folder
     std::string why;   // the whole message, as the packer reports it
+    bool leftOutInPlay = false;  // a file that cannot be read, a name too long
   };
   std::vector<std::string> files;  // in member order
   std::vector<PackMember> members;  // sorted by name
   std::vector<std::string> skipped;
-  std::vector<Problem> problems;  // a refused picture, a name too long, two files making one member
+  std::vector<std::string> subfolders;  // as named in the folder, among the skipped
+  std::vector<Problem> problems;  // a refused picture, a name too long, a file that cannot be read,
+                                  // two files making one member
 };
 
 // The members of `dir` by the packer's rules, with every problem found in
-// one pass. Fails (with a reason) only when the folder cannot be read.
+// one pass. Fails (with a reason) only when the folder itself cannot be read.
 std::optional<FolderMembers> ReadFolderMembers(const std::string& dir, const MemberConverter& convert,
                                                std::string* error);
 
@@ -57,6 +72,10 @@ std::optional<FolderPack> PackFolder(const std::string& dir, const FolderPackOpt
 // it is packed: the files the player writes itself (zub.dat, zub.ini,
 // *.zubff, screenshot-*.png), plug-ins (arm_*.so) and subdirectories.
 std::optional<std::string> SkipReason(const std::string& name, bool directory);
+
+// The files of `dir` that a pack reads (not hidden, not left out by
+// SkipReason), as named in the folder, sorted.
+std::vector<std::string> SourceFiles(const std::string& dir);
 
 // Whether a folder holds a main script (a file whose member name is main.zub).
 bool FolderHasMainScript(const std::string& dir);

@@ -19,6 +19,23 @@ GameSource NoGame(GameSource source, std::string reason) {
   return source;
 }
 
+// The line for a directory that holds both an archive and its sources: the
+// archive is played, and the person hears when sources changed since it was
+// packed.
+std::string BothNote(const GameSource& source, const std::string& archive) {
+  std::string note = source.shown + " holds both zub.dat and main.zub: playing zub.dat";
+  const auto packed = ModifiedTime(archive);
+  std::vector<std::string> newer;
+  for (const std::string& file : SourceFiles(source.directory))
+    if (const auto changed = ModifiedTime(source.directory + file); packed && changed && *changed > *packed)
+      newer.push_back(file);
+  if (newer.empty()) return note;
+  note += ", though its sources are newer (" + newer[0];
+  if (newer.size() == 2) note += " and " + newer[1];
+  if (newer.size() > 2) note += " and " + std::to_string(newer.size() - 1) + " more";
+  return note + "); zubpack pack " + source.shown + " -o " + archive + " packs them again";
+}
+
 }  // namespace
 
 std::string GameDirectoryArgument(const std::string& arg) {
@@ -45,7 +62,7 @@ GameSource ProbeGame(const std::string& path) {
     }
     return NoGame(source, "no zub.dat in " + dir);
   }
-  if (folder) source.note = dir + " holds both zub.dat and main.zub: playing zub.dat";
+  if (folder) source.notes.push_back(BothNote(source, archive));
   ResourcePack pack;
   if (!pack.OpenPath(archive)) return NoGame(source, dir + "/zub.dat is not a game archive");
   PackEntry entry;

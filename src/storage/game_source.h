@@ -16,7 +16,7 @@ struct GameSource {
   std::string directory;  // the game directory, ending in '/'
   std::string shown;      // the path as the person gave it, for messages
   std::string reason;     // why it cannot be played
-  std::string note;       // a line for the person, when there is something to say
+  std::vector<std::string> notes;  // lines for the person, when there is something to say
   // For a folder: the files that went into its archive (set by the loader).
   std::vector<std::string> packedFiles;
 

@@ -201,7 +201,7 @@ void SettingsFile::Load() {
 bool SettingsFile::Save() {
   try {
     if (!pathAccepted_ || unwritable_) {
-      Logged("CANNOT WRITE SETTINGS FILE %s", path_.c_str());
+      Emit(MessageKind::kLogged, "CANNOT WRITE SETTINGS FILE %s", path_.c_str());
       return false;
     }
     const std::string text = document_.Serialize(scrambleKey_);
@@ -211,11 +211,11 @@ bool SettingsFile::Save() {
     else
       WriteFileReplacing(path_, text.data(), text.size(), &outcome.error);
     if (outcome.error == 0) return true;
-    Logged("CANNOT WRITE SETTINGS FILE %s", path_.c_str());
+    Emit(MessageKind::kLogged, "CANNOT WRITE SETTINGS FILE %s", path_.c_str());
     ReportedFileError(outcome.path, outcome.error);
   } catch (const std::bad_alloc&) {
-    Logged("CANNOT WRITE SETTINGS FILE %s", path_.c_str());
-    Reported("out of memory");
+    Emit(MessageKind::kLogged, "CANNOT WRITE SETTINGS FILE %s", path_.c_str());
+    Emit(MessageKind::kReported, "out of memory");
   }
   return false;
 }

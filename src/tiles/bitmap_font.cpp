@@ -69,7 +69,7 @@ void GfxFont::LocateGlyphs() {
     left_[c] = static_cast<uint16_t>(start);
     right_[c] = static_cast<uint16_t>(end);
   });
-  Logged("CACHED FONTDIRECT");
+  Emit(MessageKind::kLogged, "CACHED FONTDIRECT");
 }
 
 int32_t GfxFont::GlyphWidth(uint8_t code) const {
@@ -148,7 +148,7 @@ const GfxFont::ColorCache* GfxFont::BuildCache(Rasterizer& target, Color565 colo
   // leaves the clip rectangle covering the whole target.
   if (madeGlyph && target.GetRenderTarget()) target.SetClipRect(target.GetRenderTarget()->Bounds());
   target.SetBlending(blending);
-  Logged("CACHED COLOR: %ld", static_cast<long>(color));
+  Emit(MessageKind::kLogged, "CACHED COLOR: %ld", static_cast<long>(color));
   return &cache;
 }
 

@@ -60,6 +60,7 @@ class StepWindow : public DesktopWindow {
   }
   void SetScreenshotDirectory(const std::string& directory) override { inner_.SetScreenshotDirectory(directory); }
   void SetRaiseRequest(std::function<bool()> requested) override { inner_.SetRaiseRequest(std::move(requested)); }
+  void SetReloadRequest(std::function<bool()> due) override { inner_.SetReloadRequest(std::move(due)); }
   int WindowZoom() const override { return inner_.WindowZoom(); }
   std::optional<std::string> SaveScreenshotIn(const Surface& f, const std::string& d, std::string* c) override {
     return inner_.SaveScreenshotIn(f, d, c);

@@ -5,114 +5,13 @@
 // ended screen and plays again; opened as a file, the page says why it
 // cannot play.
 import assert from 'node:assert/strict';
-import {execFile} from 'node:child_process';
-import {existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
-import {createServer} from 'node:http';
+import {mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
-import {delimiter, extname, join, normalize} from 'node:path';
+import {join} from 'node:path';
 import test from 'node:test';
-import {promisify} from 'node:util';
 
 import {decodePng} from './png.mjs';
-
-const run = promisify(execFile);
-const env = (name) => {
-  const value = process.env[name];
-  if (!value) throw new Error(`${name} is not set (ctest sets it)`);
-  return value;
-};
-
-let puppeteer;
-try {
-  puppeteer = (await import('puppeteer-core')).default;
-} catch {
-  throw new Error('puppeteer-core is missing: run scripts/install-deps.sh --web');
-}
-
-// Screenshots are kept here for people to look at.
-const artifacts = process.env.ZUB_WEB_ARTIFACTS || mkdtempSync(join(tmpdir(), 'zub-web-shots-'));
-mkdirSync(artifacts, {recursive: true});
-
-function findChromium() {
-  if (process.env.ZUB_CHROMIUM) return process.env.ZUB_CHROMIUM;
-  for (const dir of (process.env.PATH || '').split(delimiter)) {
-    for (const name of ['chromium', 'chromium-browser']) if (existsSync(join(dir, name))) return join(dir, name);
-  }
-  throw new Error('no chromium on PATH (scripts/install-deps.sh --web installs it)');
-}
-
-const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.json': 'application/json'};
-
-// A static server for a folder, on a free loopback port.
-async function serve(t, root) {
-  const server = createServer((request, response) => {
-    const path = decodeURIComponent(new URL(request.url, 'http://x').pathname);
-    const file = normalize(join(root, path.endsWith('/') ? path + 'index.html' : path));
-    if (!file.startsWith(root) || !existsSync(file)) {
-      response.writeHead(404).end();
-      return;
-    }
-    response.writeHead(200, {'Content-Type': types[extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-store'});
-    response.end(readFileSync(file));
-  });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  t.after(() => server.close());
-  return `http://127.0.0.1:${server.address().port}/`;
-}
-
-async function launch(t) {
-  const profile = mkdtempSync(join(tmpdir(), 'zub-web-profile-'));
-  const args = ['--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync',
-                '--no-first-run', '--window-size=800,900'];
-  if (process.getuid?.() === 0) args.push('--no-sandbox');  // Chromium will not start as root otherwise
-  const browser = await puppeteer.launch({executablePath: findChromium(), headless: true, userDataDir: profile, args});
-  t.after(async () => {
-    await browser.close();
-    rmSync(profile, {recursive: true, force: true});
-  });
-  return browser;
-}
-
-// A page whose console errors and uncaught exceptions are collected.
-async function openPage(browser) {
-  const page = await browser.newPage();
-  await page.setViewport({width: 800, height: 900});
-  const problems = [];
-  const lines = [];
-  page.on('console', (message) => {
-    lines.push(message.text());
-    if (message.type() === 'error') problems.push(message.text());
-  });
-  page.on('pageerror', (error) => problems.push(String(error)));
-  page.on('requestfailed', (request) => problems.push(`request failed: ${request.url()}`));
-  return {page, problems, lines};
-}
-
-async function waitReady(page) {
-  await page.waitForFunction(() => document.getElementById('start-text').textContent.startsWith('Click'),
-                             {timeout: 60000});
-}
-
-// The demo's state file (in the page's own file system): its lines are the
-// states entered, "score N" after each round.
-async function states(page) {
-  return page.evaluate(() => {
-    const path = '/zub/demostate.zubff';
-    return Module.FS.analyzePath(path).exists ? Module.FS.readFile(path, {encoding: 'utf8'}) : '';
-  });
-}
-
-async function waitState(page, pattern, timeout = 60000) {
-  const deadline = Date.now() + timeout;
-  for (;;) {
-    const text = await states(page);
-    if (pattern.test(text)) return text;
-    if (Date.now() > deadline) throw new Error(`state ${pattern} not reached; states so far:\n${text}`);
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-}
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+import {artifacts, env, launch, openPage, run, scriptSite, serve, sleep, states, waitReady, waitState} from './support.mjs';
 
 // A screenshot of the canvas as the page shows it, saved, and brought back
 // to the game's pixels: the canvas is shown at an integer zoom.
@@ -176,7 +75,7 @@ function assertScreen(pixels, references, expected, name) {
 
 test('the demo page plays, and its high score survives a reload', async (t) => {
   const references = await referenceFrames(t);
-  const url = await serve(t, env('ZUB_DEMO_SITE'));
+  const {url} = await serve(t, env('ZUB_DEMO_SITE'));
   const browser = await launch(t);
   const {page, problems, lines} = await openPage(browser);
 
@@ -254,9 +153,10 @@ test('the demo page plays, and its high score survives a reload', async (t) => {
   assertScreen(again, references, 'title', 'the title screen after the reload');
   // The high score's digits (x 112-186, rows 180-202: nothing else is drawn
   // there) now differ from the first title's. Every score the demo gives
-  // changes its tens or hundreds into a digit far from 0's outline.
+  // changes its tens or hundreds, and the digit nearest to 0's outline, 1,
+  // differs from it in 16 pixels.
   const changed = differing(again, title, 112, 186, 180, 202);
-  assert.ok(changed >= 20, `the high score shown has not changed (${changed} pixels differ)`);
+  assert.ok(changed >= 16, `the high score shown has not changed (${changed} pixels differ)`);
   const saved = await page.evaluate(() => Module.FS.readFile('/zub/demo.zubff', {encoding: 'utf8'}));
   assert.ok(saved.includes(String(score)), saved);
 
@@ -285,10 +185,10 @@ test('a game that quits shows the ended screen and plays again; a file page says
                                            '--player', env('ZUB_WEB_PLAYER')]);
   assert.match(made.stdout, /left out arm_textkit\.so: plug-ins are not available in the browser/);
   assert.match(made.stdout, /left out high\.zubff/);
-  assert.deepEqual(JSON.parse(readFileSync(join(work, 'site', 'game.json'), 'utf8')),
-                   {title: 'game', files: ['zub.dat', 'level.txt']});
+  const listing = JSON.parse(readFileSync(join(work, 'site', 'game.json'), 'utf8'));
+  assert.deepEqual([listing.title, listing.files], ['game', ['zub.dat', 'level.txt']]);
 
-  const url = await serve(t, join(work, 'site'));
+  const {url} = await serve(t, join(work, 'site'));
   const browser = await launch(t);
   const {page, problems} = await openPage(browser);
   await page.goto(url);
@@ -316,16 +216,10 @@ test('a game that quits shows the ended screen and plays again; a file page says
   assert.match(await file.$eval('#problem-text', (e) => e.textContent), /web server.*python3 -m http\.server/);
 });
 
-// Makes the page of a one-script game in a fresh folder; returns its URL.
+// The page of a one-script game, served; returns its folder and URL.
 async function scriptPage(t, script) {
-  const work = mkdtempSync(join(tmpdir(), 'zub-web-script-'));
-  t.after(() => rmSync(work, {recursive: true, force: true}));
-  mkdirSync(join(work, 'source'));
-  mkdirSync(join(work, 'game'));
-  writeFileSync(join(work, 'source', 'main.zub'), script);
-  await run(env('ZUB_PACK'), ['pack', join(work, 'source'), '-o', join(work, 'game', 'zub.dat')]);
-  await run(env('ZUB_PACK'), ['web', join(work, 'game'), '-o', join(work, 'site'), '--player', env('ZUB_WEB_PLAYER')]);
-  return {site: join(work, 'site'), url: await serve(t, join(work, 'site'))};
+  const site = await scriptSite(t, script);
+  return {site, url: (await serve(t, site)).url};
 }
 
 // The share of the overlay canvas's pixels that are not transparent.
@@ -381,15 +275,22 @@ test('the no-game screen and the error overlay show over the picture; a click hi
   assert.ok(lines.includes('[host 0] ERR||boom'), 'the error is in the console too');
   assert.deepEqual(problems, []);
 
-  // The same page without its game.
-  rmSync(join(game.site, 'zub.dat'));
-  const empty = await browser.newPage();
-  await empty.goto(game.url.replace('127.0.0.1', 'localhost'));  // another origin: nothing stored
-  await waitReady(empty);
-  await empty.keyboard.press('Enter');
-  await empty.waitForFunction(() => !document.getElementById('overlay').hidden, {timeout: 30000});
-  await empty.screenshot({path: join(artifacts, 'no-game.png')});
-  assert.ok((await overlayCover(empty)) > 0.9, 'the no-game screen covers the picture');
+  // The same page without its game, and with one that is none: the page
+  // says so in a visitor's words and offers no play.
+  for (const [bytes, why] of [[null, 'zub.dat is missing'], ['<html>not found</html>', 'zub.dat is not a game archive']]) {
+    if (bytes === null) rmSync(join(game.site, 'zub.dat'));
+    else writeFileSync(join(game.site, 'zub.dat'), bytes);
+    const {url} = await serve(t, game.site);  // another origin: nothing stored
+    const empty = await browser.newPage();
+    await empty.goto(url);
+    await empty.waitForSelector('#problem:not([hidden])', {timeout: 30000});
+    await empty.screenshot({path: join(artifacts, `no-game-${bytes ? 'junk' : 'missing'}.png`)});
+    assert.equal(await empty.$eval('#problem-text', (e) => e.textContent), 'this page has no game: ' + why);
+    assert.equal(await empty.$eval('#start', (e) => e.hidden), true, 'no "click to play"');
+    await empty.keyboard.press('Enter');
+    await sleep(500);
+    assert.equal(await empty.evaluate(() => document.documentElement.dataset.zub), 'problem');
+  }
 });
 
 test('the pause menu pauses the page as a focus loss; its text has the desktop size at any pixel ratio', async (t) => {
@@ -435,4 +336,26 @@ test('the pause menu pauses the page as a focus loss; its text has the desktop s
     await page.close();
   }
   assert.deepEqual(overlayWidths, [480, 480], 'one overlay pixel is one CSS pixel at both ratios');
+});
+
+test('the console gets an error of every frame once, and then how often it repeated', async (t) => {
+  const game = await scriptPage(t, `
+    n = 0
+    function onmainloop()
+      n = n + 1
+      if n > 120 then quit() return end
+      error('every frame', 0)
+    end
+  `);
+  const browser = await launch(t);
+  const {page, lines} = await openPage(browser);
+  await page.goto(game.url);
+  await waitReady(page);
+  await page.keyboard.press('Enter');
+  await page.waitForSelector('#ended:not([hidden])', {timeout: 30000});
+  await sleep(200);
+  assert.deepEqual(lines.filter((l) => l.includes('every frame')),
+                   ['ONGAMELOOP ERROR every frame', '[host 0] ERR||every frame',
+                    'zub: repeated 119 more times: ONGAMELOOP ERROR every frame',
+                    'zub: repeated 119 more times: [host 0] ERR||every frame']);
 });

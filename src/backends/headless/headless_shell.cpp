@@ -30,11 +30,13 @@ bool HeadlessShell::PollEvent(ShellEvent& event) {
 
 void HeadlessShell::Present(const Surface& backBuffer) {
   ++shown_;
-  if (!last_ || last_->Width() != backBuffer.Width() || last_->Height() != backBuffer.Height())
-    last_ = Surface::Create(backBuffer.Width(), backBuffer.Height());
-  if (last_)
-    std::copy(backBuffer.Pixels(), backBuffer.Pixels() + static_cast<size_t>(backBuffer.Stride()) * backBuffer.Height(),
-              last_->Pixels());
+  if (options_.keepLastFrame) {
+    if (!last_ || last_->Width() != backBuffer.Width() || last_->Height() != backBuffer.Height())
+      last_ = Surface::Create(backBuffer.Width(), backBuffer.Height());
+    if (last_)
+      std::copy(backBuffer.Pixels(),
+                backBuffer.Pixels() + static_cast<size_t>(backBuffer.Stride()) * backBuffer.Height(), last_->Pixels());
+  }
   if (options_.onPresent) options_.onPresent(backBuffer, shown_);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // A shell without a window: events come from a script of timed events, the
-// clock is virtual unless real time is asked for, and shown frames are kept
-// for screenshots.
+// clock is virtual unless real time is asked for, and the last shown frame
+// is kept for a screenshot when asked.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -24,6 +24,8 @@ class HeadlessShell : public Shell {
     std::vector<TimedEvent> events;
     // Called with every shown frame and its number (from 1).
     std::function<void(const Surface&, uint32_t)> onPresent;
+    // Whether LastFrame holds a copy of each frame shown (a copy a frame).
+    bool keepLastFrame = true;
   };
 
   explicit HeadlessShell(Options options);
@@ -40,7 +42,7 @@ class HeadlessShell : public Shell {
   uint32_t FramesShown() const { return shown_; }
   // Closes the window at the next poll.
   void RequestClose() { closeRequested_ = true; }
-  // The last shown frame, or null before the first.
+  // The last shown frame, or null before the first or without keepLastFrame.
   const Surface* LastFrame() const { return last_.get(); }
 
  private:

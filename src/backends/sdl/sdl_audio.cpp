@@ -28,7 +28,7 @@ bool SdlAudioOutput::Open(const AudioFormat& format, Source source) {
   Close();
   if (quiet_) SilenceAlsa();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    Notice("no sound device: %s", SDL_GetError());
+    Emit(MessageKind::kNotice, "no sound device: %s", SDL_GetError());
     return false;
   }
   source_ = std::move(source);
@@ -48,7 +48,7 @@ bool SdlAudioOutput::Open(const AudioFormat& format, Source source) {
   SDL_AudioSpec obtained{};
   device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
   if (device_ == 0) {
-    Notice("no sound device: %s", SDL_GetError());
+    Emit(MessageKind::kNotice, "no sound device: %s", SDL_GetError());
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     source_ = nullptr;
     return false;

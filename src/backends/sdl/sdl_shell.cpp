@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 
+#include "backends/sdl/screen_texture.h"
 #include "backends/sdl/screenshot.h"
 #include "base/log.h"
 #include "graphics/display.h"
@@ -23,7 +24,7 @@ namespace zub {
 struct SdlShell::Window {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
-  SDL_Texture* texture = nullptr;
+  std::unique_ptr<ScreenTexture> screen;
   SDL_Texture* overlay = nullptr;
   int32_t overlayWidth = 0, overlayHeight = 0;
   OverlayPicture overlayPicture;
@@ -37,7 +38,7 @@ struct SdlShell::Window {
   ~Window() {
     for (auto& [id, pad] : pads) SDL_GameControllerClose(pad);
     if (overlay) SDL_DestroyTexture(overlay);
-    if (texture) SDL_DestroyTexture(texture);
+    screen.reset();  // before its renderer
     if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);
   }
@@ -184,9 +185,8 @@ bool SdlShell::CreateWindow(const std::string& title, int32_t width, int32_t hei
     std::fprintf(stderr, "zub: cannot draw into the window: %s\n", SDL_GetError());
     return false;
   }
-  window->texture = SDL_CreateTexture(window->renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING,
-                                      window->width, window->height);
-  if (!window->texture) {
+  window->screen = ScreenTexture::Create(window->renderer, window->width, window->height);
+  if (!window->screen) {
     std::fprintf(stderr, "zub: cannot make the screen texture: %s\n", SDL_GetError());
     return false;
   }
@@ -245,6 +245,7 @@ bool SdlShell::PollEvent(ShellEvent& event) {
     signalsSeen_ = signals;
     pending_.push_back(ShellEvent{});  // closes, as the window's close button does
   }
+  if (reloadDue_ && reloadDue_()) pending_.push_back(ShellEvent{ShellEvent::kReload});
   SDL_Event e;
   while (pending_.empty() && SDL_PollEvent(&e)) Translate(&e);
   // While no frames run (paused, unfocused) the overlay still changes.
@@ -461,15 +462,15 @@ void SdlShell::SaveScreenshot(const Surface& frame) {
   std::string cause;
   if (!directory) {
     if (gameFiles_ && gameFiles_->WritesEnabled())
-      Notice("cannot save the screenshot in %s: %s", gameFiles_->Directory().c_str(),
-             error ? FileErrorText(error).c_str() : "no folder can be written");
+      zub::Emit(MessageKind::kNotice, "cannot save the screenshot in %s: %s", gameFiles_->Directory().c_str(),
+                error ? FileErrorText(error).c_str() : "no folder can be written");
     else
-      Notice("no screenshot: there is no game");
+      zub::Emit(MessageKind::kNotice, "no screenshot: there is no game");
   } else if (const auto path = SaveNumberedScreenshot(frame, *directory, &cause)) {
-    Notice("screenshot saved: %s", path->c_str());
+    zub::Emit(MessageKind::kNotice, "screenshot saved: %s", path->c_str());
     if (screenshotSaved_) screenshotSaved_(frame, *path);
   } else {
-    Notice("cannot save the screenshot in %s: %s", directory->c_str(), cause.c_str());
+    zub::Emit(MessageKind::kNotice, "cannot save the screenshot in %s: %s", directory->c_str(), cause.c_str());
   }
 }
 
@@ -480,7 +481,7 @@ void SdlShell::Present(const Surface& backBuffer) {
     screenshotRequested_ = false;
     SaveScreenshot(backBuffer);
   }
-  SDL_UpdateTexture(window_->texture, nullptr, backBuffer.Pixels(), backBuffer.PitchBytes());
+  window_->screen->Update(backBuffer);
   window_->framePresented = true;
   Redraw();
 }
@@ -493,7 +494,7 @@ void SdlShell::Redraw() {
   const SDL_Rect picture{at.x, at.y, at.width, at.height};
   SDL_SetRenderDrawColor(window_->renderer, 0, 0, 0, 255);
   SDL_RenderClear(window_->renderer);
-  if (window_->framePresented) SDL_RenderCopy(window_->renderer, window_->texture, nullptr, &picture);
+  if (window_->framePresented) SDL_RenderCopy(window_->renderer, window_->screen->Texture(), nullptr, &picture);
   if (overlay_) {
     const uint64_t version = overlay_->Version();
     if (overlay_->Visible() && at.width > 0) {

@@ -61,6 +61,7 @@ class SdlShell : public DesktopWindow, private PlayerKeys::Actions {
     closeAsked_ = false;
     return asked;
   }
+  void SetReloadRequest(std::function<bool()> due) override { reloadDue_ = std::move(due); }
 
   // Where the game picture lies in a window's drawing area of the given size.
   struct Placement {
@@ -105,7 +106,8 @@ class SdlShell : public DesktopWindow, private PlayerKeys::Actions {
   std::string screenshotDirectory_;
   std::function<bool(const std::string&)> dropped_;
   std::function<void(const Surface&, const std::string&)> screenshotSaved_;
-  std::function<bool()> raiseRequested_;  // the release of a click that hid an error
+  std::function<bool()> raiseRequested_;
+  std::function<bool()> reloadDue_;  // the release of a click that hid an error
 };
 
 // SDL key code to the platform's virtual-key code; 0 for keys it has none for.

@@ -48,6 +48,7 @@ EM_JS(void, zub_put_image, (const uint8_t* rgba, int width, int height), {
   if (!canvas.zubContext) canvas.zubContext = canvas.getContext('2d');
   const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
   canvas.zubContext.putImageData(new ImageData(pixels, width, height), 0, 0);
+  if (Module.zubShown) Module.zubShown();  // the page shows it scaled
 });
 
 // Tells the page that the canvas changed size (it lays the page out anew).
@@ -57,6 +58,13 @@ EM_JS(void, zub_canvas_resized, (), {
 
 EM_JS(void, zub_toggle_fullscreen, (), {
   if (Module.zubToggleFullscreen) Module.zubToggleFullscreen();
+});
+
+// The vibration of the page's on-screen controls: 1 on, 0 off, -1 where the
+// page has none (no controls, or a browser that cannot vibrate); `toggle`
+// turns it the other way first.
+EM_JS(int, zub_vibration, (int toggle), {
+  return Module.zubVibration ? Module.zubVibration(toggle !== 0) : -1;
 });
 
 EM_JS(void, zub_copy_text, (const char* text), {
@@ -195,9 +203,21 @@ bool WebShell::CreateWindow(const std::string&, int32_t width, int32_t height, i
   }
   rgba_.assign(static_cast<size_t>(width_) * height_ * 4, 255);
   zub_canvas_resized();
+  AddVibrationEntry();
   WebShellEvents::Listen(this);
   open_ = true;
   return true;
+}
+
+// A player who does not want the controls to vibrate turns it off in the
+// menu (the page keeps the choice).
+void WebShell::AddVibrationEntry() {
+  if (vibrationEntry_ || zub_vibration(0) < 0) return;
+  vibrationEntry_ = true;
+  PauseMenu::Entry entry{"Vibration", "", [](std::vector<ShellEvent>&) { zub_vibration(1); }};
+  entry.currentLabel = [] { return std::string(zub_vibration(0) == 1 ? "Vibration: on" : "Vibration: off"); };
+  std::vector<PauseMenu::Entry>& entries = playerKeys_.Menu().Main().entries;
+  entries.insert(entries.empty() ? entries.end() : entries.end() - 1, std::move(entry));  // before Quit
 }
 
 void WebShell::DestroyWindow() {
@@ -231,6 +251,10 @@ bool WebShell::Key(bool down, int32_t domKeyCode, bool repeat, bool control) {
   const bool taken = playerKeys_.HandleKey(key, VirtualKeyFromDom(domKeyCode), out);
   Emit(out);
   return taken;
+}
+
+void WebShell::ControlKey(int32_t code, bool down) {
+  if (open_) Key(down, code, false, false);
 }
 
 void WebShell::CopyText(const std::string& text) { zub_copy_text(text.c_str()); }

@@ -32,6 +32,9 @@ class WebShell : public Shell, private PlayerKeys::Actions {
   void Present(const Surface& backBuffer) override;
   void FatalError(const std::string& text, const std::string& title) override;
   Clock& GetClock() override { return clock_; }
+  // A key of the page's on-screen controls (the platform's code), as the
+  // keyboard's key of that code.
+  void ControlKey(int32_t code, bool down);
   void SetOverlay(Overlay* overlay) override {
     overlay_ = overlay;
     playerKeys_.SetOverlay(overlay);
@@ -50,10 +53,12 @@ class WebShell : public Shell, private PlayerKeys::Actions {
   // A press at a point of the page: false when the player took it.
   bool ClickReachesGame(double clientX, double clientY);
   void ShowOverlay() override;
+  void AddVibrationEntry();
   void Emit(const ShellEvent& event) { pending_.push_back(event); }
   void Emit(const std::vector<ShellEvent>& events) { pending_.insert(pending_.end(), events.begin(), events.end()); }
 
   bool open_ = false;
+  bool vibrationEntry_ = false;  // the menu has the page's vibration entry
   int32_t width_ = 0, height_ = 0;  // back buffer
   int32_t naturalWidth_ = 0, naturalHeight_ = 0;
   int orientation_ = 0;
