@@ -227,5 +227,47 @@ TEST_F(DesktopPlayerTest, TheGameGetsTheHandheldsCodesOfThePersonsKeysAndPadsAnd
   EXPECT_EQ(recording.find("key_down 90"), std::string::npos) << "the recording holds the handheld's codes";
 }
 
+// The width and height a PNG file's header gives.
+std::pair<uint32_t, uint32_t> PngSize(const std::string& bytes) {
+  auto word = [&](size_t at) {
+    return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at])) << 24 |
+           static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 1])) << 16 |
+           static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 2])) << 8 | static_cast<uint8_t>(bytes[at + 3]);
+  };
+  return bytes.size() < 24 ? std::pair<uint32_t, uint32_t>{0, 0} : std::pair{word(16), word(20)};
+}
+
+TEST_F(DesktopPlayerTest, AScreenshotAlsoAtTheWindowsZoomInThePlayersFolderAndAsTheThumbnail) {
+  std::filesystem::create_directories(dir.File("config"));
+  dir.Write("config/settings.ini", "[screenshots]\nscale=window\n");
+  WriteGame("data/games/shot", "function onmainloop() fillrect(0, 0, 240, 320, 2016) end\n");
+  int zoom = 0;
+  int stage = 0;
+  window.step = [&](int number, int, int frames) {
+    if (number != 1) return PushQuit();
+    if (stage == 0 && frames >= 3) {
+      ++stage;
+      zoom = window.WindowZoom();
+      PushKey(SDLK_F12);
+    } else if (stage == 1 && frames >= 10) {
+      ++stage;
+      PushQuit();
+    }
+  };
+  DesktopPlayer player(window, options);
+  EXPECT_EQ(player.Run(dir.File("data/games/shot")), 0);
+  const std::string id = GameIdentity(dir.File("data/games/shot"));
+  ASSERT_GE(zoom, 1);
+  const std::string zoomed = dir.Read("data/screenshots/" + id + "/screenshot-0001.png");
+  EXPECT_EQ(PngSize(zoomed), (std::pair<uint32_t, uint32_t>(240 * zoom, 320 * zoom)));
+  // The game's own screenshot, at 1x where its new files go (a folder's: its saves folder).
+  const std::string saves = std::string(std::getenv("XDG_DATA_HOME")) + "/zub/" + id + "/screenshot-0001.png";
+  std::ifstream own(saves, std::ios::binary);
+  const std::string ownBytes((std::istreambuf_iterator<char>(own)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(PngSize(ownBytes), (std::pair<uint32_t, uint32_t>(240, 320)));
+  EXPECT_EQ(dir.Read("data/thumbnails/" + id + ".png"), ownBytes) << "the screenshot is the thumbnail";
+  EXPECT_FALSE(std::filesystem::exists(dir.File("data/games/shot/screenshot-0001.png")));
+}
+
 }  // namespace
 }  // namespace zub
