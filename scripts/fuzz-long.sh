@@ -17,14 +17,15 @@
 # A target's own libFuzzer flags, if any, are in fuzz/TARGET.options.
 #
 # Environment: ZUB_FUZZ_BUILD (build directory, default build-fuzz-long),
-# ZUB_FUZZ_RUNS (default 10000000), ZUB_FUZZ_JOBS (default 4).
+# ZUB_FUZZ_RUNS (default 10000000; -1 runs each target for the whole HOURS),
+# ZUB_FUZZ_JOBS (default 4).
 # Corpora grow under BUILD/fuzz-long/TARGET/corpus, seeded from
 # fuzz/corpus/TARGET; findings land in BUILD/fuzz-long/TARGET/findings; the
 # table is also written to BUILD/fuzz-long/summary.txt.
 set -euo pipefail
 
 if [[ $# -lt 1 || "$1" == -h || "$1" == --help ]]; then
-  sed -n '2,22p' "$0" | sed 's/^# \{0,1\}//'
+  sed -n '2,23p' "$0" | sed 's/^# \{0,1\}//'
   exit 2
 fi
 hours=$1
@@ -74,7 +75,9 @@ printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'run_one {}'
       decoder=$(echo "$reach" | awk '{ printf "%.1f%%", ($6 > 0 ? 100 * $4 / $6 : 0) }')
     fi
     eta=reached
-    if [[ -z "$executions" || "$executions" -lt "$runs" ]]; then
+    if [[ "$runs" -le 0 ]]; then
+      eta=-  # no cap on the executions: the hours decided
+    elif [[ -z "$executions" || "$executions" -lt "$runs" ]]; then
       eta=$(awk -v r="${rate:-0}" -v n="$runs" 'BEGIN { if (r > 0) printf "%.1f", n / r / 3600; else print "?" }')
     fi
     printf '%-20s %12s %10s %8s %9s %10s %9s %s\n' "$target" "${executions:-?}" "${rate:-?}" "${cov:-?}" \

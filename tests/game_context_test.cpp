@@ -15,8 +15,9 @@ namespace {
 using testing::Member;
 using testing::TempDir;
 
-std::string Text(const std::optional<std::vector<uint8_t>>& bytes) {
-  return bytes ? std::string(bytes->begin(), bytes->end()) : "(none)";
+// The member's text, or why there is none.
+std::string Text(const MemberBytes& bytes) {
+  return bytes ? std::string(bytes->begin(), bytes->end()) : "(" + bytes.cause + ")";
 }
 
 TEST(GameContext, EveryLoadReadsTheArchiveAsItIsNow) {
@@ -27,7 +28,9 @@ TEST(GameContext, EveryLoadReadsTheArchiveAsItIsNow) {
   dir.WriteArchive({Member("main.zub", "two"), Member("new.txt", "new")});  // repacked during play
   EXPECT_EQ(Text(game.Archive().Extract("main.zub")), "two");
   EXPECT_EQ(Text(game.Archive().Extract("new.txt")), "new");
-  EXPECT_EQ(Text(game.Archive().Extract("absent")), "(none)");
+  EXPECT_EQ(Text(game.Archive().Extract("Absent.IMG")), "(zub.dat has no member absent.img)");
+  TempDir empty;
+  EXPECT_EQ(Text(GameContext(empty.Path()).Archive().Extract("main.zub")), "(zub.dat cannot be read as a game archive)");
 }
 
 TEST(GameContext, AFolderPlaysFromMemoryAndWritesOnlyToItsSavesFolder) {
@@ -46,6 +49,7 @@ TEST(GameContext, AFolderPlaysFromMemoryAndWritesOnlyToItsSavesFolder) {
   folder.PlayPacked(std::make_shared<const std::vector<uint8_t>>(packed), {"main.zub"});
   EXPECT_EQ(Text(folder.Archive().Extract("main.zub")), "in memory");
   EXPECT_EQ(Text(second.Archive().Extract("main.zub")), "other game");
+  EXPECT_EQ(Text(folder.Archive().Extract("absent")), "(the folder's archive has no member absent)");
   EXPECT_EQ(folder.Source().packedFiles, std::vector<std::string>{"main.zub"});
   ASSERT_EQ(folder.Files().Replace("save.zubff", "s", 1).error, 0);
   EXPECT_TRUE(dir.Exists("saves/save.zubff"));

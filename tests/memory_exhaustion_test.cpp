@@ -167,10 +167,10 @@ TEST(OutOfMemory, OutsideTheScriptsItEndsTheRunWithStatusSixAndWholeFiles) {
 TEST(Logging, NeverThrows) {
   SetLogSink({[](const std::string&) { throw std::runtime_error("the sink failed"); },
               [](int, const std::string&) { throw std::bad_alloc(); }});
-  EXPECT_NO_THROW(SystemLog("a %d", 1));
-  EXPECT_NO_THROW(HostLog(0, "b"));
-  EXPECT_NO_THROW(Reported("c"));
-  EXPECT_NO_THROW(Announced("d"));
+  EXPECT_NO_THROW(Emit(MessageKind::kLogged, "a %d", 1));
+  EXPECT_NO_THROW(Emit(MessageKind::kReported, {.host = "b"}));
+  EXPECT_NO_THROW(Emit(MessageKind::kReported, "c"));
+  EXPECT_NO_THROW(Emit(MessageKind::kAnnounced, "d"));
   EXPECT_NO_THROW(ReportedFileError("/x", 2));
 
   std::vector<std::string> seen;
@@ -180,8 +180,8 @@ TEST(Logging, NeverThrows) {
   {
     RefusedAllocations refuse(0);  // not even the message can be made
     try {
-      Reported("lost %s", "message");
-      SystemLog("lost too");
+      Emit(MessageKind::kReported, "lost %s", "message");
+      Emit(MessageKind::kLogged, "lost too");
     } catch (...) {
       threw = true;
     }

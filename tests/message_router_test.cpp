@@ -56,11 +56,11 @@ std::string Terminal(const MessageOptions& options, const std::function<void()>&
 }
 
 void SomeMessages() {
-  SystemLog("PLAY SOUND: 3");
-  HostLog(3, "INF||CACHED COLOR: 65428");
-  for (int i = 0; i < 5; ++i) Reported("BOOM");
-  Notice("no sound device: none");
-  LoggedNotice("SCREENSHOT SAVED TO /g/screenshot-0001.png");
+  Emit(MessageKind::kLogged, "PLAY SOUND: 3");
+  Emit(MessageKind::kAnnounced, {.host = "CACHED COLOR: 65428"});
+  for (int i = 0; i < 5; ++i) Emit(MessageKind::kReported, "BOOM");
+  Emit(MessageKind::kNotice, "no sound device: none");
+  Emit(MessageKind::kLoggedNotice, "SCREENSHOT SAVED TO /g/screenshot-0001.png");
 }
 
 TEST(MessageRouter, QuietByDefaultVerboseAsBeforeLogAsTheRunnersFile) {
@@ -104,9 +104,9 @@ TEST(MessageRouter, FeedsTheConsoleAndTheErrorOverlay) {
   MessageRouter* router = nullptr;
   Terminal({}, [&] {
     router->SetOverlay(&overlay, [] { return std::vector<std::string>{"[string \"MAIN.ZUB\"]:2: in main chunk"}; });
-    SystemLog("FIXING FPS: 60");
-    Reported("[string \"MAIN.ZUB\"]:2: bad");
-    Reported("[string \"MAIN.ZUB\"]:2: bad");
+    Emit(MessageKind::kLogged, "FIXING FPS: 60");
+    Emit(MessageKind::kReported, "[string \"MAIN.ZUB\"]:2: bad");
+    Emit(MessageKind::kReported, "[string \"MAIN.ZUB\"]:2: bad");
     EXPECT_EQ(router->ErrorCount(), 2u);
     router->SetOverlay(nullptr, nullptr);
   }, &router);
@@ -120,17 +120,55 @@ TEST(MessageRouter, FeedsTheConsoleAndTheErrorOverlay) {
   EXPECT_EQ(text[2], "[string \"MAIN.ZUB\"]:2: bad");
 }
 
+// A failure's cause is for the person: the terminal, the panel and the
+// console add it; both logs keep the message as it is.
+TEST(MessageRouter, ACauseFollowsTheErrorWhereThePersonReadsItNeverInTheLogs) {
+  TempDir dir;
+  MessageOptions options;
+  options.logFile = dir.File("log");
+  Overlay overlay;
+  MessageRouter* router = nullptr;
+  const std::string terminal = Terminal(options, [&] {
+    router->SetOverlay(&overlay, nullptr);
+    for (const char* cause : {"zub.dat has no member hero.img", "zub.dat has no member hero.img", "hero.img is damaged"})
+      Emit(MessageKind::kReported, Because(cause), "CANNOT LOAD IMAGE %d", 0);
+    router->SetOverlay(nullptr, nullptr);
+  }, &router);
+  EXPECT_EQ(terminal,
+            "CANNOT LOAD IMAGE 0: zub.dat has no member hero.img\n"
+            "CANNOT LOAD IMAGE 0: hero.img is damaged\n"
+            "zub: repeated 1 more time: CANNOT LOAD IMAGE 0: zub.dat has no member hero.img\n");
+  std::string logged;
+  for (int i = 0; i < 3; ++i) logged += "SYS CANNOT LOAD IMAGE 0\nHOST 0 ERR||CANNOT LOAD IMAGE 0\n";
+  EXPECT_EQ(dir.Read("log"), logged);
+  EXPECT_EQ(overlay.ErrorText(), "CANNOT LOAD IMAGE 0: zub.dat has no member hero.img\nCANNOT LOAD IMAGE 0: hero.img is damaged\n")
+      << "the first error and the latest, each with its cause";
+  overlay.DismissError();
+  overlay.ToggleConsole();
+  const auto text = overlay.Text();
+  ASSERT_GE(text.size(), 3u);
+  EXPECT_EQ(text[0], "CANNOT LOAD IMAGE 0: zub.dat has no member hero.img") << "one line, with its cause";
+  EXPECT_EQ(text[2], "CANNOT LOAD IMAGE 0: hero.img is damaged");
+
+  // A sink that does not take causes gets the message alone.
+  std::vector<std::string> host;
+  SetLogSink({[](const std::string&) {}, [&](int, const std::string& text) { host.push_back(text); }});
+  Emit(MessageKind::kReported, Because("why"), "CANNOT LOAD SOUND %d", 1);
+  SetLogSink({});
+  EXPECT_EQ(host, std::vector<std::string>{"ERR||CANNOT LOAD SOUND 1"});
+}
+
 TEST(MessageRouter, NoticesAreToastsAndAReloadTellsTheOldRunsRepeatsFirst) {
   Overlay overlay;
   MessageRouter* router = nullptr;
   const std::string terminal = Terminal({}, [&] {
     router->SetOverlay(&overlay, nullptr);
-    Notice("saves go to /s/");
-    Reported("boom");
-    Reported("boom");
+    Emit(MessageKind::kNotice, "saves go to /s/");
+    Emit(MessageKind::kReported, "boom");
+    Emit(MessageKind::kReported, "boom");
     router->NewRun();
-    Notice("reloaded /g/");
-    Reported("boom");
+    Emit(MessageKind::kNotice, "reloaded /g/");
+    Emit(MessageKind::kReported, "boom");
     router->SetOverlay(nullptr, nullptr);
   }, &router);
   EXPECT_EQ(terminal, "zub: saves go to /s/\nboom\nzub: repeated 1 more time: boom\nzub: reloaded /g/\nboom\n")
@@ -147,13 +185,13 @@ TEST(MessageRouter, VerboseWithRepeatsOnceTellsEachRepeatedLineOnce) {
   console.repeatsOnce = true;
   MessageRouter* router = nullptr;
   const std::string terminal = Terminal(console, [&] {
-    SystemLog("FIXING FPS: 60");
+    Emit(MessageKind::kLogged, "FIXING FPS: 60");
     for (int frame = 0; frame < 3; ++frame) {
-      Reported("boom");
+      Emit(MessageKind::kReported, "boom");
       ScriptOutput("down 32");
     }
     router->NewRun();
-    Reported("boom");
+    Emit(MessageKind::kReported, "boom");
   }, &router);
   EXPECT_EQ(terminal,
             "FIXING FPS: 60\nboom\n[host 0] ERR||boom\ndown 32\ndown 32\ndown 32\n"

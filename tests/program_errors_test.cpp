@@ -90,6 +90,35 @@ TEST(HeadlessErrors, ErrorsGoToStderrOnceWithTheirCount) {
   EXPECT_FALSE(dir.Exists("-")) << "'-' is stderr, not a file";
 }
 
+// Each load that fails says why where the person reads it; the log keeps
+// the message alone.
+TEST(HeadlessErrors, AFailedLoadNamesTheMemberAndTheCause) {
+  TempDir dir;
+  dir.WriteArchive({Member("main.zub",
+                           "loadimage(0, 'missing')\nloadimage(1, 'bad')\nloadsound(0, 'noise')\nloadmusic(0, 'noise')\n"
+                           "createimage(2, 8, 8)\ncreategrid(0, 2, 0, 4, 8, 8)\nloadlibrary(0, 'absent')\n"
+                           "include('gone.zub')\n"),
+                    Member("bad.img", "abc"), Member("noise.wav", "RIFF junk"), Member("noise.mod", "junk")});
+  const ProcessResult r = RunCommand(kHeadless + " --frames 3 --log " + dir.File("log") + " " + ShellQuote(dir.Path()));
+  EXPECT_EQ(r.code, 0) << r.err;
+  const std::vector<std::string> lines = {
+      "CANNOT LOAD IMAGE 0: zub.dat has no member missing.img",
+      "CANNOT LOAD IMAGE 1: bad.img is no image: 3 bytes, fewer than its 16-byte header",
+      "CANNOT LOAD SOUND 0: noise.wav is no WAVE file the player plays (RIFF WAVE, PCM or MS ADPCM, complete)",
+      "CANNOT LOAD MUSIC 0: noise.mod is no MOD module (no known signature, or an empty or too long song)",
+      "CANNOT CREATE GAMEGRID 0: a grid of 0 x 4 cells of 8 x 8 pixels: every size must be 1 or more",
+      "CANNOT LOAD LIB 0 - absent: " + dir.Path() + "/arm_absent.so: cannot open shared object file: No such file or directory",
+      "UNABLE TO INCLUDE gone.zub: zub.dat has no member gone.zub",
+  };
+  for (const std::string& line : lines) {
+    EXPECT_NE(r.err.find(line + "\n"), std::string::npos) << line << "\n" << r.err;
+    const std::string message = line.substr(0, line.find(": "));
+    const std::string log = dir.Read("log");
+    EXPECT_NE(log.find("\nSYS " + message + "\nHOST 0 ERR||" + message + "\n"), std::string::npos) << message << "\n" << log;
+    EXPECT_EQ(log.find(line.substr(line.find(": ") + 2)), std::string::npos) << "no cause in the log: " << line;
+  }
+}
+
 TEST(HeadlessErrors, BrokenMainScriptsExitOne) {
   TempDir dir;
   dir.WriteArchive({Member("main.zub", "function onmainloop(")});

@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 
 #include "app/startup_settings.h"
 #include "graphics/color.h"
 #include "graphics/image_member.h"
+#include "graphics/png_writer.h"
+#include "platform/files.h"
+#include "storage/pack_writer.h"
 #include "platform/game_files.h"
 #include "programs/web_page.h"
 #include "support/game_runner.h"
@@ -198,6 +202,51 @@ TEST(WebPage, AnIconMemberWinsAndAOneColourFrameGivesThePlayersIcon) {
                             "of one colour)"),
             std::string::npos)
       << r.Output();
+}
+
+// A source folder given as `.`: packed as the player packs it (pictures as
+// images, a name too long left out of it and named), the page titled by
+// the folder's name, and beside zub.dat the files the game may open, as in
+// folder play: not the scripts that went into it, nor the player's own files.
+TEST(WebPage, ASourceFolderIsPackedAsThePlayerPlaysIt) {
+  Site site;
+  site.game.Write("main.zub", std::string("include('util.zub')\n") + kTwoColours);
+  site.game.Write("util.zub", "x = 1\n");
+  site.game.Write("zub.ini", "[startup]\nfps=30\n");
+  site.game.Write("level.txt", "ground");
+  site.game.Write("high.zubff", "saved");
+  site.game.Write("screenshot-0001.png", "a shot");
+  site.game.Write("art/sketch.txt", "a subfolder's");
+  site.game.Write("level-two-notes-for-later-use.txt", "too long a name");
+  ASSERT_TRUE(WritePng(site.game.File("hero.png"), 2, 2, std::vector<uint8_t>(12, 200)));
+  for (const char* name : {"index.html", "sw.js", "zub.js", "zub.wasm"}) site.out.Write(name, "x");
+
+  const testing::ProcessResult r = testing::RunCommand(
+      "sh -c " + testing::ShellQuote("cd " + testing::ShellQuote(site.game.Path()) + " && " + ZUB_PACK_PATH +
+                                     " web . -o " + site.out.File("site") + " --player " + site.out.Path()));
+  ASSERT_EQ(r.code, 0) << r.Output();
+  for (const char* line : {"left out ./level-two-notes-for-later-use.txt: its member name", "left out ./art/: a subfolder",
+                           "left out main.zub: a script, packed into zub.dat", "left out util.zub: a script",
+                           "left out high.zubff: a file the game saved", "left out screenshot-0001.png: a screenshot"})
+    EXPECT_NE(r.Output().find(line), std::string::npos) << line << "\n" << r.Output();
+
+  const auto archive = ReadWholeFile(site.out.File("site/zub.dat"));
+  ASSERT_TRUE(archive) << r.Output();
+  const auto listing = ListArchive(*archive, nullptr);
+  ASSERT_TRUE(listing);
+  std::vector<std::string> members;
+  for (const PackListing& m : *listing) members.push_back(m.name);
+  EXPECT_EQ(members, (std::vector<std::string>{"hero.img", "level.txt", "main.zub", "util.zub"}));
+  const std::string name = std::filesystem::path(site.game.Path()).filename().string();
+  EXPECT_EQ(site.out.Read("site/game.json").rfind("{\"title\": \"" + name +
+                                                   "\", \"files\": [\"zub.dat\", \"hero.png\", "
+                                                   "\"level-two-notes-for-later-use.txt\", \"level.txt\", \"zub.ini\"]",
+                                                   0),
+            0u)
+      << site.out.Read("site/game.json");
+  for (const char* absent : {"main.zub", "util.zub", "high.zubff", "screenshot-0001.png"})
+    EXPECT_FALSE(site.out.Exists(std::string("site/") + absent)) << absent;
+  EXPECT_NE(r.Output().find("the app's icon: the game's frame 120"), std::string::npos) << r.Output();
 }
 
 }  // namespace

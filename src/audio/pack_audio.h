@@ -20,15 +20,17 @@ class PackSound : public SoundSample {
  public:
   using SoundSample::SoundSample;
   ~PackSound() override = default;
-  // Extracts the member from the archive and decodes it; false when the
-  // archive or the member is missing or the member is no playable WAVE file.
-  bool LoadFromPack(const GameArchive& archive, const std::string& member);
+  // Extracts the member from the archive and decodes it. Empty, or why not:
+  // the archive or the member is missing, or the member is no playable WAVE
+  // file.
+  std::string LoadFromPack(const GameArchive& archive, const std::string& member);
 };
 
 class PackMusic : public MusicModule {
  public:
   ~PackMusic() override = default;
-  bool LoadFromPack(const GameArchive& archive, const std::string& member);
+  // The same for a four-channel-or-more MOD module.
+  std::string LoadFromPack(const GameArchive& archive, const std::string& member);
 };
 
 }  // namespace zub

@@ -27,9 +27,12 @@ void EmitSystem(const std::string& text) noexcept {
   }
 }
 
-void EmitHost(int level, const std::string& text) noexcept {
+void EmitHost(int level, const std::string& text, const std::string* cause = nullptr) noexcept {
   try {
-    if (Sink().host) Sink().host(level, text);
+    if (cause && !cause->empty() && Sink().explained)
+      Sink().explained(level, text, *cause);
+    else if (Sink().host)
+      Sink().host(level, text);
   } catch (...) {
   }
 }
@@ -71,16 +74,17 @@ constexpr Route RouteOf(MessageKind kind) {
   return {false, -1, "", false};
 }
 
-void EmitHostMarked(const Route& route, const std::string& text) noexcept {
+void EmitHostMarked(const Route& route, const std::string& text, const std::string* cause) noexcept {
   try {
-    EmitHost(route.level, route.mark + text);
+    EmitHost(route.level, route.mark + text, cause);
   } catch (...) {
   }
 }
 
 // The system log first, then the notice or the host log. Where both logs
 // say the same text it is formatted once (and, when that fails, lost to both).
-void Deliver(MessageKind kind, const char* system, const char* host, va_list args) noexcept {
+void Deliver(MessageKind kind, const char* system, const char* host, va_list args,
+             const std::string* cause = nullptr) noexcept {
   const Route route = RouteOf(kind);
   const bool toSystem = system && (route.system || route.notice);
   const char* hostFormat = route.level < 0 ? nullptr : host ? host : system;
@@ -95,9 +99,9 @@ void Deliver(MessageKind kind, const char* system, const char* host, va_list arg
   }
   if (!hostFormat) return;
   if (toSystem && hostFormat == system) {
-    if (systemText) EmitHostMarked(route, *systemText);
+    if (systemText) EmitHostMarked(route, *systemText, cause);
   } else if (const auto hostText = Formatted(hostFormat, args)) {
-    EmitHostMarked(route, *hostText);
+    EmitHostMarked(route, *hostText, cause);
   }
 }
 
@@ -107,6 +111,13 @@ void Emit(MessageKind kind, const char* format, ...) {
   va_list args;
   va_start(args, format);
   Deliver(kind, format, nullptr, args);
+  va_end(args);
+}
+
+void Emit(MessageKind kind, const Because& cause, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  Deliver(kind, format, nullptr, args, &cause.text);
   va_end(args);
 }
 
@@ -154,13 +165,6 @@ std::string FormatText(const char* format, ...) {
   return text;
 }
 
-void SystemLog(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  Deliver(MessageKind::kLogged, format, nullptr, args);
-  va_end(args);
-}
-
 void ScriptOutput(const std::string& text) {
   try {
     if (Sink().script)
@@ -171,55 +175,6 @@ void ScriptOutput(const std::string& text) {
   }
 }
 
-void HostLog(int level, const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  if (const auto text = Formatted(format, args)) EmitHost(level, *text);
-  va_end(args);
-}
-
-void Logged(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  Deliver(MessageKind::kLogged, format, nullptr, args);
-  va_end(args);
-}
-
-void Reported(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  Deliver(MessageKind::kReported, format, nullptr, args);
-  va_end(args);
-}
-
-void ReportedSingleBar(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  Deliver(MessageKind::kReportedSingleBar, format, nullptr, args);
-  va_end(args);
-}
-
-void Announced(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  Deliver(MessageKind::kAnnounced, format, nullptr, args);
-  va_end(args);
-}
-
-void Notice(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  Deliver(MessageKind::kNotice, format, nullptr, args);
-  va_end(args);
-}
-
-void LoggedNotice(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  Deliver(MessageKind::kLoggedNotice, format, nullptr, args);
-  va_end(args);
-}
-
 std::string FileErrorText(int error) {
   if (error == EXDEV) return "the name leads outside the game directory";
   return std::strerror(error);
@@ -227,7 +182,7 @@ std::string FileErrorText(int error) {
 
 void ReportedFileError(const std::string& path, int error) {
   try {
-    Reported("%s: %s", path.c_str(), FileErrorText(error).c_str());
+    Emit(MessageKind::kReported, "%s: %s", path.c_str(), FileErrorText(error).c_str());
   } catch (...) {
   }
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 namespace zub {
 
@@ -19,6 +20,9 @@ struct LogSink {
   // A script's own text for the system log (addconsole); `system` takes it
   // where this is empty.
   std::function<void(const std::string& text)> script = {};
+  // A host-log message given a cause for the person (see Because); `host`
+  // takes it without the cause where this is empty.
+  std::function<void(int level, const std::string& text, const std::string& cause)> explained = {};
 };
 
 // The player's own messages for the person at the terminal (no sound device,
@@ -36,26 +40,8 @@ void SetNoticeSink(NoticeSink sink);
 std::string FormatText(const char* format, ...) ZUB_PRINTF(1, 2);
 std::string FormatTextV(const char* format, va_list args);
 
-void SystemLog(const char* format, ...) ZUB_PRINTF(1, 2);
 // A script's text for the system log, told apart from the player's own.
 void ScriptOutput(const std::string& text);
-void HostLog(int level, const char* format, ...) ZUB_PRINTF(2, 3);
-
-// The message kinds the script functions use:
-// logged     - system log only;
-// reported   - system log, and the host log at level 0 with "ERR||";
-// single bar - the same with "ERR|": the texts of the slot range checks of
-//              the loads and of imageheight and imagecolor have one bar;
-// announced  - system log, and the host log at level 3 with "INF||".
-void Logged(const char* format, ...) ZUB_PRINTF(1, 2);
-void Reported(const char* format, ...) ZUB_PRINTF(1, 2);
-void ReportedSingleBar(const char* format, ...) ZUB_PRINTF(1, 2);
-void Announced(const char* format, ...) ZUB_PRINTF(1, 2);
-
-// A message of the player itself, outside both logs.
-void Notice(const char* format, ...) ZUB_PRINTF(1, 2);
-// A system-log message that is also the player's notice.
-void LoggedNotice(const char* format, ...) ZUB_PRINTF(1, 2);
 
 // What a message is: which logs take it, and how the host log marks it.
 enum class MessageKind {
@@ -72,6 +58,16 @@ enum class MessageKind {
 
 // A message in its kind's logs, the same text in each.
 void Emit(MessageKind kind, const char* format, ...) ZUB_PRINTF(2, 3);
+
+// Why a failure happened, as the engine that failed said it ("hero.img in
+// zub.dat is damaged"). Both logs take a message given one as its kind says,
+// without it, byte for byte; where the person reads messages (the terminal,
+// the error panel, the log console) it follows the text.
+struct Because {
+  explicit Because(std::string why) : text(std::move(why)) {}
+  std::string text;
+};
+void Emit(MessageKind kind, const Because& cause, const char* format, ...) ZUB_PRINTF(3, 4);
 
 // The texts of a message whose two logs say different things: formats over
 // the same arguments. Without a system text only the host log speaks; without

@@ -41,10 +41,18 @@ std::vector<uint8_t> EncodeImageMember(const Surface& surface) {
   return bytes;
 }
 
-std::unique_ptr<Surface> LoadImageMember(const GameArchive& archive, const std::string& member) {
-  const auto data = archive.Extract(member);
-  if (!data) return nullptr;
-  return ParseImageMember(data->data(), data->size());
+Loaded<std::unique_ptr<Surface>> LoadImageMember(const GameArchive& archive, const std::string& member) {
+  using Result = Loaded<std::unique_ptr<Surface>>;
+  const MemberBytes data = archive.Extract(member);
+  if (!data) return Result::Failed(data.cause);
+  const std::string name = AsciiLowered(member);
+  if (data->size() < kImageHeaderSize)
+    return Result::Failed(name + " is no image: " + std::to_string(data->size()) + " bytes, fewer than its " +
+                          std::to_string(kImageHeaderSize) + "-byte header");
+  if (auto surface = ParseImageMember(data->data(), data->size())) return {std::move(surface), ""};
+  return Result::Failed(name + " is an image of " + std::to_string(ReadLe32(data->data())) + " x " +
+                        std::to_string(ReadLe32(data->data() + 4)) + " pixels, which cannot be made (at most " +
+                        std::to_string(Surface::kMaxPixels) + " pixels, none empty)");
 }
 
 std::string ImageMemberName(const std::string& name) {

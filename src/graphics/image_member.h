@@ -25,8 +25,9 @@ std::unique_ptr<Surface> ParseImageMember(const uint8_t* data, size_t size);
 // The member bytes of a surface (reserved bytes and row padding zero).
 std::vector<uint8_t> EncodeImageMember(const Surface& surface);
 
-// Extracts `member` from the game's zub.dat and parses it; null on failure.
-std::unique_ptr<Surface> LoadImageMember(const GameArchive& archive, const std::string& member);
+// Extracts `member` from the game's zub.dat and parses it; null, with the
+// cause, on failure.
+Loaded<std::unique_ptr<Surface>> LoadImageMember(const GameArchive& archive, const std::string& member);
 
 // The member a script's image name refers to: a name ending in .png or .jpg
 // (any case, longer than 3 characters) has its last three characters

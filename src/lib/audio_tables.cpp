@@ -48,17 +48,19 @@ std::optional<int> AudioTable<Object, Capacity>::Load(int slot, const std::optio
   // Without a name nothing is loaded and the slot is left as it was; the
   // range check still comes first.
   if (!name && this->InRange(slot)) {
-    Emit(MessageKind::kReported, "CANNOT LOAD %s %d", texts_.table.object, slot);
+    Emit(MessageKind::kReported, Because("its name is no text"), "CANNOT LOAD %s %d", texts_.table.object, slot);
     return std::nullopt;
   }
   const std::string member = name ? AudioMemberName(*name, texts_.suffix) : std::string();
   const auto make = [&] {
     std::unique_ptr<Object> object = Make();
-    if (!object->LoadFromPack(archive, member)) object.reset();
-    return object;
+    std::string cause = object->LoadFromPack(archive, member);
+    return cause.empty() ? Loaded<std::unique_ptr<Object>>{std::move(object), {}}
+                         : Loaded<std::unique_ptr<Object>>::Failed(std::move(cause));
   };
-  const SlotLoad loaded = Table::Load(slot, make);
-  if (loaded == SlotLoad::kNotCreated) Emit(MessageKind::kReported, "CANNOT LOAD %s %d", texts_.table.object, slot);
+  const LoadOutcome loaded = Table::Load(slot, make);
+  if (loaded == SlotLoad::kNotCreated)
+    Emit(MessageKind::kReported, Because(loaded.cause), "CANNOT LOAD %s %d", texts_.table.object, slot);
   if (loaded != SlotLoad::kStored) return std::nullopt;
   Emit(MessageKind::kAnnounced, "LOADED %s %d - %s", texts_.table.object, slot, member.c_str());
   return slot;

@@ -41,10 +41,10 @@ int loadgfxfont(lua_State* L) {
     return GfxFont::Create(tables.images.Handle(image), std::move(characters), host.Inputs().transparentColor,
                            spacing);
   };
-  const SlotLoad created = fonts.Load(slot, make);
+  const LoadOutcome created = fonts.Load(slot, make);
   if (created == SlotLoad::kOutOfRange) return PushBool(L, false);
   if (created == SlotLoad::kNotCreated) {
-    Emit(MessageKind::kReported, "CANNOT CREATE GFXFONT %d", slot);
+    Emit(MessageKind::kReported, Because(created.cause), "CANNOT CREATE GFXFONT %d", slot);
     return PushBool(L, false);
   }
   Emit(MessageKind::kAnnounced, "CREATED GFXFONT %d", slot);

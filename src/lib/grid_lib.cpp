@@ -37,10 +37,10 @@ int creategrid(lua_State* L) {
   const auto make = [&] {
     return GameGrid::Create(tables.images.Handle(image), columns, rows, tileWidth, tileHeight);
   };
-  const SlotLoad created = grids.Load(slot, make);
+  const LoadOutcome created = grids.Load(slot, make);
   if (created == SlotLoad::kOutOfRange) return PushBool(L, false);
   if (created == SlotLoad::kNotCreated) {
-    Emit(MessageKind::kReported, "CANNOT CREATE GAMEGRID %d", slot);
+    Emit(MessageKind::kReported, Because(created.cause), "CANNOT CREATE GAMEGRID %d", slot);
     return PushBool(L, false);
   }
   Emit(MessageKind::kAnnounced, "CREATED GAMEGRID %d - %d, %d", slot, columns, rows);

@@ -37,17 +37,17 @@ int loadimage(lua_State* L) {
   ScriptHost& host = tables.host;
   const std::string member = ImageMemberName(name);
   const auto make = [&] {
-    std::unique_ptr<Surface> image = LoadImageMember(GameOf(L).Archive(), member);
+    auto image = LoadImageMember(GameOf(L).Archive(), member);
     if (image) {
       image->SetColorKey(host.Inputs().transparentColor);
       image->NoteKeyFree();
     }
     return image;
   };
-  const SlotLoad loaded = tables.images.Load(slot, make);
+  const LoadOutcome loaded = tables.images.Load(slot, make);
   if (loaded == SlotLoad::kOutOfRange) return PushBool(L, false);
   if (loaded == SlotLoad::kNotCreated) {
-    Emit(MessageKind::kReported, "CANNOT LOAD IMAGE %d", slot);
+    Emit(MessageKind::kReported, Because(loaded.cause), "CANNOT LOAD IMAGE %d", slot);
     return PushBool(L, false);
   }
   Emit(MessageKind::kAnnounced, "LOADED IMAGE %d - %s", slot, member.c_str());
@@ -68,7 +68,7 @@ int createimage(lua_State* L) {
     image->SetColorKey(host.Inputs().transparentColor);
     return image;
   };
-  const SlotLoad created = tables.images.Load(slot, make, "CREATEIMAGE");
+  const LoadOutcome created = tables.images.Load(slot, make, "CREATEIMAGE");
   if (created == SlotLoad::kOutOfRange) return PushBool(L, false);
   if (created == SlotLoad::kNotCreated) {
     Emit(MessageKind::kReported, "UNABLE TO CREATE IMAGES %d - %d", tables.images.Length(), slot);

@@ -18,9 +18,9 @@ int include(lua_State* L) {
   const std::string chunk = IncludeChunkName(member);
   if (IncludeIgnored(HostOf(L).Inputs().ignoredIncludes, chunk)) return PushBool(L, true);
 
-  const std::optional<std::vector<uint8_t>> script = GameOf(L).Archive().Extract(member);
+  const auto script = GameOf(L).Archive().Extract(member);
   if (!script) {
-    Emit(MessageKind::kReported, "UNABLE TO INCLUDE %s", member.c_str());
+    Emit(MessageKind::kReported, Because(script.cause), "UNABLE TO INCLUDE %s", member.c_str());
     return PushBool(L, false);
   }
   if (luaL_loadbuffer(L, reinterpret_cast<const char*>(script->data()), script->size(), chunk.c_str()) != 0 ||

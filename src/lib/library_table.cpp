@@ -6,11 +6,12 @@ namespace zub {
 
 bool LibraryTable::Load(const GameFiles& game, int slot, const std::optional<std::string>& name) {
   const char* shown = name ? name->c_str() : "";
-  const auto open = [&]() -> std::unique_ptr<Plugin> {
+  const auto open = [&] {
     Plugin::Failure failure = Plugin::Failure::kNotLoaded;
-    std::unique_ptr<Plugin> plugin = name ? Plugin::Open(game, *name, &failure) : nullptr;
-    if (failure == Plugin::Failure::kNotLoaded) Emit(MessageKind::kReported, "CANNOT LOAD LIB %d - %s", slot, shown);
-    if (failure == Plugin::Failure::kNoInit) Emit(MessageKind::kReported, "CANNOT CALL INIT LIB %d - %s", slot, shown);
+    auto plugin = name ? Plugin::Open(game, *name, &failure) : Loaded<std::unique_ptr<Plugin>>::Failed("its name is no text");
+    const Because cause(plugin.cause);
+    if (failure == Plugin::Failure::kNotLoaded) Emit(MessageKind::kReported, cause, "CANNOT LOAD LIB %d - %s", slot, shown);
+    if (failure == Plugin::Failure::kNoInit) Emit(MessageKind::kReported, cause, "CANNOT CALL INIT LIB %d - %s", slot, shown);
     return plugin;
   };
   if (ScriptTable::Load(slot, open) != SlotLoad::kStored) return false;

@@ -22,7 +22,7 @@ bool WantsLines(lua_State* L) { return ArgCount(L) == 2 && lua_toboolean(L, 2); 
 int openres(lua_State* L) {
   Text(L).Drop();
   const auto name = ArgText(L, 1);
-  const auto bytes = name ? GameOf(L).Archive().Extract(*name) : std::nullopt;
+  MemberBytes bytes = name ? GameOf(L).Archive().Extract(*name) : MemberBytes{};
   if (!bytes) {
     Emit(MessageKind::kReported, "OPENRES: UNABLE TO EXTRACT RESOURCE FILE %s!", name ? name->c_str() : "");
     return PushBool(L, false);

@@ -11,9 +11,11 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <type_traits>
 #include <vector>
 
+#include "base/loaded.h"
 #include "base/log.h"
 
 namespace zub {
@@ -32,6 +34,14 @@ struct TableTexts {
 };
 
 enum class SlotLoad { kOutOfRange, kNotCreated, kStored };
+
+// How a load ended, and for kNotCreated why, as the maker of the object said
+// it (empty when it said nothing).
+struct LoadOutcome {
+  SlotLoad slot;
+  std::string cause;
+  bool operator==(SlotLoad other) const { return slot == other; }
+};
 
 // The messages of the load sequence and of destroy. A load's range check has
 // one bar in the host log (kReportedSingleBar), destroy's two (kReported).
@@ -72,21 +82,27 @@ class ScriptTable {
 
   // The load sequence: the range check ("LOADX: OUTBOUND ..."), the growth
   // of the pointer array ("REALLOCATE ..."), the slot emptied, the new object
-  // made by `create()` (null after its own message) and stored. `function`
-  // names the load when it is not the table's own (createimage).
+  // made by `create()` and stored. `create` returns the object (null after
+  // its own message) or a Loaded one, whose cause a failure passes on.
+  // `function` names the load when it is not the table's own (createimage).
   template <class Create>
-  SlotLoad Load(int slot, Create&& create, const char* function = nullptr) {
+  LoadOutcome Load(int slot, Create&& create, const char* function = nullptr) {
     if (!InRange(slot)) {
       ReportOutOfRange(MessageKind::kReportedSingleBar, function ? function : texts_.load, texts_.object, slot, Capacity);
-      return SlotLoad::kOutOfRange;
+      return {SlotLoad::kOutOfRange, {}};
     }
     const int length = Length();
     if (Reserve(slot)) AnnounceGrowth(texts_.grown, length, slot + 1);
     if (InUse(slot)) EmptySlot(slot);
-    Ptr object = create();
-    if (!object) return SlotLoad::kNotCreated;
-    Put(slot, std::move(object));
-    return SlotLoad::kStored;
+    auto made = create();
+    if constexpr (kIsLoaded<decltype(made)>) {
+      if (!made) return {SlotLoad::kNotCreated, std::move(made.cause)};
+      Put(slot, Ptr(std::move(made.value)));
+    } else {
+      if (!made) return {SlotLoad::kNotCreated, {}};
+      Put(slot, std::move(made));
+    }
+    return {SlotLoad::kStored, {}};
   }
 
   // Empties a slot (one not in use stays as it is); false, after the

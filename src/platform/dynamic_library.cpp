@@ -22,10 +22,10 @@ std::string DynamicLibrary::WithDefaultExtension(const std::string& path) {
 // loaded, and the log says why.
 DynamicLibrary::~DynamicLibrary() = default;
 
-std::unique_ptr<DynamicLibrary> DynamicLibrary::Open(const std::string& path) {
+Loaded<std::unique_ptr<DynamicLibrary>> DynamicLibrary::Open(const std::string& path) {
   const std::string file = WithDefaultExtension(path);
   Emit(MessageKind::kLogged, "PLUG-INS ARE NOT AVAILABLE IN THE BROWSER: %s", file.substr(file.rfind('/') + 1).c_str());
-  return nullptr;
+  return Loaded<std::unique_ptr<DynamicLibrary>>::Failed("plug-ins are not available in the browser");
 }
 
 DynamicLibrary::Entry DynamicLibrary::Find(const std::string&) const { return nullptr; }
@@ -34,8 +34,9 @@ DynamicLibrary::Entry DynamicLibrary::Find(const std::string&) const { return nu
 
 DynamicLibrary::~DynamicLibrary() { dlclose(handle_); }
 
-std::unique_ptr<DynamicLibrary> DynamicLibrary::Open(const std::string& path) {
-  if (path.empty() || path.find('\0') != std::string::npos) return nullptr;
+Loaded<std::unique_ptr<DynamicLibrary>> DynamicLibrary::Open(const std::string& path) {
+  using Result = Loaded<std::unique_ptr<DynamicLibrary>>;
+  if (path.empty() || path.find('\0') != std::string::npos) return Result::Failed("no file name");
   // A relative path without a slash would make dlopen search the system's
   // library directories instead of opening the file named.
   std::string file = WithDefaultExtension(path);
@@ -43,8 +44,11 @@ std::unique_ptr<DynamicLibrary> DynamicLibrary::Open(const std::string& path) {
   // Bind everything now: a plug-in with an unresolved symbol fails here
   // rather than in the middle of a script call.
   void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!handle) return nullptr;
-  return std::make_unique<DynamicLibrary>(Key{}, handle);
+  if (!handle) {
+    const char* why = dlerror();
+    return Result::Failed(why ? why : file + " cannot be loaded");
+  }
+  return {std::make_unique<DynamicLibrary>(Key{}, handle), ""};
 }
 
 DynamicLibrary::Entry DynamicLibrary::Find(const std::string& name) const {

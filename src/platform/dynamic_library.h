@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "base/loaded.h"
+
 namespace zub {
 
 class DynamicLibrary {
@@ -13,9 +15,9 @@ class DynamicLibrary {
   // function type the entry was built with.
   using Entry = void (*)();
 
-  // Null when the file is missing or cannot be loaded (including when some
-  // symbol it needs cannot be resolved).
-  static std::unique_ptr<DynamicLibrary> Open(const std::string& path);
+  // Null, with the loader's cause, when the file is missing or cannot be
+  // loaded (including when some symbol it needs cannot be resolved).
+  static Loaded<std::unique_ptr<DynamicLibrary>> Open(const std::string& path);
   ~DynamicLibrary();
   DynamicLibrary(const DynamicLibrary&) = delete;
   DynamicLibrary& operator=(const DynamicLibrary&) = delete;

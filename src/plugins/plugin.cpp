@@ -53,22 +53,24 @@ using Hook = void (*)();
 
 }  // namespace
 
-std::unique_ptr<Plugin> Plugin::Open(const GameFiles& game, const std::string& name, Failure* failure) {
+Loaded<std::unique_ptr<Plugin>> Plugin::Open(const GameFiles& game, const std::string& name, Failure* failure) {
+  using Result = Loaded<std::unique_ptr<Plugin>>;
+  *failure = Failure::kNotLoaded;
   const std::optional<std::string> path = PluginPath(game, name);
-  std::unique_ptr<DynamicLibrary> library = path ? DynamicLibrary::Open(*path) : nullptr;
-  if (!library) {
-    *failure = Failure::kNotLoaded;
-    return nullptr;
-  }
+  if (!path)
+    return Result::Failed(layout::PluginFile(name) +
+                          ": plug-ins lie in the game directory, under a name that fits a path there");
+  auto library = DynamicLibrary::Open(*path);
+  if (!library) return Result::Failed(std::move(library.cause));
   const auto init = reinterpret_cast<Hook>(library->Find("ZUB_initlibrary"));
   if (!init) {
-    library.reset();  // unloaded before the failure is told
+    library.value.reset();  // unloaded before the failure is told
     *failure = Failure::kNoInit;
-    return nullptr;
+    return Result::Failed(layout::PluginFile(name) + " has no function ZUB_initlibrary");
   }
   init();
   *failure = Failure::kNone;
-  return std::make_unique<Plugin>(std::move(library));
+  return {std::make_unique<Plugin>(std::move(library.value)), ""};
 }
 
 void Plugin::Free() {

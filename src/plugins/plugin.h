@@ -18,9 +18,9 @@ class Plugin {
   enum class Failure { kNone, kNotLoaded, kNoInit };
 
   // Opens the plug-in of a script-given name and runs its ZUB_initlibrary;
-  // null, with the reason in *failure, when the file cannot be loaded or
-  // has no init entry.
-  static std::unique_ptr<Plugin> Open(const GameFiles& game, const std::string& name, Failure* failure);
+  // null, with the cause and the kind of failure in *failure, when the file
+  // cannot be loaded or has no init entry.
+  static Loaded<std::unique_ptr<Plugin>> Open(const GameFiles& game, const std::string& name, Failure* failure);
   // Runs its ZUB_freelibrary, when it has one; the library is unloaded when
   // the object goes.
   void Free();

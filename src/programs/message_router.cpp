@@ -59,7 +59,8 @@ bool MessageRouter::Open(std::string* error) {
 void MessageRouter::Install() {
   SetLogSink({[this](const std::string& text) { System(text, false); },
               [this](int level, const std::string& text) { Host(level, text); },
-              [this](const std::string& text) { System(text, true); }});
+              [this](const std::string& text) { System(text, true); },
+              [this](int level, const std::string& text, const std::string& cause) { Host(level, text, cause); }});
   SetNoticeSink([this](const std::string& text, bool logged) { Notice(text, logged); });
 }
 
@@ -95,17 +96,19 @@ void MessageRouter::System(const std::string& text, bool scriptOutput) {
   if (overlay_) overlay_->AddSystemLine(text, scriptOutput);
 }
 
-void MessageRouter::Host(int level, const std::string& text) {
+// A cause is the person's: the logs keep the text alone.
+void MessageRouter::Host(int level, const std::string& text, const std::string& cause) {
+  const std::string withCause = cause.empty() ? std::string() : ": " + cause;
   if (file_ || options_.logLine) LogLine("HOST " + std::to_string(level) + " " + EscapeLogText(text));
-  Verbose("[host " + std::to_string(level) + "] " + text);
-  if (overlay_) overlay_->AddHostLine(level, text);
+  Verbose("[host " + std::to_string(level) + "] " + text + withCause);
+  if (overlay_) overlay_->AddHostLine(level, text, cause);
   if (level != 0) return;
   // The terminal names the place as editors and terminals read it, and
   // prints the traceback once for each distinct error.
-  const std::string shown = ScreenText(text, options_.scriptPlace);
+  const std::string shown = ScreenText(text, options_.scriptPlace) + withCause;
   const bool fresh = dedup_.Add(shown, MonotonicMs());
   const std::vector<std::string> traceback = traceback_ ? traceback_() : std::vector<std::string>();
-  if (overlay_) overlay_->ReportError(text, traceback);
+  if (overlay_) overlay_->ReportError(text + withCause, traceback);
   if (fresh && options_.terminalErrors && !options_.verbose && file_ != terminal_) {
     Terminal(shown);
     if (!traceback.empty()) Terminal("stack traceback:");

@@ -97,7 +97,7 @@ class MessageRouter {
 
  private:
   void System(const std::string& text, bool scriptOutput);
-  void Host(int level, const std::string& text);
+  void Host(int level, const std::string& text, const std::string& cause = {});
   void Notice(const std::string& text, bool logged);
   void LogLine(const std::string& line);
   // Prints the repeat counts that are due.

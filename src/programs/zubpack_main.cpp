@@ -32,6 +32,7 @@
 #include "programs/command_line.h"
 #include "programs/web_page.h"
 #include "storage/folder_pack.h"
+#include "storage/game_source.h"
 #include "storage/pack_writer.h"
 #include "storage/resource_pack.h"
 
@@ -61,9 +62,11 @@ constexpr const char* kUsage =
     "list     lists the members: name, size, stored size, how stored.\n"
     "extract  writes every member into DIR; --png writes images back as NAME.png.\n"
     "web      makes the web page of the game in GAME_DIR (its zub.dat and other\n"
-    "         files, less plug-ins and saves) in SITE, with the web player from\n"
-    "         --player DIR, else from share/zub/web beside this program or the\n"
-    "         build's web/player; --title names the page (default: GAME_DIR's name).\n"
+    "         files, less plug-ins, saves and screenshots) in SITE, with the web\n"
+    "         player from --player DIR, else from share/zub/web beside this\n"
+    "         program or the build's web/player; --title names the page (default:\n"
+    "         GAME_DIR's name). A source folder (main.zub, no zub.dat) is packed\n"
+    "         as zub plays it; its .zub scripts are not copied beside.\n"
     "         The page installs as an app that plays offline: its icon is the\n"
     "         game's icon.img, else its frame 120 (played by zub-headless); its\n"
     "         orientation and touch controls come from zub.ini.\n"
@@ -239,14 +242,42 @@ std::string HeadlessBeside() {
 // The page of a game: the player's files, the game's files (zub.dat first),
 // game.json, which tells the page its title, the game's files and its
 // controls, and the web app's manifest and icons.
+// What of a game directory goes beside zub.dat in its page: not plug-ins
+// (they cannot load in a page), nor what the player wrote there (saves,
+// screenshots), nor, for a source folder, the scripts that went into the
+// archive made of it. The reason for the person, or nothing.
+std::optional<std::string> LeftOutOfPage(const std::string& name, bool sourceFolder) {
+  using zub::layout::LetterCase;
+  if (name.starts_with(zub::layout::kPluginPrefix)) return "plug-ins are not available in the browser";
+  if (zub::layout::IsOwnFile(name, LetterCase::kExact)) return "a file the game saved (the page starts without it)";
+  if (zub::layout::IsScreenshot(name, LetterCase::kAny)) return "a screenshot the player saved";
+  if (sourceFolder && zub::EndsWithNoCase(name, ".zub")) return "a script, packed into zub.dat";
+  return std::nullopt;
+}
+
+// The page of a game: the player's files, the game's files (zub.dat first)
+// and game.json, which tells the page its title and the game's files. A
+// source folder (main.zub and no zub.dat) is packed as the player packs it
+// to play it, into the page's zub.dat.
 int Web(const std::string& gameDir, const std::string& site, const std::string& playerDir, std::string title) {
   namespace fs = std::filesystem;
-  if (!zub::FileExists(gameDir + "/" + std::string(zub::layout::kArchive)))
-    return Fail(gameDir + " has no zub.dat (pack the game first: zubpack pack SOURCE -o " + gameDir + "/zub.dat)");
+  const bool packed = zub::FileExists(gameDir + "/" + std::string(zub::layout::kArchive));
+  if (!packed && !zub::FolderHasMainScript(gameDir))
+    return Fail(gameDir + " has neither zub.dat nor main.zub: it is no game");
   const auto player = FindPlayer(playerDir);
   if (!player)
     return Fail(playerDir.empty() ? "no web player found beside zubpack: build it (cmake -DZUB_WEB=ON) or give --player DIR"
                                   : playerDir + " lacks one of the web player's index.html, sw.js, zub.js, zub.wasm");
+  std::string why;
+  std::optional<zub::FolderPack> pack;
+  if (!packed) {
+    zub::FolderPackOptions options;
+    options.convert = zub::ConvertPictureMember;
+    options.leaveOutUnpackable = true;
+    pack = zub::PackFolder(gameDir, options, &why);
+    if (!pack) return Fail(why);
+    for (const std::string& line : pack->leftOut) std::printf("%s\n", line.c_str());
+  }
   int failure = 0;
   const auto listed = zub::ListDirectory(gameDir, &failure);
   if (!listed) return Fail("cannot read " + gameDir + ": " + std::strerror(failure));
@@ -254,19 +285,13 @@ int Web(const std::string& gameDir, const std::string& site, const std::string& 
   for (const zub::DirectoryEntry& entry : *listed)
     if (entry.name[0] != '.' && entry.kind == zub::DirectoryEntry::kFile) names.push_back(entry.name);
   std::sort(names.begin(), names.end());
-  using zub::layout::LetterCase;
   std::vector<std::string> files{std::string(zub::layout::kArchive)};
   for (const std::string& name : names) {
-    if (zub::layout::IsArchive(name, LetterCase::kExact)) continue;
-    // Native plug-ins cannot load in a page, and saves belong to whoever
-    // played the game here.
-    if (name.starts_with(zub::layout::kPluginPrefix)) {
-      std::printf("left out %s: plug-ins are not available in the browser\n", name.c_str());
-    } else if (zub::layout::IsOwnFile(name, LetterCase::kExact)) {
-      std::printf("left out %s: a file the game saved (the page starts without it)\n", name.c_str());
-    } else {
+    if (zub::layout::IsArchive(name, zub::layout::LetterCase::kExact)) continue;
+    if (const auto reason = LeftOutOfPage(name, !packed))
+      std::printf("left out %s: %s\n", name.c_str(), reason->c_str());
+    else
       files.push_back(name);
-    }
   }
   if (!zub::MakeDirectories(site, 0755, &failure)) return Fail("cannot make " + site + ": " + std::strerror(failure));
   std::error_code error;
@@ -277,10 +302,15 @@ int Web(const std::string& gameDir, const std::string& site, const std::string& 
   };
   for (const char* name : kPlayerFiles)
     if (!copy(*player + "/" + name, site + "/" + name)) return 1;
-  for (const std::string& name : files)
-    if (!copy(gameDir + "/" + name, site + "/" + name)) return 1;
-  if (title.empty()) title = fs::path(gameDir).lexically_normal().filename().string();
-  if (title.empty()) title = fs::path(gameDir).lexically_normal().parent_path().filename().string();
+  for (const std::string& name : files) {
+    if (!packed && name == zub::layout::kArchive) {
+      if (!zub::WriteFileReplacing(site + "/" + name, pack->archive.data(), pack->archive.size()))
+        return Fail("cannot write " + site + "/" + name + ": " + Cause());
+    } else if (!copy(gameDir + "/" + name, site + "/" + name)) {
+      return 1;
+    }
+  }
+  if (title.empty()) title = zub::GameName(gameDir);
   zub::WebPage page;
   page.title = title;
   page.files = files;
@@ -291,8 +321,8 @@ int Web(const std::string& gameDir, const std::string& site, const std::string& 
                                    std::pair{"manifest.webmanifest", zub::WebManifest(page)}})
     if (!zub::WriteFileReplacing(site + "/" + name, text.data(), text.size()))
       return Fail("cannot write " + site + "/" + name + ": " + Cause());
-  const zub::IconPicture icon = zub::GameIconPicture(gameDir, files, HeadlessBeside());
-  std::string why;
+  // From the page's copy, which holds the archive of a source folder too.
+  const zub::IconPicture icon = zub::GameIconPicture(site, files, HeadlessBeside());
   if (!zub::WriteIcons(*icon.picture, site, &why)) return Fail(why);
   std::printf("the app's icon: %s\n", icon.how.c_str());
   std::printf("made the page of %s in %s (%zu game files); serve it with a web server, e.g. python3 -m http.server -d %s\n",

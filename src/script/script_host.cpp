@@ -183,7 +183,7 @@ Display* ScriptHost::FrameDisplay(const char* function) {
 
 void ScriptHost::LoadMainScript() {
   // A member that is found but does not unpack counts as not extracted.
-  std::optional<std::vector<uint8_t>> script = inputs_.game ? inputs_.game->Archive().Extract(std::string(layout::kMainScript)) : std::nullopt;
+  const MemberBytes script = inputs_.game ? inputs_.game->Archive().Extract(std::string(layout::kMainScript)) : MemberBytes{};
   if (!script) {
     Emit(MessageKind::kLogged, "CANNOT EXTRACT MAIN SCRIPT!");
     mainFailed_ = true;

@@ -162,7 +162,7 @@ void Overlay::AddSystemLine(const std::string& text, bool scriptOutput) {
   if (consoleShown_) Changed();
 }
 
-void Overlay::AddHostLine(int level, const std::string& text) {
+void Overlay::AddHostLine(int level, const std::string& text, const std::string& cause) {
   std::lock_guard lock(mutex_);
   const LineKind kind = level == 0 ? LineKind::kError : LineKind::kInfo;
   // A reported message is logged twice, to the system log and with a prefix
@@ -180,6 +180,7 @@ void Overlay::AddHostLine(int level, const std::string& text) {
     console_.push_back({bare, kind, true});
     if (console_.size() > kConsoleLines) console_.pop_front();
   }
+  if (!cause.empty()) console_.back().text += ": " + cause;
   if (consoleShown_) Changed();
 }
 

@@ -76,7 +76,8 @@ class Overlay {
   // The console shows each message once: a host-log line that repeats the
   // system-log line before it (a reported error) colours that line.
   void AddSystemLine(const std::string& text, bool scriptOutput = false);
-  void AddHostLine(int level, const std::string& text);
+  // A cause (why a load failed) follows the text.
+  void AddHostLine(int level, const std::string& text, const std::string& cause = {});
   void ToggleConsole();
   bool ConsoleShown() const;
   // All, errors, script output, all, ...

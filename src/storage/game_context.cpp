@@ -1,5 +1,6 @@
 #include "storage/game_context.h"
 
+#include "base/case_folding.h"
 #include "base/game_layout.h"
 #include "platform/files.h"
 
@@ -7,11 +8,15 @@ namespace zub {
 
 bool GameArchive::Open(ResourcePack& pack) const { return bytes_ ? pack.OpenShared(bytes_) : pack.OpenPath(path_); }
 
-std::optional<std::vector<uint8_t>> GameArchive::Extract(const std::string& member) const {
+MemberBytes GameArchive::Extract(const std::string& member) const {
+  // A folder played as it is was packed in memory: its members are its files.
+  const std::string archive = bytes_ ? "the folder's archive" : std::string(layout::kArchive);
   ResourcePack pack;
   PackEntry entry;
-  if (!Open(pack) || !pack.Extract(member, entry) || !entry.Unpack()) return std::nullopt;
-  return entry.TakeData();
+  if (!Open(pack)) return MemberBytes::Failed(archive + " cannot be read as a game archive");
+  if (!pack.Extract(member, entry)) return MemberBytes::Failed(archive + " has no member " + AsciiLowered(member));
+  if (!entry.Unpack()) return MemberBytes::Failed(AsciiLowered(member) + " in " + archive + " is damaged (it does not unpack)");
+  return {entry.TakeData(), ""};
 }
 
 namespace {

@@ -12,11 +12,15 @@
 #include <vector>
 
 #include "base/glibc_random.h"
+#include "base/loaded.h"
 #include "platform/game_files.h"
 #include "storage/game_source.h"
 #include "storage/resource_pack.h"
 
 namespace zub {
+
+// A member's bytes as extracted, or why there are none.
+using MemberBytes = Loaded<std::optional<std::vector<uint8_t>>>;
 
 // Where a game's archive is: its directory's zub.dat, or the bytes a folder
 // was packed into in memory. Nothing is held open: every load opens,
@@ -29,9 +33,9 @@ class GameArchive {
 
   bool Open(ResourcePack& pack) const;
   // The one extraction path of the system: opens the archive, extracts and
-  // unpacks one member and closes the archive again. Empty when the archive
-  // or the member is missing or the member does not unpack.
-  std::optional<std::vector<uint8_t>> Extract(const std::string& member) const;
+  // unpacks one member and closes the archive again. Empty, with the cause,
+  // when the archive or the member is missing or the member does not unpack.
+  MemberBytes Extract(const std::string& member) const;
 
  private:
   std::string path_;

@@ -13,17 +13,16 @@ constexpr int32_t kGlyphTop = 2;
 
 }  // namespace
 
-std::unique_ptr<GfxFont> GfxFont::Create(std::shared_ptr<const Surface> image,
-                                         std::string characters, Color565 separator,
-                                         uint8_t spacing) {
-  if (!image) return nullptr;
+Loaded<std::unique_ptr<GfxFont>> GfxFont::Create(std::shared_ptr<const Surface> image, std::string characters,
+                                                 Color565 separator, uint8_t spacing) {
+  using Result = Loaded<std::unique_ptr<GfxFont>>;
+  if (!image) return Result::Failed("it has no image");
   try {
-    auto font = std::make_unique<GfxFont>(std::move(image), std::move(characters), separator,
-                                          spacing);
+    auto font = std::make_unique<GfxFont>(std::move(image), std::move(characters), separator, spacing);
     font->LocateGlyphs();
-    return font;
+    return {std::move(font), ""};
   } catch (const std::bad_alloc&) {
-    return nullptr;
+    return Result::Failed("not enough memory for its glyphs");
   }
 }
 

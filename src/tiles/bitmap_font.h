@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/loaded.h"
 #include "graphics/color.h"
 #include "graphics/rasterizer.h"
 #include "graphics/surface.h"
@@ -25,10 +26,10 @@ class GfxFont {
   static constexpr int32_t kMaxMarkerColumns = 65535;
 
   // Keeps a share of the image, so the font stays valid when the image slot
-  // is destroyed or reloaded. Null when memory runs out.
-  static std::unique_ptr<GfxFont> Create(std::shared_ptr<const Surface> image,
-                                         std::string characters, Color565 separator,
-                                         uint8_t spacing);
+  // is destroyed or reloaded. Null, with the cause, without an image or
+  // when memory runs out.
+  static Loaded<std::unique_ptr<GfxFont>> Create(std::shared_ptr<const Surface> image, std::string characters,
+                                                 Color565 separator, uint8_t spacing);
 
   bool HasGlyph(uint8_t code) const { return code < kCodes && left_[code] < right_[code]; }
   int32_t GlyphWidth(uint8_t code) const;

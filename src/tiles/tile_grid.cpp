@@ -28,16 +28,22 @@ void VisibleRange(int64_t base, int32_t start, int32_t tileSize, int32_t count, 
 
 }  // namespace
 
-std::unique_ptr<GameGrid> GameGrid::Create(std::shared_ptr<const Surface> image, int32_t columns,
-                                           int32_t rows, int32_t tileWidth, int32_t tileHeight) {
-  if (!image || columns < 1 || rows < 1 || tileWidth < 1 || tileHeight < 1) return nullptr;
-  if (static_cast<int64_t>(columns) * rows > kMaxCells) return nullptr;
+Loaded<std::unique_ptr<GameGrid>> GameGrid::Create(std::shared_ptr<const Surface> image, int32_t columns,
+                                                   int32_t rows, int32_t tileWidth, int32_t tileHeight) {
+  using Result = Loaded<std::unique_ptr<GameGrid>>;
+  if (!image) return Result::Failed("it has no image");
+  if (columns < 1 || rows < 1 || tileWidth < 1 || tileHeight < 1)
+    return Result::Failed("a grid of " + std::to_string(columns) + " x " + std::to_string(rows) + " cells of " +
+                          std::to_string(tileWidth) + " x " + std::to_string(tileHeight) +
+                          " pixels: every size must be 1 or more");
+  if (static_cast<int64_t>(columns) * rows > kMaxCells)
+    return Result::Failed(std::to_string(static_cast<int64_t>(columns) * rows) + " cells, more than the " +
+                          std::to_string(kMaxCells) + " a grid holds");
   try {
     std::vector<int32_t> cells(static_cast<size_t>(columns) * static_cast<size_t>(rows), kEmpty);
-    return std::make_unique<GameGrid>(std::move(image), columns, rows, tileWidth, tileHeight,
-                                      std::move(cells));
+    return {std::make_unique<GameGrid>(std::move(image), columns, rows, tileWidth, tileHeight, std::move(cells)), ""};
   } catch (const std::bad_alloc&) {
-    return nullptr;
+    return Result::Failed("not enough memory for its cells");
   }
 }
 

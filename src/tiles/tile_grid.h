@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/loaded.h"
 #include "graphics/rasterizer.h"
 #include "graphics/surface.h"
 
@@ -19,9 +20,9 @@ class GameGrid {
   static constexpr int32_t kEmpty = -1;
 
   // Keeps a share of the image, so the grid stays valid when the image slot
-  // is destroyed or reloaded. Null when a dimension is below 1, the grid has
-  // more than kMaxCells cells, or memory runs out.
-  static std::unique_ptr<GameGrid> Create(std::shared_ptr<const Surface> image, int32_t columns,
+  // is destroyed or reloaded. Null, with the cause, when a dimension is
+  // below 1, the grid has more than kMaxCells cells, or memory runs out.
+  static Loaded<std::unique_ptr<GameGrid>> Create(std::shared_ptr<const Surface> image, int32_t columns,
                                           int32_t rows, int32_t tileWidth, int32_t tileHeight);
 
   int32_t Columns() const { return columns_; }

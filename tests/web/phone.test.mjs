@@ -175,11 +175,12 @@ test('on a phone the picture fills the screen beside controls that send the desk
   // Turned: the page is laid out anew, not loaded again, and the game goes on.
   const counted = await lastIterations(lines);
   await page.emulate(landscape);
-  await page.waitForFunction(() => document.getElementById('picture').getBoundingClientRect().height > 300);
+  await page.waitForFunction(() => document.getElementById('picture').getBoundingClientRect().left > 0, {timeout: 5000});
   await waitLine(lines, new RegExp(`^iterations ${counted + 60}$`));  // a reload would count from 0
   layout = await layoutOf(page);
   assert.ok(layout.picture.height >= 0.95 * layout.height, `landscape: ${layout.picture.height} of ${layout.height}`);
-  assert.ok(layout.pad.right <= layout.picture.left && layout.buttons.left >= layout.picture.right, 'at its sides');
+  assert.ok(layout.pad.right <= layout.picture.left && layout.buttons.left >= layout.picture.right,
+            `at its sides: ${JSON.stringify(layout)}`);
   assert.equal(await page.evaluate(() => window.zubMarker), 'this page');
   await tapControl(page, lines, '#buttons [data-name="fire1"]', 32);
   await page.screenshot({path: join(artifacts, 'phone-landscape.png')});
@@ -201,14 +202,21 @@ test('zub.ini hides the pad and chooses the buttons; a desktop shows no controls
   await page.evaluateOnNewDocument(() => {
     window.zubVibrations = [];
     navigator.vibrate = (ms) => window.zubVibrations.push(ms) > 0;
+    window.zubWakeLocks = [];
+    Object.defineProperty(navigator, 'wakeLock', {value: {request: async (type) => {
+      window.zubWakeLocks.push(type);
+      return {release: async () => {}, addEventListener: () => {}};
+    }}});
   });
   await page.goto(url);
   await waitReady(page);
   const layout = await layoutOf(page);
   assert.equal(layout.pad, null);
   assert.deepEqual(await page.$$eval('#buttons .key', (keys) => keys.map((k) => k.textContent)), ['B']);
-  await page.touchscreen.tap(...(await centre(page, '#buttons .key')));
+  // "Tap to play" on the picture starts it too; the screen is kept awake.
+  await page.touchscreen.tap(...(await centre(page, '#picture')));
   await waitLine(lines, /^iterations /);
+  assert.deepEqual(await page.evaluate(() => window.zubWakeLocks), ['screen']);
   await tapControl(page, lines, '#buttons .key', 17);
   assert.equal(await page.evaluate(() => window.zubVibrations.length), 0, 'vibrate=0');
 
