@@ -38,7 +38,8 @@ PauseMenu::Page ControlsScreen::MakePage() {
   const Controls shown = Shown();
   for (const HandheldButtonName& button : kHandheldButtons) {
     const bool waiting = waiting_ == button.button;
-    page.entries.push_back({std::string(button.label), waiting ? "press a key or a pad button" : Controls::Label(shown.Of(button.button)),
+    const std::string bound = waiting ? "press a key or a pad button" : Controls::Label(shown.Of(button.button));
+    page.entries.push_back({std::string(button.label), bound,
                             [this, id = button.button](Out&) {
                               waiting_ = id;
                               Refresh();

@@ -37,7 +37,7 @@ void DesktopPlayer::SetUpWindow() {
   window_.SetDropHandler([this](const std::string& path) {
     const GameSource dropped = ProbeGame(GameDirectoryArgument(path));
     if (!dropped.Playable()) {
-      Notice("not a game: %s", dropped.reason.c_str());
+      Emit(MessageKind::kNotice, "not a game: %s", dropped.reason.c_str());
       return false;
     }
     dropped_ = path;
@@ -61,8 +61,8 @@ void DesktopPlayer::SetUpWindow() {
                            settings_.screenshotsAtWindowScale = !settings_.screenshotsAtWindowScale;
                            int error = 0;
                            if (!settings_.Save(SettingsPath(), &error))
-                             Notice("the screenshot size is not kept: %s: %s", SettingsPath().c_str(),
-                                    FileErrorText(error).c_str());
+                             Emit(MessageKind::kNotice, "the screenshot size is not kept: %s: %s",
+                                  SettingsPath().c_str(), FileErrorText(error).c_str());
                          }};
   scale.currentLabel = [this] {
     return std::string(settings_.screenshotsAtWindowScale ? "Screenshots: 1x and window size" : "Screenshots: 1x");
@@ -91,13 +91,14 @@ void DesktopPlayer::ScreenshotSaved(const Surface& frame) {
   std::string cause;
   const auto zoomed = ZoomedCopy(frame, zoom);
   if (folder.empty() || !MakeDirectories(folder, 0755, &error)) {
-    Notice("cannot save the zoomed screenshot in %s: %s", folder.c_str(), FileErrorText(error).c_str());
+    Emit(MessageKind::kNotice, "cannot save the zoomed screenshot in %s: %s", folder.c_str(),
+         FileErrorText(error).c_str());
   } else if (!zoomed) {
-    Notice("no zoomed screenshot: %dx is too large", zoom);
+    Emit(MessageKind::kNotice, "no zoomed screenshot: %dx is too large", zoom);
   } else if (const auto path = window_.SaveScreenshotIn(*zoomed, folder, &cause)) {
-    Notice("zoomed screenshot (%dx) saved: %s", zoom, path->c_str());
+    Emit(MessageKind::kNotice, "zoomed screenshot (%dx) saved: %s", zoom, path->c_str());
   } else {
-    Notice("cannot save the zoomed screenshot in %s: %s", folder.c_str(), cause.c_str());
+    Emit(MessageKind::kNotice, "cannot save the zoomed screenshot in %s: %s", folder.c_str(), cause.c_str());
   }
 }
 
@@ -283,7 +284,8 @@ int DesktopPlayer::Play(const std::string& path) {
   int status = PlayGuarded("zub", [&] {
     App app(useScripted ? static_cast<Shell&>(scripted) : window_, options_.audio ? options_.audio() : nullptr,
             std::move(options));
-    router_.SetOverlay(&overlay_, [&app] { return app.Host() ? app.Host()->TakeTraceback() : std::vector<std::string>(); });
+    router_.SetOverlay(&overlay_,
+                       [&app] { return app.Host() ? app.Host()->TakeTraceback() : std::vector<std::string>(); });
     const int code = app.Main();
     router_.SetOverlay(&overlay_, nullptr);
     return code < 0 ? kExitNoGame : app.Status();

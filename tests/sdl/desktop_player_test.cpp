@@ -148,7 +148,8 @@ TEST_F(DesktopPlayerTest, TheLibraryListsTheGamesPlaysOneAndComesBackWhenItEnds)
             (std::vector<std::string>{"ZUB 0.2462 - your games", "ZUB 0.2462 - mine", "ZUB 0.2462 - your games"}));
   EXPECT_EQ(shown[1], "demo=installed|mine=new|");
   EXPECT_EQ(shown[3], "mine=played today|demo=installed|") << "the game just played comes first";
-  EXPECT_TRUE(std::filesystem::exists(dir.File("data/thumbnails/" + GameIdentity(dir.File("data/games/mine")) + ".png")))
+  const std::string thumbnail = "data/thumbnails/" + GameIdentity(dir.File("data/games/mine")) + ".png";
+  EXPECT_TRUE(std::filesystem::exists(dir.File(thumbnail)))
       << "its last frame is its thumbnail";
   EXPECT_TRUE(std::filesystem::exists(dir.File("data/library.ini")));
   EXPECT_FALSE(std::filesystem::exists(dir.File("installed/demo/library.ini")));
@@ -186,7 +187,9 @@ TEST_F(DesktopPlayerTest, TheGameGetsTheHandheldsCodesOfThePersonsKeysAndPadsAnd
   dir.Write("config/controls.ini", "[all]\nfire1=z pad:y\n");
   WriteGame("data/games/keys",
             "local fired = 0\n"
-            "function onbuttondown(code) if code == keyfire1() then fired = fired + 1 if fired == 2 then quit() end end end\n"
+            "function onbuttondown(code)\n"
+            "  if code == keyfire1() then fired = fired + 1 if fired == 2 then quit() end end\n"
+            "end\n"
             "function onmainloop() end\n");
   ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0);
   SDL_VirtualJoystickDesc desc{};
