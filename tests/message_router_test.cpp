@@ -143,8 +143,7 @@ TEST(MessageRouter, ACauseFollowsTheErrorWhereThePersonReadsItNeverInTheLogs) {
   EXPECT_EQ(dir.Read("log"), logged);
   EXPECT_EQ(overlay.ErrorText(), "CANNOT LOAD IMAGE 0: zub.dat has no member hero.img\nCANNOT LOAD IMAGE 0: hero.img is damaged\n")
       << "the first error and the latest, each with its cause";
-  overlay.DismissError();
-  overlay.ToggleConsole();
+  overlay.ToggleConsole();  // over the panel, which it hides
   const auto text = overlay.Text();
   ASSERT_GE(text.size(), 3u);
   EXPECT_EQ(text[0], "CANNOT LOAD IMAGE 0: zub.dat has no member hero.img") << "one line, with its cause";

@@ -198,8 +198,15 @@ TEST(OverlayToasts, ShowForTwoSecondsInTheTopRightCorner) {
   EXPECT_EQ(overlay.Text(), (std::vector<std::string>{"screenshot saved: /g/screenshot-0001.png"}));
   now += 1000;
   EXPECT_FALSE(overlay.Visible());
+  // A burst shows three at once, and the others each for their full time after.
   for (int i = 0; i < 5; ++i) overlay.Toast("toast " + std::to_string(i));
-  EXPECT_EQ(overlay.Text(), (std::vector<std::string>{"toast 2", "toast 3", "toast 4"}));
+  EXPECT_EQ(overlay.Text(), (std::vector<std::string>{"toast 0", "toast 1", "toast 2"}));
+  now += Overlay::kToastMs;
+  EXPECT_EQ(overlay.Text(), (std::vector<std::string>{"toast 3", "toast 4"}));
+  now += Overlay::kToastMs - 1;
+  EXPECT_EQ(overlay.Text(), (std::vector<std::string>{"toast 3", "toast 4"}));
+  now += 1;
+  EXPECT_FALSE(overlay.Visible());
 }
 
 TEST(OverlaySize, OneOverlayPixelIsTheSamePointsInEveryShell) {

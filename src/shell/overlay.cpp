@@ -143,16 +143,21 @@ void Overlay::SetNotResponding(const std::string& position) {
 
 void Overlay::Toast(const std::string& text) {
   std::lock_guard lock(mutex_);
-  toasts_.push_back({text, now_() + kToastMs});
-  if (toasts_.size() > kToastsShown) toasts_.pop_front();
+  toasts_.push_back({text, 0});
+  if (toasts_.size() > kToastsQueued) toasts_.pop_front();
+  Expire();
   Changed();
 }
 
+// The shown toasts run out; those waiting take their places, each for its
+// full time, so a burst of notices (a start's) is read whole.
 void Overlay::Expire() const {
   const uint64_t now = now_();
   const size_t before = toasts_.size();
-  std::erase_if(toasts_, [now](const ToastNote& toast) { return toast.until <= now; });
+  std::erase_if(toasts_, [now](const ToastNote& toast) { return toast.until != 0 && toast.until <= now; });
   if (toasts_.size() != before) ++version_;
+  for (size_t i = 0; i < std::min(toasts_.size(), kToastsShown); ++i)
+    if (toasts_[i].until == 0) toasts_[i].until = now + kToastMs;
 }
 
 void Overlay::AddSystemLine(const std::string& text, bool scriptOutput) {
@@ -361,7 +366,8 @@ std::vector<Overlay::Block> Overlay::Blocks() const {
     Block block{Block::kFull, 0xFF000000, {}};
     for (size_t i = 0; i < noGame_.size(); ++i) block.lines.push_back({noGame_[i], i == 0 ? kYellow : kWhite});
     blocks.push_back(std::move(block));
-  } else if (ErrorPanelShown()) {
+  } else if (ErrorPanelShown() && !consoleShown_) {
+    // The console lists the errors too, over the place of the panel.
     AddErrorBlock(blocks);
   }
   if (menu_ && menu_->Shown()) AddMenuBlock(blocks);
@@ -373,7 +379,7 @@ std::vector<Overlay::Block> Overlay::Blocks() const {
   }
   if (!toasts_.empty()) {
     Block block{Block::kCorner, 0xE0303030, {}};
-    for (const ToastNote& toast : toasts_) block.lines.push_back({toast.text, kWhite});
+    for (size_t i = 0; i < std::min(toasts_.size(), kToastsShown); ++i) block.lines.push_back({toasts_[i].text, kWhite});
     blocks.push_back(std::move(block));
   }
   return blocks;

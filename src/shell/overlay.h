@@ -41,7 +41,8 @@ class Overlay {
  public:
   static constexpr size_t kConsoleLines = 400;
   static constexpr uint64_t kToastMs = 2000;
-  static constexpr size_t kToastsShown = 3;
+  static constexpr size_t kToastsShown = 3;    // at once; more wait their turn
+  static constexpr size_t kToastsQueued = 12;  // beyond that the oldest waiting go
 
   enum class ConsoleFilter { kAll, kErrors, kScriptOutput };
 
@@ -70,7 +71,8 @@ class Overlay {
   // "the game is not responding (POSITION)"; an empty position clears it.
   void SetNotResponding(const std::string& position);
 
-  // A short notice shown for kToastMs in the top right corner.
+  // A short notice shown for kToastMs in the top right corner, at most
+  // kToastsShown at once, the later ones after them.
   void Toast(const std::string& text);
 
   // The console shows each message once: a host-log line that repeats the
