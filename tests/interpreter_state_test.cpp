@@ -107,8 +107,15 @@ TEST(InterpreterState, TakingTheHeapChangesNothingInIt) {
   const std::vector<uint8_t> before(heap.Base(), heap.Base() + heap.Used());
   const NativeCatalogue catalogue = CatalogueHost(*host);
   const InterpreterImage image = Capture(*host, catalogue);
-  EXPECT_EQ(image.heap, before);
   EXPECT_TRUE(std::equal(before.begin(), before.end(), heap.Base())) << "the walk wrote into the heap";
+  // The image is the heap, but for the words of its references and the
+  // free blocks' insides, which it keeps as zeros.
+  std::vector<uint8_t> expected = before;
+  for (const NativeReference& reference : image.references)
+    std::fill_n(expected.begin() + static_cast<long>(reference.offset), sizeof(uintptr_t), 0);
+  for (const ArenaAllocator::Block& block : ArenaAllocator::FreeBlocks(before.data(), before.size()))
+    std::fill_n(expected.begin() + static_cast<long>(block.offset), block.size, 0);
+  EXPECT_TRUE(image.heap == expected);
   EXPECT_EQ(heap.Used(), before.size());
 }
 

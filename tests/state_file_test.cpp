@@ -15,7 +15,7 @@ namespace {
 StateFile Sample() {
   StateFile state;
   state.build = "0123abcd";
-  state.game = IdentifyGame(std::vector<uint8_t>(1000, 7));
+  state.game = IdentifyArchive(std::vector<uint8_t>(1000, 7));
   state.madeAtMs = 1700000000123;
   state.frame = 700;
   std::vector<uint8_t> noise(3000);

@@ -76,6 +76,16 @@ App::~App() {
 bool App::Started() {
   governor_.Setup(settings_.frameRate);
   Emit(MessageKind::kLogged, "FIXING FPS: %d", settings_.frameRate);
+  // A state to load: checked as a file first, so that a state that is
+  // refused there leaves the start as it always is. The host is made now, so
+  // that the events before the state's next frame reach it.
+  if (!options_.loadStateFile.empty() && HasGame()) {
+    if (const auto state = ReadStateFile(options_.loadStateFile); state && loop_.GetDisplay()) {
+      hostCreated_ = true;
+      CreateHost(*loop_.GetDisplay());
+      if (host_) PutBackState(options_.loadStateFile, *state);
+    }
+  }
   return true;
 }
 
@@ -177,8 +187,10 @@ void App::Frame() {
 void App::PresentAndRecord(Display& display, Instant start, Instant stepped) {
   const Instant presenting = std::chrono::steady_clock::now();
   loop_.Present();
+  MixOffline();
   ++framesShown_;
   if (options_.session) options_.session->FrameShown();
+  if (options_.saveStateAt != 0 && framesShown_ == options_.saveStateAt) SaveState(options_.saveStateFile);
   if (!options_.profile || !options_.profile->Enabled()) return;
   auto ms = [](Instant from, Instant to) { return std::chrono::duration<double, std::milli>(to - from).count(); };
   const Rasterizer::Stats drawn = display.TakeStats();
@@ -198,6 +210,19 @@ void App::PresentAndRecord(Display& display, Instant start, Instant stepped) {
   const double soundNs = static_cast<double>(load.frames) * 1e9 / std::max<uint32_t>(1, sound_.Format().frequency);
   sample.mixerLoad = soundNs > 0 ? static_cast<double>(load.nanoseconds) / soundNs : 0;
   options_.profile->Add(sample);
+}
+
+void App::MixOffline() {
+  if (!options_.offlineSound) return;
+  const AudioFormat& format = sound_.Format();
+  offlineMs_ += governor_.Period();
+  const uint64_t due = offlineMs_ * format.frequency / 1000;
+  const size_t samples = static_cast<size_t>(due - offlineSamples_);
+  offlineSamples_ = due;
+  if (!sound_.Initialised() || samples == 0) return;
+  offlineBlock_.resize(samples * format.BytesPerFrame());
+  sound_.Render(offlineBlock_.data(), samples);
+  options_.offlineSound(offlineBlock_.data(), offlineBlock_.size());
 }
 
 void App::Ended() {

@@ -17,6 +17,8 @@
 #include "base/version.h"
 #include "script/script_host.h"
 #include "session/session.h"
+#include "states/heap_walk.h"
+#include "states/state_file.h"
 #include "shell/frame_loop.h"
 #include "storage/game_context.h"
 
@@ -60,6 +62,15 @@ struct AppOptions {
   bool keepWindowWhenStopped = false;
   // The scripts' memory budget in bytes.
   size_t memoryLimit = MemoryBudget::kDefaultLimit;
+  // The mixer run offline, in the game's time: after every shown frame it
+  // mixes exactly the samples of that frame's period (the running total of
+  // milliseconds decides, so no fraction is lost) and hands them here.
+  std::function<void(const uint8_t* bytes, size_t size)> offlineSound;
+  // A save state written after frame `saveStateAt` is shown (0: none), and
+  // one loaded before the first frame, from whose frame the game goes on.
+  uint32_t saveStateAt = 0;
+  std::string saveStateFile;
+  std::string loadStateFile;
   // Where each shown frame's figures go (the F3 overlay, --profile).
   FrameProfile* profile = nullptr;
 };
@@ -81,6 +92,13 @@ class App : private FrameLoop::Client {
   std::string StoppedAt() const;
 
   ScriptHost* Host() { return host_.get(); }
+
+  // Save states (app_states.cpp): the game as it is between two frames, in
+  // a file; and a file's state in place of the game, which goes on from the
+  // frame after the state's. Each tells what went wrong in a notice, and a
+  // state that is refused changes nothing.
+  bool SaveState(const std::string& path);
+  bool LoadState(const std::string& path);
   GameContext& Game() { return *game_; }
   SoundSystem& Sound() { return sound_; }
   const StartupSettings& Settings() const { return settings_; }
@@ -110,6 +128,14 @@ class App : private FrameLoop::Client {
   using Instant = std::chrono::steady_clock::time_point;
   void PresentAndRecord(Display& display, Instant start, Instant stepped);
 
+  // The checks of a state that need no game running: the file, its build
+  // and its game. Nothing, after the notice, for a state that is refused.
+  std::optional<StateFile> ReadStateFile(const std::string& path);
+  bool PutBackState(const std::string& path, const StateFile& state);
+  const NativeCatalogue& Catalogue();
+  const ArchiveIdentity& Identity();
+  std::vector<uint8_t> AppSection();
+
   FrameLoop loop_;
   // Before what reads and writes it (the host's open files), so it goes last.
   std::unique_ptr<GameContext> game_;
@@ -123,6 +149,17 @@ class App : private FrameLoop::Client {
   bool settingsRead_ = false;
   uint32_t framesShown_ = 0;
   AppOptions options_;
+  // The offline mixer's time: milliseconds of frames shown, samples mixed.
+  uint64_t offlineMs_ = 0;
+  uint64_t offlineSamples_ = 0;
+  std::vector<uint8_t> offlineBlock_;
+  void MixOffline();
+  // Made once a state is first saved or loaded: the catalogue for the host
+  // it was made for, the game's identity.
+  std::optional<NativeCatalogue> catalogue_;
+  const ScriptHost* catalogued_ = nullptr;
+  std::optional<ArchiveIdentity> identity_;
+  bool loadedBefore_ = false;
   int status_ = kExitFinished;
   std::string stoppedAt_;
 };

@@ -49,4 +49,40 @@ uint16_t FrameGovernor::MeasuredRate() {
   return measuredRate_;
 }
 
+void FrameGovernor::Write(ByteWriter& out) const {
+  out.U16(period_);
+  out.U32(lastTime_);
+  out.U16(measuredRate_);
+  out.I32(sampleCount_);
+  for (uint32_t sample : samples_) out.U32(sample);
+  out.Bool(sampleRequested_);
+  out.Bool(paced_);
+  out.U32(lastAsked_);
+  out.U64(owed_);
+}
+
+bool FrameGovernor::Read(ByteReader& in) {
+  const uint16_t period = in.U16();
+  const uint32_t lastTime = in.U32();
+  const uint16_t measuredRate = in.U16();
+  const int32_t sampleCount = in.I32();
+  std::array<uint32_t, 16> samples{};
+  for (uint32_t& sample : samples) sample = in.U32();
+  const bool sampleRequested = in.Bool();
+  const bool paced = in.Bool();
+  const uint32_t lastAsked = in.U32();
+  const uint64_t owed = in.U64();
+  if (!in.Done() || sampleCount < 0) return false;
+  period_ = period;
+  lastTime_ = lastTime;
+  measuredRate_ = measuredRate;
+  sampleCount_ = sampleCount;
+  samples_ = samples;
+  sampleRequested_ = sampleRequested;
+  paced_ = paced;
+  lastAsked_ = lastAsked;
+  owed_ = owed;
+  return true;
+}
+
 }  // namespace zub

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+#include "base/byte_stream.h"
 #include "platform/clock.h"
 
 namespace zub {
@@ -28,6 +29,11 @@ class FrameGovernor {
   bool FrameDue();
   uint16_t MeasuredRate();
   uint16_t Period() const { return period_; }
+
+  // In a save state: the pacing and the meter as they are, and back (false,
+  // unchanged, for a damaged record).
+  void Write(ByteWriter& out) const;
+  bool Read(ByteReader& in);
 
  private:
   Clock& clock_;

@@ -55,6 +55,8 @@ class SoundSample {
   const AudioFormat& Format() const { return format_; }
   // Null before a successful load.
   const std::shared_ptr<const PcmFrames>& Frames() const { return frames_; }
+  // For a save state: the frames the sound had.
+  void PutBackFrames(std::shared_ptr<const PcmFrames> frames) { frames_ = std::move(frames); }
 
  private:
   AudioFormat format_;

@@ -90,26 +90,36 @@ int SoundSystem::PlaySample(const SoundSample& sample) {
   return -1;
 }
 
-int SoundSystem::PlayModule(const MusicModule& module) {
-  if (!initialised_ || !module.Data() || module.Channels() == 0 || module.Channels() > kMaxModuleChannels)
-    return -1;
-  // The instance is made outside the lock: parsing a module takes a while.
+ModuleInstance SoundSystem::MakeInstance(const uint8_t* data, size_t size, bool loop) const {
   int error = 0;
-  ModuleInstance instance(openmpt_module_create_from_memory2(module.Data(), module.Size(), openmpt_log_func_silent,
-                                                             nullptr, openmpt_error_func_ignore, nullptr, &error,
-                                                             nullptr, nullptr));
-  if (!instance) return -1;
-  openmpt_module_set_repeat_count(instance.get(), module.Loop() ? -1 : 0);
+  ModuleInstance instance(openmpt_module_create_from_memory2(data, size, openmpt_log_func_silent, nullptr,
+                                                             openmpt_error_func_ignore, nullptr, &error, nullptr,
+                                                             nullptr));
+  if (!instance) return instance;
+  openmpt_module_set_repeat_count(instance.get(), loop ? -1 : 0);
   openmpt_module_set_render_param(instance.get(), OPENMPT_MODULE_RENDER_INTERPOLATIONFILTER_LENGTH,
                                   kModuleInterpolation);
   // The decoder's default dither adds noise of its own random generator to
   // the 16-bit samples, so no two runs would sound alike.
   openmpt_module_ctl_set_integer(instance.get(), "dither", 0);
+  return instance;
+}
+
+int SoundSystem::PlayModule(const MusicModule& module) {
+  if (!initialised_ || !module.Data() || module.Channels() == 0 || module.Channels() > kMaxModuleChannels)
+    return -1;
+  // The instance is made outside the lock: parsing a module takes a while.
+  ModuleInstance instance = MakeInstance(module.Data(), module.Size(), module.Loop());
+  if (!instance) return -1;
+  auto bytes = std::make_shared<const std::vector<uint8_t>>(module.Data(), module.Data() + module.Size());
   std::lock_guard lock(mutex_);
   for (size_t i = 0; i < musicCount_; ++i) {
     MixerChannel& channel = channels_[i];
     if (!channel.Idle()) continue;
     std::swap(channel.module_, instance);  // the previous instance goes when this returns
+    channel.moduleBytes_ = std::move(bytes);
+    channel.moduleLoop_ = module.Loop();
+    channel.reads_.clear();
     channel.volume_.store(MixerChannel::kMaxVolume, std::memory_order_relaxed);
     channel.mode_.store(MixerChannel::kPlaying, std::memory_order_release);
     return static_cast<int>(i);
@@ -117,9 +127,90 @@ int SoundSystem::PlayModule(const MusicModule& module) {
   return -1;
 }
 
+std::vector<ChannelImage> SoundSystem::ChannelImages() {
+  std::lock_guard lock(mutex_);
+  std::vector<ChannelImage> images(channelCount_);
+  for (size_t i = 0; i < channelCount_; ++i) {
+    const MixerChannel& channel = channels_[i];
+    ChannelImage& image = images[i];
+    image.mode = channel.mode_.load(std::memory_order_acquire);
+    image.volume = channel.volume_.load(std::memory_order_relaxed);
+    if (image.mode == MixerChannel::kIdle) continue;
+    if (i < musicCount_) {
+      image.module = channel.moduleBytes_;
+      image.moduleLoop = channel.moduleLoop_;
+      image.reads = channel.reads_;
+    } else {
+      image.frames = channel.frames_;
+      image.position = channel.position_;
+      image.loop = channel.loop_;
+    }
+  }
+  return images;
+}
+
+bool SoundSystem::PrepareChannels(std::vector<ChannelImage>& images) const {
+  if (images.size() != channelCount_) return false;
+  std::vector<int16_t> scratch(kBlockFrames * format_.channels);
+  const int32_t rate = static_cast<int32_t>(format_.frequency);
+  // At most a day of each music, so that no state keeps the loading busy
+  // for longer than reading that takes.
+  const uint64_t mostFrames = uint64_t{format_.frequency} * 86400;
+  for (size_t i = 0; i < channelCount_; ++i) {
+    ChannelImage& image = images[i];
+    if (image.mode > MixerChannel::kPaused || image.volume > MixerChannel::kMaxVolume) return false;
+    if (image.mode == MixerChannel::kIdle) continue;
+    if (i >= musicCount_) {
+      if (!image.frames || image.frames->channels != format_.channels || image.position >= image.frames->frames)
+        return false;
+      continue;
+    }
+    if (!image.module) return false;
+    image.instance = MakeInstance(image.module->data(), image.module->size(), image.moduleLoop);
+    if (!image.instance) return false;
+    uint64_t frames = 0;
+    for (const ModuleReads& run : image.reads) {
+      if (run.frames == 0 || run.frames > kBlockFrames) return false;
+      frames += uint64_t{run.frames} * run.count;
+    }
+    if (frames > mostFrames) return false;
+    for (const ModuleReads& run : image.reads) {
+      for (uint32_t k = 0; k < run.count; ++k)
+        if (format_.channels == 2)
+          openmpt_module_read_interleaved_stereo(image.instance.get(), rate, run.frames, scratch.data());
+        else
+          openmpt_module_read_mono(image.instance.get(), rate, run.frames, scratch.data());
+    }
+  }
+  return true;
+}
+
+void SoundSystem::PutBackChannels(std::vector<ChannelImage> images) {
+  if (images.size() != channelCount_) return;
+  std::lock_guard lock(mutex_);
+  for (size_t i = 0; i < channelCount_; ++i) {
+    MixerChannel& channel = channels_[i];
+    ChannelImage& image = images[i];
+    channel.volume_.store(image.volume, std::memory_order_relaxed);
+    channel.frames_ = std::move(image.frames);
+    channel.position_ = image.position;
+    channel.loop_ = image.loop;
+    channel.module_ = std::move(image.instance);
+    channel.moduleBytes_ = std::move(image.module);
+    channel.moduleLoop_ = image.moduleLoop;
+    channel.reads_ = std::move(image.reads);
+    channel.mode_.store(image.mode, std::memory_order_release);
+  }
+}
+
 MixerChannel* SoundSystem::GetChannel(int handle) {
   if (handle < 0 || static_cast<size_t>(handle) >= channelCount_) return nullptr;
   return &channels_[handle];
+}
+
+int SoundSystem::HandleOf(const MixerChannel* channel) const {
+  if (!channel || !channels_ || channel < channels_.get() || channel >= channels_.get() + channelCount_) return -1;
+  return static_cast<int>(channel - channels_.get());
 }
 
 void SoundSystem::StopRange(size_t first, size_t end) {
@@ -212,6 +303,10 @@ void SoundSystem::MixModule(MixerChannel& channel, size_t frames) {
     return;
   }
   const int32_t rate = static_cast<int32_t>(format_.frequency);
+  if (!channel.reads_.empty() && channel.reads_.back().frames == frames && channel.reads_.back().count < UINT32_MAX)
+    ++channel.reads_.back().count;
+  else
+    channel.reads_.push_back({static_cast<uint16_t>(frames), 1});
   const size_t rendered = format_.channels == 2
                               ? openmpt_module_read_interleaved_stereo(module, rate, frames, scratch_.data())
                               : openmpt_module_read_mono(module, rate, frames, scratch_.data());

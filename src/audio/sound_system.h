@@ -23,6 +23,12 @@ struct ModuleDeleter {
 };
 using ModuleInstance = std::unique_ptr<openmpt_module, ModuleDeleter>;
 
+// A run of equal reads from a module's renderer: `count` reads of `frames`.
+struct ModuleReads {
+  uint16_t frames = 0;
+  uint32_t count = 0;
+};
+
 class MixerChannel {
  public:
   static constexpr uint32_t kMaxVolume = 64;
@@ -56,6 +62,28 @@ class MixerChannel {
   size_t position_ = 0;
   bool loop_ = false;
   ModuleInstance module_;
+  // What the module was made from and every read of it since, so that a
+  // save state can make it again and bring it to exactly where it is (its
+  // renderer cannot be asked for its state, nor set to a sample).
+  std::shared_ptr<const std::vector<uint8_t>> moduleBytes_;
+  bool moduleLoop_ = false;
+  std::vector<ModuleReads> reads_;
+};
+
+// A channel as a save state holds it.
+struct ChannelImage {
+  uint8_t mode = 0;  // idle, playing, paused
+  uint8_t volume = MixerChannel::kMaxVolume;
+  // An effect: its sound and where it is.
+  std::shared_ptr<const PcmFrames> frames;
+  size_t position = 0;
+  bool loop = false;
+  // A music: its module's bytes, and its reads.
+  std::shared_ptr<const std::vector<uint8_t>> module;
+  bool moduleLoop = false;
+  std::vector<ModuleReads> reads;
+  // Made again by PrepareChannels, read to where it was.
+  ModuleInstance instance;
 };
 
 class SoundSystem {
@@ -86,6 +114,8 @@ class SoundSystem {
   int PlayModule(const MusicModule& module);
   // The channel of a handle; null for a negative or too large one.
   MixerChannel* GetChannel(int handle);
+  // The handle of a channel of this mixer; -1 for null or another's.
+  int HandleOf(const MixerChannel* channel) const;
   uint32_t MusicChannelCount() const { return musicCount_; }
   uint32_t ChannelCount() const { return static_cast<uint32_t>(channelCount_); }
 
@@ -100,6 +130,17 @@ class SoundSystem {
   // The player's mute: the output is silent, the game's volumes unchanged.
   void SetMuted(bool muted) { muted_.store(muted, std::memory_order_relaxed); }
   bool Muted() const { return muted_.load(std::memory_order_relaxed); }
+
+  // The channels as they are now, music channels first.
+  std::vector<ChannelImage> ChannelImages();
+  // Checks channels for this mixer and makes each music channel's module
+  // again from its bytes, read again as it was read, so that it goes on
+  // exactly where it was (the renderer can be asked neither for its state
+  // nor to go to a sample). False when the count is not this mixer's or a
+  // module or sound does not fit it. Nothing of the mixer changes.
+  bool PrepareChannels(std::vector<ChannelImage>& images) const;
+  // Puts prepared channels in place of the mixer's.
+  void PutBackChannels(std::vector<ChannelImage> images);
 
   // Mixes `frames` frames in the output format into `bytes`; silence before
   // Init and while the output is paused. The output's thread calls it, and
@@ -123,6 +164,7 @@ class SoundSystem {
   void MixModule(MixerChannel& channel, size_t frames);
   void WriteBlock(uint8_t* bytes, size_t frames) const;
   void StopRange(size_t first, size_t end);
+  ModuleInstance MakeInstance(const uint8_t* data, size_t size, bool loop) const;
 
   std::unique_ptr<AudioOutput> output_;
   AudioFormat format_;

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/byte_stream.h"
+
 namespace zub {
 
 class GlibcRandom {
@@ -37,6 +39,27 @@ class GlibcRandom {
     front_ = front_ + 1 == kDegree ? 0 : front_ + 1;
     rear_ = rear_ + 1 == kDegree ? 0 : rear_ + 1;
     return static_cast<int32_t>(value >> 1);
+  }
+
+  // In a save state: the whole generator, and back (false, unchanged, for a
+  // damaged record).
+  void Write(ByteWriter& out) const {
+    for (int32_t word : state_) out.I32(word);
+    out.U8(static_cast<uint8_t>(front_));
+    out.U8(static_cast<uint8_t>(rear_));
+  }
+  bool Read(ByteReader& in) {
+    std::array<int32_t, kDegree> state{};
+    for (int32_t& word : state) word = in.I32();
+    const size_t front = in.U8();
+    const size_t rear = in.U8();
+    // The two positions keep their separation, as Next keeps it.
+    if (in.Failed() || front >= kDegree || rear >= kDegree || (front + kDegree - rear) % kDegree != kSeparation)
+      return false;
+    state_ = state;
+    front_ = front;
+    rear_ = rear;
+    return true;
   }
 
  private:

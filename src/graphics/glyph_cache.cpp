@@ -141,6 +141,12 @@ const GlyphSet* GlyphCache::SetFor(Color565 color, bool* built) {
   return sets_.back().get();
 }
 
+std::vector<Color565> GlyphCache::Colors() const {
+  std::vector<Color565> colors;
+  for (const auto& set : sets_) colors.push_back(set->Color());
+  return colors;
+}
+
 void DrawGlyphText(Rasterizer& rasterizer, const GlyphSet& set, int32_t x, int32_t y,
                    std::string_view text) {
   int64_t pen = x;

@@ -57,6 +57,9 @@ class GlyphCache {
   // memory): the text is then not drawn.
   const GlyphSet* SetFor(Color565 color, bool* built = nullptr);
   size_t Count() const { return sets_.size(); }
+  // The colours of the sets made so far, in the order they were made; a
+  // cache given them again makes the same sets.
+  std::vector<Color565> Colors() const;
   void Clear() { sets_.clear(); }
 
  private:

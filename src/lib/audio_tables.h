@@ -44,6 +44,9 @@ class AudioTable final : public ScriptTable<Object, Capacity, std::unique_ptr<Ob
   bool SetVolume(int slot, uint32_t volume);
 
   MixerChannel* Channel(int slot) const { return this->InUse(slot) ? channels_[slot] : nullptr; }
+  SoundSystem* Mixer() const { return mixer_; }
+  // For a save state: the channel a slot last started on.
+  void PutBackChannel(int slot, MixerChannel* channel) { channels_[static_cast<size_t>(slot)] = channel; }
 
  private:
   friend Table;

@@ -64,8 +64,46 @@ int FileTable::Open(GameFiles& game, const std::string& name, Access access, boo
   }
   const auto mode = access == Access::kAppend ? DataFile::Mode::kAppend : DataFile::Mode::kRead;
   Put(descriptor, std::make_unique<DataFile>(std::move(opened.fd), mode, opened.outcome.path));
+  names_[static_cast<size_t>(descriptor)] = *relative;
   Emit(MessageKind::kLogged, "OPENED FILE DESCRIPTOR: %d", descriptor);
   return descriptor;
+}
+
+void FileTable::WriteFiles(ByteWriter& out) const {
+  WriteSlots(out, [](ByteWriter&, const DataFile&) {});
+  for (int descriptor = 0; descriptor < kCapacity; ++descriptor) {
+    if (!InUse(descriptor)) continue;
+    const DataFile& file = *Get(descriptor);
+    out.Text(names_[static_cast<size_t>(descriptor)]);
+    out.Bool(file.GetMode() == DataFile::Mode::kAppend);
+    out.I64(file.Tell());
+  }
+}
+
+std::optional<FileTable::SavedFiles> FileTable::ReadFiles(ByteReader& in, GameFiles& game) {
+  // The slots first (their objects made below, once their names are read).
+  auto slots = ReadSlots(in, [](ByteReader&) { return std::make_unique<DataFile>(UniqueFd(), DataFile::Mode::kRead, ""); });
+  if (!slots) return std::nullopt;
+  SavedFiles saved;
+  for (auto& [descriptor, file] : slots->objects) {
+    std::string name = in.Text();
+    const bool append = in.Bool();
+    const int64_t position = in.I64();
+    if (in.Failed()) return std::nullopt;
+    OpenedFile opened = append ? game.OpenForAppending(name) : game.OpenForReading(name);
+    if (!opened.fd) return std::nullopt;
+    file = std::make_unique<DataFile>(std::move(opened.fd), append ? DataFile::Mode::kAppend : DataFile::Mode::kRead,
+                                      opened.outcome.path);
+    if (!append && file->Seek(static_cast<long>(position), DataFile::Origin::kStart) != 0) return std::nullopt;
+    saved.names[static_cast<size_t>(descriptor)] = std::move(name);
+  }
+  saved.files = std::move(*slots);
+  return saved;
+}
+
+void FileTable::PutBackFiles(SavedFiles saved) {
+  PutBack(std::move(saved.files));
+  names_ = std::move(saved.names);
 }
 
 bool FileTable::Close(int descriptor) {

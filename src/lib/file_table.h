@@ -40,6 +40,17 @@ class FileTable final : public ScriptTable<DataFile, 10, std::unique_ptr<DataFil
   int Open(GameFiles& game, const std::string& name, Access access, bool external, FileOutcome* failure);
   bool Close(int descriptor);
 
+  // In a save state: each open descriptor with its file's name among the
+  // game's files, its access and position; and back, each file opened again
+  // (nothing when one cannot be: it may be gone). Neither logs.
+  void WriteFiles(ByteWriter& out) const;
+  struct SavedFiles {
+    Saved files;
+    std::array<std::string, kCapacity> names;
+  };
+  static std::optional<SavedFiles> ReadFiles(ByteReader& in, GameFiles& game);
+  void PutBackFiles(SavedFiles saved);
+
   // Exactly `count` bytes, or nothing (not open, negative count, end of file
   // first; the bytes read stay consumed).
   std::optional<std::string> Read(int descriptor, int32_t count);
@@ -51,6 +62,9 @@ class FileTable final : public ScriptTable<DataFile, 10, std::unique_ptr<DataFil
   long Tell(int descriptor) const;
   // 0 when the move succeeded, -2 when the descriptor is not open.
   int Seek(int descriptor, long offset, DataFile::Origin origin);
+
+ private:
+  std::array<std::string, kCapacity> names_;  // of the open files, among the game's files
 };
 
 }  // namespace zub

@@ -24,6 +24,13 @@ class ImageTable final : public ScriptTable<Surface, 2000, std::shared_ptr<Surfa
   // Makes the screen, or the image of a slot in use, the render target.
   void TargetScreen(Display& display);
   void TargetImage(Display& display, int32_t slot);
+  // For a save state: the target's slot and the surface it holds, as they
+  // were (the display's own target is put back with the display).
+  const std::shared_ptr<Surface>& TargetHold() const { return targetHold_; }
+  void PutBackTarget(int32_t slot, std::shared_ptr<Surface> hold) {
+    target_ = slot;
+    targetHold_ = std::move(hold);
+  }
 
  private:
   friend ScriptTable;

@@ -11,10 +11,13 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
+#include "base/byte_stream.h"
 #include "base/loaded.h"
 #include "base/log.h"
 
@@ -137,6 +140,58 @@ class ScriptTable {
     Ptr object;  // freed once the slot no longer holds it
     if (slot < Length()) object = std::move(objects_[slot]);
     used_[slot] = 0;
+  }
+
+  // A table as a save state holds it: the length of the pointer array and
+  // the object of each slot in use.
+  struct Saved {
+    int length = 0;
+    std::vector<std::pair<int, Ptr>> objects;
+  };
+  // `write(out, object)` writes one object.
+  template <class Write>
+  void WriteSlots(ByteWriter& out, Write&& write) const {
+    out.I32(Length());
+    int inUse = 0;
+    for (int slot = 0; slot < Capacity; ++slot) inUse += InUse(slot) ? 1 : 0;
+    out.I32(inUse);
+    for (int slot = 0; slot < Capacity; ++slot) {
+      if (!InUse(slot)) continue;
+      out.I32(slot);
+      write(out, *objects_[slot]);
+    }
+  }
+  // `read(in)` reads one object, null when it is damaged; nothing when any
+  // part is. Nothing of the table changes.
+  template <class Read>
+  static std::optional<Saved> ReadSlots(ByteReader& in, Read&& read) {
+    Saved saved;
+    saved.length = in.I32();
+    const int32_t inUse = in.I32();
+    if (in.Failed() || saved.length < 0 || saved.length > Capacity || inUse < 0 || inUse > saved.length)
+      return std::nullopt;
+    int previous = -1;
+    for (int i = 0; i < inUse; ++i) {
+      const int32_t slot = in.I32();
+      if (in.Failed() || slot <= previous || slot >= saved.length) return std::nullopt;
+      previous = slot;
+      Ptr object = read(in);
+      if (!object) return std::nullopt;
+      saved.objects.emplace_back(slot, std::move(object));
+    }
+    return saved;
+  }
+  // Puts a read table in place of this one's slots, with neither messages
+  // nor what emptying a slot involves: the objects it held just go.
+  void PutBack(Saved saved) {
+    std::vector<Ptr> old = std::move(objects_);
+    objects_.clear();
+    objects_.resize(static_cast<size_t>(saved.length));
+    used_.fill(0);
+    for (auto& [slot, object] : saved.objects) {
+      objects_[static_cast<size_t>(slot)] = std::move(object);
+      used_[static_cast<size_t>(slot)] = 1;
+    }
   }
 
  protected:

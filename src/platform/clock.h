@@ -5,6 +5,8 @@ namespace zub {
 
 // The monotonic wall clock in milliseconds (async-signal-safe).
 uint64_t MonotonicMs();
+// The time of day, in milliseconds since 1970 (UTC).
+int64_t WallClockMs();
 
 // The shell's millisecond clock. The desktop shell reads the monotonic clock;
 // the headless runner's clock moves only when the program sleeps.
@@ -16,6 +18,9 @@ class Clock {
   // Sleeps in one go until NowMs() reads `deadline` or later; a deadline
   // that is not ahead (by less than 2^31 ms) returns at once.
   virtual void SleepUntilMs(uint32_t deadline) = 0;
+  // Sets the time, for a game loaded from a save state, where the clock is
+  // the program's own; false for the real clock.
+  virtual bool Resume(uint32_t) { return false; }
 };
 
 // The real clock, shared by the desktop shell and the runner's --real-time.
@@ -35,6 +40,10 @@ class VirtualClock : public Clock {
   void SleepMs(uint32_t ms) override { now_ += ms; }
   void SleepUntilMs(uint32_t deadline) override {
     if (static_cast<int32_t>(deadline - now_) > 0) now_ = deadline;
+  }
+  bool Resume(uint32_t ms) override {
+    now_ = ms;
+    return true;
   }
 
  private:

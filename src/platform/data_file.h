@@ -32,6 +32,7 @@ class DataFile {
   int Seek(long offset, Origin origin);
 
   const std::string& Path() const { return path_; }
+  Mode GetMode() const { return mode_; }
 
  private:
   // Bytes between the current position and the end of the file, 0 when unknown.

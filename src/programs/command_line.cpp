@@ -60,6 +60,9 @@ OptionValue Megabytes(size_t& bytes) {
 }
 
 OptionValue Parsed(std::function<bool(const char* text)> read) { return {OptionValue::kValue, std::move(read)}; }
+OptionValue ParsedTwo(std::function<bool(const char* first, const char* second)> read) {
+  return {OptionValue::kTwoValues, {}, std::move(read)};
+}
 
 std::vector<Option> SharedOptions(SharedArguments& args) {
   return {
@@ -165,6 +168,10 @@ std::optional<int> CommandLine::Read(int argc, char** argv) const {
         break;
       case OptionValue::kValue:
         if (i + 1 >= argc || !option->value.read(argv[++i])) return bad(option->problem);
+        break;
+      case OptionValue::kTwoValues:
+        if (i + 2 >= argc || !option->value.readTwo(argv[i + 1], argv[i + 2])) return bad(option->problem);
+        i += 2;
         break;
     }
   }

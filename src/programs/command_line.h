@@ -27,9 +27,10 @@ bool ParseUnsigned(const char* text, uint32_t& value);
 // returns false when the value is bad; a flag has no value and `read` gets "".
 // Help and version are the reader's own: it prints them and ends.
 struct OptionValue {
-  enum Kind { kValue, kFlag, kHelp, kVersion, kManual };
+  enum Kind { kValue, kTwoValues, kFlag, kHelp, kVersion, kManual };
   Kind kind = kValue;
   std::function<bool(const char* text)> read;
+  std::function<bool(const char* first, const char* second)> readTwo;  // kTwoValues
 };
 
 OptionValue Help();                          // -h, --help
@@ -41,6 +42,7 @@ OptionValue NonEmptyText(std::string& out);  // any text but ""
 OptionValue Unsigned(uint32_t& out);         // see ParseUnsigned
 OptionValue Megabytes(size_t& bytes);        // see ParseMegabytes
 OptionValue Parsed(std::function<bool(const char* text)> read);
+OptionValue ParsedTwo(std::function<bool(const char* first, const char* second)> read);  // two values
 
 struct Option {
   const char* name;  // or names, as "-h, --help"

@@ -59,26 +59,10 @@ bool ParseSize(const std::string& text, int32_t& width, int32_t& height) {
   return true;
 }
 
-// The sound of a run: per frame, exactly the frames its period covers (the
-// running total of milliseconds decides, so no fraction is lost).
+// The sound of a run, as the application object mixes it offline.
 struct OfflineSound {
   bool keep = false;
-  uint64_t elapsedMs = 0;
-  uint64_t rendered = 0;
-  std::vector<uint8_t> block;
   std::vector<uint8_t> pcm;
-
-  void RenderFrame(zub::SoundSystem& mixer, uint16_t periodMs) {
-    const zub::AudioFormat& format = mixer.Format();
-    elapsedMs += periodMs;
-    const uint64_t due = elapsedMs * format.frequency / 1000;
-    const size_t frames = static_cast<size_t>(due - rendered);
-    rendered = due;
-    if (!mixer.Initialised() || frames == 0) return;
-    block.resize(frames * format.BytesPerFrame());
-    mixer.Render(block.data(), frames);
-    if (keep) pcm.insert(pcm.end(), block.begin(), block.end());
-  }
 };
 
 struct Arguments {
@@ -86,6 +70,8 @@ struct Arguments {
   zub::HeadlessShell::Options shell;
   bool framesGiven = false;
   std::string game, eventsFile, screenshot, audioOut;
+  uint32_t saveStateAt = 0;
+  std::string saveStateFile, loadStateFile;
   std::string expectFrames, expectLog, diffDir = ".";
   bool diffDirGiven = false;
   uint32_t stepLimitMs = zub::kDefaultStepLimitMs;
@@ -105,6 +91,10 @@ zub::CommandLine HeadlessCommandLine(Arguments& args) {
     return true;
   };
   auto size = [&args](const char* text) { return ParseSize(text, args.shell.width, args.shell.height); };
+  auto saveAt = [&args](const char* frame, const char* file) {
+    args.saveStateFile = file;
+    return zub::ParseUnsigned(frame, args.saveStateAt) && args.saveStateAt > 0 && *file != '\0';
+  };
   auto diffDir = [&args](const char* text) {
     args.diffDir = text;
     args.diffDirGiven = true;
@@ -118,24 +108,28 @@ zub::CommandLine HeadlessCommandLine(Arguments& args) {
       {"--frames", zub::Parsed(frames), "--frames takes a number", "N",
        "close the window after frame N is shown (default 300;\nfor a recording, its last frame)"},
       {"--events", zub::Text(args.eventsFile), "--events takes a file", "FILE",
-       "timed input events, one 'FRAME NAME ARGS' a line, or a\nrecording made with zub --record, replayed exactly"},
+       "timed input events, one 'FRAME NAME ARGS' a line, or\na recording made with zub --record, replayed exactly"},
       zub::Shared(args.shared, "--log", "write both logs to FILE ('-' for stderr)"),
       {"--screenshot", zub::Text(args.screenshot), "--screenshot takes a file", "FILE",
        "write the last shown frame as PNG"},
       zub::Shared(args.shared, "--dump-frames", "write every shown frame as DIR/frame-NNNNN.png"),
       {"--expect-frames", zub::Text(args.expectFrames), "--expect-frames takes a directory", "DIR",
-       "compare each shown frame with DIR/frame-NNNNN.png where\nthere is one; stop at the first difference (exit 5)"},
+       "compare each shown frame with DIR/frame-NNNNN.png\nwhere there is one; stop at the first difference\n(exit 5)"},
       {"--expect-log", zub::Text(args.expectLog), "--expect-log takes a file", "FILE",
        "compare the log (as --log writes it) with FILE,\nlikewise"},
       {"--diff-dir", zub::Parsed(diffDir), "--diff-dir takes a directory", "DIR",
-       "where a difference is written (default: the working\ndirectory, never the --expect-frames one; with --suite:\nsuite-diffs/CHECK/RECORDING/)"},
+       "where a difference is written (default: the working\ndirectory, never the --expect-frames one; with\n--suite: suite-diffs/CHECK/RECORDING/)"},
       {"--audio-out", zub::Text(args.audioOut), "--audio-out takes a file", "FILE",
        "write the sound of the run as a WAV file"},
+      {"--save-state-at", zub::ParsedTwo(saveAt), "--save-state-at takes a frame (1 or more) and a file", "N FILE",
+       "save the game's state to FILE after frame N is shown"},
+      {"--load-state", zub::NonEmptyText(args.loadStateFile), "--load-state takes a file", "FILE",
+       "load the state in FILE before the first frame; the\ngame goes on from the frame after the state's"},
       {"--size", zub::Parsed(size), "--size takes WxH, for example 240x320", "WxH",
        "natural drawing size (default 240x320)"},
       {"--real-time", zub::Flag(args.shell.realTime), "", "", "use the real clock instead of the virtual one"},
       {"--step-limit", zub::Unsigned(args.stepLimitMs), "--step-limit takes milliseconds", "MS",
-       "stop a script step that runs longer than MS ms of real\ntime (default 10000; 0: never)"},
+       "stop a script step that runs longer than MS ms of\nreal time (default 10000; 0: never)"},
       {"--strict", zub::Flag(args.strict), "", "", "exit with 3 when a level-0 error was logged"},
       {"--quiet", zub::Flag(args.quiet), "", "", "print no level-0 errors on stderr"},
       {"--profile", zub::Flag(args.profile), "", "",
@@ -311,7 +305,6 @@ int Play(Arguments& args, Checks& checks, Played& played) {
   zub::App* running = nullptr;
   played.sound.keep = !args.audioOut.empty();
   args.shell.onPresent = [&](const zub::Surface& frame, uint32_t number) {
-    if (running) played.sound.RenderFrame(running->Sound(), running->FramePeriodMs());
     if (played.dumper) played.dumper->Add(number, frame);
     if (checks.frames && !checks.Differed()) {
       if (const auto report = checks.frames->Compare(number, frame)) {
@@ -330,6 +323,12 @@ int Play(Arguments& args, Checks& checks, Played& played) {
     options.loader = setup.game.get();
     if (setup.usesSession) options.session = &setup.session;
     options.memoryLimit = args.shared.memoryLimit;
+    options.offlineSound = [&played](const uint8_t* bytes, size_t size) {
+      if (played.sound.keep) played.sound.pcm.insert(played.sound.pcm.end(), bytes, bytes + size);
+    };
+    options.saveStateAt = args.saveStateAt;
+    options.saveStateFile = args.saveStateFile;
+    options.loadStateFile = args.loadStateFile;
     if (args.profile) options.profile = &played.profile;
     zub::App app(*played.shell, std::make_unique<zub::OfflineAudioOutput>(), std::move(options));
     running = &app;

@@ -296,4 +296,17 @@ std::vector<ArenaAllocator::Block> ArenaAllocator::BlocksInUse(const void* bytes
   return blocks;
 }
 
+std::vector<ArenaAllocator::Block> ArenaAllocator::FreeBlocks(const void* bytes, size_t used) {
+  std::vector<Block> blocks;
+  const auto* base_ = static_cast<const uint8_t*>(bytes);
+  for (uint64_t block = kFirstBlock; block < used;) {
+    const uint64_t header = Load(base_, block);
+    const uint64_t size = header & ~kFlags;
+    if (!(header & kUsed) && size > 32)
+      blocks.push_back({static_cast<size_t>(block + 24), static_cast<size_t>(size - 32)});
+    block += size;
+  }
+  return blocks;
+}
+
 }  // namespace zub

@@ -63,6 +63,9 @@ class ArenaAllocator {
   std::vector<Block> BlocksInUse() const { return BlocksInUse(base_, Used()); }
   // The same of a copy that passed CheckImage.
   static std::vector<Block> BlocksInUse(const void* bytes, size_t used);
+  // The bytes of each free block of such a copy that the allocator does not
+  // use itself (between its links and its last word).
+  static std::vector<Block> FreeBlocks(const void* bytes, size_t used);
 
  private:
   explicit ArenaAllocator(uint8_t* base) : base_(base) {}

@@ -170,6 +170,27 @@ void SetUpLibraries(lua_State* L, const ScriptBindings& bindings, void* upvalue)
   lua_pop(L, 1);
 }
 
+ScriptHost::Progress ScriptHost::SavedProgress() const {
+  return {mainLoaded_, mainRan_,         mainFailed_,     hasCallback_,   memoryError_,   collectAfterStep_, input_.penX,
+          input_.penY, input_.penFrames, input_.keyFrames, focused_,      quitRequested_, iterations_};
+}
+
+void ScriptHost::PutBackProgress(const Progress& progress) {
+  mainLoaded_ = progress.mainLoaded;
+  mainRan_ = progress.mainRan;
+  mainFailed_ = progress.mainFailed;
+  hasCallback_ = progress.hasCallback;
+  memoryError_ = progress.memoryError;
+  collectAfterStep_ = progress.collectAfterStep;
+  input_.penX = progress.penX;
+  input_.penY = progress.penY;
+  input_.penFrames = progress.penFrames;
+  input_.keyFrames = progress.keyFrames;
+  focused_ = progress.focused;
+  quitRequested_ = progress.quitRequested;
+  iterations_ = progress.iterations;
+}
+
 std::vector<std::string> ScriptHost::TakeTraceback() {
   if (trace_.fresh) return trace_.Take();
   if (!L_) return {};

@@ -111,6 +111,26 @@ class ScriptHost {
   // Where the traceback of a failed protected call goes.
   ErrorTrace& Trace() { return trace_; }
 
+  // What a save state keeps of the host besides its interpreter: how far the
+  // main script got, which callbacks it has, what scripts read.
+  struct Progress {
+    bool mainLoaded = false;
+    bool mainRan = false;
+    bool mainFailed = false;
+    std::array<bool, callback::kCount> hasCallback{};
+    bool memoryError = false;
+    bool collectAfterStep = false;
+    int32_t penX = -1;
+    int32_t penY = -1;
+    uint32_t penFrames = 0;
+    std::array<uint16_t, InputState::kKeyCount> keyFrames{};
+    bool focused = true;
+    bool quitRequested = false;
+    uint32_t iterations = 0;
+  };
+  Progress SavedProgress() const;
+  void PutBackProgress(const Progress& progress);
+
   // What scripts read.
   InputState& Input() { return input_; }
   bool Focused() const { return focused_; }

@@ -45,6 +45,12 @@ void Session::FrameShown() {
   if (out_ && std::fflush(out_) != 0) writeFailed_ = true;
 }
 
+void Session::ResumeAt(uint32_t framesShown, int64_t clockOffset) {
+  shown_ = framesShown;
+  clockOffset_ = clockOffset;
+  std::erase_if(replay_, [framesShown](const auto& entry) { return std::get<0>(entry.first) <= framesShown; });
+}
+
 void Session::EventTaken(const ShellEvent& event) { Write(EventLine(shown_ + 1, event)); }
 
 size_t Session::UnusedValues(uint32_t throughFrame) const {

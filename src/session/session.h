@@ -41,6 +41,11 @@ class Session : public OutsideWorld {
   // The frame loop's progress: the frame being made is FramesShown() + 1.
   void FrameShown();
   uint32_t FramesShown() const { return shown_; }
+  // For a save state: what the replay carries from frame to frame, and back,
+  // for a game loaded from a state of frame `framesShown` (the values for
+  // frames up to it go: that game read them already).
+  int64_t ClockOffset() const { return clockOffset_; }
+  void ResumeAt(uint32_t framesShown, int64_t clockOffset);
   // An input event the game takes now, before the next frame runs.
   void EventTaken(const ShellEvent& event);
 

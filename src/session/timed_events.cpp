@@ -28,4 +28,9 @@ bool TimedEventQueue::Next(uint32_t shown, ShellEvent& event) {
   return true;
 }
 
+void TimedEventQueue::SkipThrough(uint32_t frame) {
+  ShellEvent event;
+  while (!Done() && events_[next_].frame <= frame) Next(frame, event);
+}
+
 }  // namespace zub

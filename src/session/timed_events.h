@@ -17,6 +17,9 @@ class TimedEventQueue {
   // The next event due after `shown` frames, if one is.
   bool Next(uint32_t shown, ShellEvent& event);
   bool Done() const { return next_ >= events_.size(); }
+  // Takes, and drops, every event for frames up to `frame`: a game loaded
+  // from a state of that frame had them already.
+  void SkipThrough(uint32_t frame);
   // Whether the events handed out so far leave the game active.
   bool Active() const { return active_; }
 

@@ -51,6 +51,10 @@ class Shell {
   // window alive (redraws it, keeps the game's events for later) and tells
   // whether the person asked to stop the script.
   virtual bool StopRequestedWhileBusy() { return false; }
+  // Goes on as if `framesShown` frames had been shown, for a game loaded
+  // from a save state of that frame (a shell that numbers its frames and
+  // plays timed events goes on from there).
+  virtual void ResumeAt(uint32_t) {}
   // Waits while the game is inactive: `ms` on the clock, or less where an
   // event of the window comes first.
   virtual void WaitWhileInactive(uint32_t ms) { GetClock().SleepMs(ms); }

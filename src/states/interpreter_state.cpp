@@ -44,6 +44,13 @@ InterpreterCapture CaptureInterpreter(lua_State* L, const MemoryBudget& memory, 
   image.functionCount = static_cast<uint32_t>(catalogue.functions.size());
   image.heap.assign(heap.Base(), heap.Base() + heap.Used());
   image.references = std::move(walk.references);
+  // The words the references stand for hold this process's addresses,
+  // which loading writes anew, and free blocks what their last owner left:
+  // the image keeps neither.
+  for (const NativeReference& reference : image.references)
+    std::memset(image.heap.data() + reference.offset, 0, sizeof(uintptr_t));
+  for (const ArenaAllocator::Block& block : ArenaAllocator::FreeBlocks(image.heap.data(), image.heap.size()))
+    std::memset(image.heap.data() + block.offset, 0, block.size);
   capture.image = std::move(image);
   return capture;
 }

@@ -18,7 +18,7 @@ constexpr size_t kSectionHead = 4 + 1 + 8 + 8;
 
 }  // namespace
 
-GameIdentity IdentifyGame(std::span<const uint8_t> archive) {
+ArchiveIdentity IdentifyArchive(std::span<const uint8_t> archive) {
   return {static_cast<uint64_t>(Crc32(archive)) << 32 | Adler32(archive), static_cast<uint32_t>(archive.size())};
 }
 
@@ -59,10 +59,9 @@ std::optional<StateFile> DecodeStateFile(std::span<const uint8_t> bytes, std::st
   if (bytes.size() < sizeof kMagic + 4 || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0)
     return fail("not a save state");
   if (bytes.size() < sizeof kMagic + 8) return fail("cut short");
+  // Its sizes and counts first, so that a file cut short is told as such;
+  // then its checksum, for a change inside its bytes.
   const auto body = bytes.first(bytes.size() - 4);
-  ByteReader crc(bytes.last(4));
-  if (checkChecksum && crc.U32() != Crc32(body)) return fail("damaged (its checksum does not match)");
-
   ByteReader in(body);
   in.Bytes(sizeof kMagic);
   if (const uint32_t format = in.U32(); format != kStateFormat)
@@ -99,6 +98,8 @@ std::optional<StateFile> DecodeStateFile(std::span<const uint8_t> bytes, std::st
     state.sections.push_back(std::move(section));
   }
   if (!in.Done()) return fail("damaged (bytes after its last section)");
+  ByteReader crc(bytes.last(4));
+  if (checkChecksum && crc.U32() != Crc32(body)) return fail("damaged (its checksum does not match)");
   return state;
 }
 

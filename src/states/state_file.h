@@ -25,14 +25,14 @@ constexpr uint32_t StateTag(const char (&name)[5]) {
          static_cast<uint32_t>(name[2]) << 16 | static_cast<uint32_t>(name[3]) << 24;
 }
 
-struct GameIdentity {
+struct ArchiveIdentity {
   uint64_t hash = 0;  // of the game's archive (CRC-32 and a second checksum)
   uint32_t size = 0;  // its bytes
-  bool operator==(const GameIdentity&) const = default;
+  bool operator==(const ArchiveIdentity&) const = default;
 };
 
 // The identity of an archive's bytes.
-GameIdentity IdentifyGame(std::span<const uint8_t> archive);
+ArchiveIdentity IdentifyArchive(std::span<const uint8_t> archive);
 
 struct StateSection {
   uint32_t tag = 0;
@@ -41,7 +41,7 @@ struct StateSection {
 
 struct StateFile {
   std::string build;  // the player's build (ProgramBuildId)
-  GameIdentity game;
+  ArchiveIdentity game;
   int64_t madeAtMs = 0;  // since 1970, UTC
   uint32_t frame = 0;    // the frame after which it was made
   std::vector<StateSection> sections;

@@ -19,6 +19,11 @@ MemberBytes GameArchive::Extract(const std::string& member) const {
   return {entry.TakeData(), ""};
 }
 
+std::optional<std::vector<uint8_t>> GameArchive::Bytes() const {
+  if (bytes_) return *bytes_;
+  return ReadWholeFile(path_);
+}
+
 namespace {
 
 GameSource InDirectory(const std::string& directory) {

@@ -36,6 +36,8 @@ class GameArchive {
   // unpacks one member and closes the archive again. Empty, with the cause,
   // when the archive or the member is missing or the member does not unpack.
   MemberBytes Extract(const std::string& member) const;
+  // The whole archive as it is now; nothing when it cannot be read.
+  std::optional<std::vector<uint8_t>> Bytes() const;
 
  private:
   std::string path_;

@@ -30,6 +30,7 @@ class ResourceText {
   bool Held() const { return held_; }
   uint32_t Length() const { return static_cast<uint32_t>(bytes_.size()); }
   uint32_t LineCount() const { return static_cast<uint32_t>(lines_.size()); }
+  std::span<const uint8_t> Bytes() const { return bytes_; }
 
   // Bytes from `from` up to, not including, `to`; nothing when the range
   // is reversed, negative or past the end.

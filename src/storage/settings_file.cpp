@@ -185,6 +185,63 @@ SettingsFile::~SettingsFile() {
   if (held_) Close();
 }
 
+void SettingsDocument::Write(ByteWriter& out) const {
+  out.U32(static_cast<uint32_t>(sections_.size()));
+  for (const Section& section : sections_) {
+    out.Text(section.name);
+    out.U32(static_cast<uint32_t>(section.entries.size()));
+    for (const auto& [key, value] : section.entries) {
+      out.Text(key);
+      out.Text(value);
+    }
+  }
+}
+
+std::optional<SettingsDocument> SettingsDocument::Read(ByteReader& in) {
+  SettingsDocument document;
+  const uint32_t sections = in.Count(8);
+  for (uint32_t i = 0; i < sections && !in.Failed(); ++i) {
+    Section section;
+    section.name = in.Text();
+    const uint32_t entries = in.Count(8);
+    for (uint32_t k = 0; k < entries && !in.Failed(); ++k) {
+      std::string key = in.Text();
+      std::string value = in.Text();
+      if (!section.index.try_emplace(key, section.entries.size()).second) return std::nullopt;
+      section.entries.emplace_back(std::move(key), std::move(value));
+    }
+    if (!document.index_.try_emplace(section.name, document.sections_.size()).second) return std::nullopt;
+    document.sections_.push_back(std::move(section));
+  }
+  if (in.Failed()) return std::nullopt;
+  return document;
+}
+
+void SettingsFile::Write(ByteWriter& out) const {
+  out.Bool(game_ != nullptr);
+  out.Text(game_ ? name_ : path_);
+  out.Bool(unwritable_);
+  out.Bool(held_);
+  out.U8(scrambleKey_);
+  document_.Write(out);
+}
+
+std::unique_ptr<SettingsFile> SettingsFile::Read(ByteReader& in, GameFiles* game) {
+  const bool amongGameFiles = in.Bool();
+  const std::string name = in.Text();
+  const bool unwritable = in.Bool();
+  const bool held = in.Bool();
+  const uint8_t key = in.U8();
+  auto document = SettingsDocument::Read(in);
+  if (in.Failed() || !document || (amongGameFiles && !game)) return nullptr;
+  auto file = std::make_unique<SettingsFile>(name, amongGameFiles ? game : nullptr);
+  file->unwritable_ = unwritable;
+  file->held_ = held;
+  file->scrambleKey_ = key;
+  file->document_ = std::move(*document);
+  return file;
+}
+
 void SettingsFile::Load() {
   if (!document_.Empty() || !pathAccepted_) return;
   FileOutcome outcome{0, path_};

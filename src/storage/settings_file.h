@@ -10,12 +10,14 @@
 // lines are read in pieces of at most 1499 characters.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "base/byte_stream.h"
 #include "platform/game_files.h"
 
 namespace zub {
@@ -47,6 +49,11 @@ class SettingsDocument {
 
   bool Empty() const { return sections_.empty(); }
   void Clear();
+
+  // In a save state: every section and entry in creation order, and back
+  // (nothing for a damaged record).
+  void Write(ByteWriter& out) const;
+  static std::optional<SettingsDocument> Read(ByteReader& in);
 
  private:
   struct Section {
@@ -100,6 +107,17 @@ class SettingsFile {
   bool Held() const { return held_; }
   bool PathAccepted() const { return pathAccepted_; }
   const std::string& Path() const { return path_; }
+
+  // In a save state: the open file as the scripts have it (its name among
+  // the game's files, its key, what it holds in memory), and back, bound to
+  // `game` (nothing for a damaged record). Reading touches no file.
+  void Write(ByteWriter& out) const;
+  static std::unique_ptr<SettingsFile> Read(ByteReader& in, GameFiles* game);
+  // Lets go of the document without writing it (a loaded state replaces it).
+  void Forget() {
+    held_ = false;
+    document_.Clear();
+  }
 
  private:
   void Load();

@@ -33,6 +33,59 @@ GfxFont::GfxFont(std::shared_ptr<const Surface> image, std::string characters,
       separator_(separator),
       spacing_(spacing) {}
 
+void GfxFont::Write(ByteWriter& out, SurfaceWriter& surfaces) const {
+  out.U32(surfaces.Id(image_.get()));
+  out.Text(characters_);
+  out.U16(separator_);
+  out.U8(spacing_);
+  for (int c = 0; c < kCodes; ++c) {
+    out.U16(left_[c]);
+    out.U16(right_[c]);
+  }
+  // Oldest first, so that reading them back in order puts the newest first.
+  std::vector<const ColorCache*> caches;
+  for (const ColorCache& cache : caches_) caches.insert(caches.begin(), &cache);
+  out.U32(static_cast<uint32_t>(caches.size()));
+  for (const ColorCache* cache : caches) {
+    out.U16(cache->color);
+    for (const auto& glyph : cache->glyphs) {
+      out.Bool(glyph != nullptr);
+      if (glyph) WriteSurface(out, *glyph);
+    }
+  }
+}
+
+std::unique_ptr<GfxFont> GfxFont::Read(ByteReader& in, const SurfaceReader& surfaces) {
+  bool valid = true;
+  std::shared_ptr<const Surface> image = surfaces.Get(in.U32(), valid);
+  std::string characters = in.Text();
+  const Color565 separator = in.U16();
+  const uint8_t spacing = in.U8();
+  if (!valid || !image || in.Failed()) return nullptr;
+  auto font = std::make_unique<GfxFont>(std::move(image), std::move(characters), separator, spacing);
+  // Glyphs are drawn from the image's columns: they must lie in it.
+  for (int c = 0; c < kCodes; ++c) {
+    font->left_[c] = in.U16();
+    font->right_[c] = in.U16();
+    if (font->left_[c] > font->right_[c] || font->right_[c] > font->image_->Width() ||
+        (font->left_[c] < font->right_[c] && font->image_->Height() <= kGlyphTop))
+      return nullptr;
+  }
+  const uint32_t count = in.Count(2 + kCodes);
+  for (uint32_t i = 0; i < count && !in.Failed(); ++i) {
+    font->caches_.emplace_front();
+    ColorCache& cache = font->caches_.front();
+    cache.color = in.U16();
+    for (auto& glyph : cache.glyphs) {
+      if (!in.Bool()) continue;
+      glyph = ReadSurface(in);
+      if (!glyph) return nullptr;
+    }
+  }
+  if (in.Failed()) return nullptr;
+  return font;
+}
+
 template <class Run>
 void GfxFont::ForEachMarkerRun(Run run) const {
   // An image without room for glyph rows below the markers has no glyphs.

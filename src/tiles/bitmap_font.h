@@ -14,6 +14,7 @@
 #include "graphics/color.h"
 #include "graphics/rasterizer.h"
 #include "graphics/surface.h"
+#include "graphics/surface_state.h"
 
 namespace zub {
 
@@ -47,6 +48,12 @@ class GfxFont {
 
   GfxFont(std::shared_ptr<const Surface> image, std::string characters, Color565 separator,
           uint8_t spacing);
+
+  // In a save state: the font with its glyphs as they were found and the
+  // coloured glyphs made so far (the image may have changed since), and
+  // back (nothing for a damaged record).
+  void Write(ByteWriter& out, SurfaceWriter& surfaces) const;
+  static std::unique_ptr<GfxFont> Read(ByteReader& in, const SurfaceReader& surfaces);
 
  private:
   struct ColorCache {

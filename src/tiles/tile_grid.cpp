@@ -59,6 +59,38 @@ GameGrid::GameGrid(std::shared_ptr<const Surface> image, int32_t columns, int32_
   SetWorldY(0);
 }
 
+void GameGrid::Write(ByteWriter& out, SurfaceWriter& surfaces) const {
+  out.U32(surfaces.Id(image_.get()));
+  out.I32(columns_);
+  out.I32(rows_);
+  out.I32(tileWidth_);
+  out.I32(tileHeight_);
+  out.I32(worldX_);
+  out.I32(worldY_);
+  for (int32_t cell : cells_) out.I32(cell);
+}
+
+std::unique_ptr<GameGrid> GameGrid::Read(ByteReader& in, const SurfaceReader& surfaces) {
+  bool valid = true;
+  std::shared_ptr<const Surface> image = surfaces.Get(in.U32(), valid);
+  const int32_t columns = in.I32();
+  const int32_t rows = in.I32();
+  const int32_t tileWidth = in.I32();
+  const int32_t tileHeight = in.I32();
+  const int32_t worldX = in.I32();
+  const int32_t worldY = in.I32();
+  if (!valid || in.Failed() || !image || columns < 1 || rows < 1 || tileWidth < 1 || tileHeight < 1 ||
+      static_cast<int64_t>(columns) * rows > kMaxCells ||
+      static_cast<uint64_t>(columns) * static_cast<uint64_t>(rows) * 4 > in.Left())
+    return nullptr;
+  std::vector<int32_t> cells(static_cast<size_t>(columns) * static_cast<size_t>(rows));
+  for (int32_t& cell : cells) cell = in.I32();
+  auto grid = std::make_unique<GameGrid>(std::move(image), columns, rows, tileWidth, tileHeight, std::move(cells));
+  grid->SetWorldX(worldX);
+  grid->SetWorldY(worldY);
+  return grid;
+}
+
 int32_t GameGrid::Cell(int32_t x, int32_t y) const {
   return Inside(x, y) ? cells_[Index(x, y)] : kEmpty;
 }

@@ -10,6 +10,7 @@
 #include "base/loaded.h"
 #include "graphics/rasterizer.h"
 #include "graphics/surface.h"
+#include "graphics/surface_state.h"
 
 namespace zub {
 
@@ -52,6 +53,11 @@ class GameGrid {
 
   GameGrid(std::shared_ptr<const Surface> image, int32_t columns, int32_t rows, int32_t tileWidth,
            int32_t tileHeight, std::vector<int32_t> cells);
+
+  // In a save state: the grid with its image's number, and back (nothing
+  // for sizes out of range or a number the list does not have).
+  void Write(ByteWriter& out, SurfaceWriter& surfaces) const;
+  static std::unique_ptr<GameGrid> Read(ByteReader& in, const SurfaceReader& surfaces);
 
  private:
   size_t Index(int32_t x, int32_t y) const {

@@ -40,6 +40,10 @@ class HeadlessShell : public Shell {
   Clock& GetClock() override { return *clock_; }
 
   uint32_t FramesShown() const { return shown_; }
+  void ResumeAt(uint32_t framesShown) override {
+    shown_ = framesShown;
+    queue_.SkipThrough(framesShown);
+  }
   // Closes the window at the next poll.
   void RequestClose() { closeRequested_ = true; }
   // The last shown frame, or null before the first or without keepLastFrame.

@@ -1,0 +1,152 @@
+// The application object's save states: the game's state with the frame
+// loop's own (the frame, the clock, the pacing, the replay), in a file.
+#include <cerrno>
+#include <cstring>
+
+#include "app/app.h"
+#include "base/log.h"
+#include "platform/build_id.h"
+#include "platform/files.h"
+#include "states/game_state.h"
+#include "states/interpreter_state.h"
+
+namespace zub {
+namespace {
+
+constexpr uint32_t kAppTag = StateTag("APP ");
+
+constexpr const char* kNotAvailable = "save states are not available for this game: it uses a native plug-in / the network";
+
+}  // namespace
+
+const NativeCatalogue& App::Catalogue() {
+  if (!catalogue_ || catalogued_ != host_.get()) {
+    catalogue_ = CatalogueHost(*host_);
+    catalogued_ = host_.get();
+  }
+  return *catalogue_;
+}
+
+const ArchiveIdentity& App::Identity() {
+  if (!identity_) {
+    const auto archive = game_->Archive().Bytes();
+    identity_ = archive ? IdentifyArchive(*archive) : ArchiveIdentity{};
+  }
+  return *identity_;
+}
+
+std::vector<uint8_t> App::AppSection() {
+  ByteWriter out;
+  out.U32(framesShown_);
+  out.Bool(firstFrame_);
+  out.U32(loop_.GetClock().NowMs());
+  out.Bool(options_.session != nullptr);
+  out.I64(options_.session ? options_.session->ClockOffset() : 0);
+  out.U64(offlineMs_);
+  out.U64(offlineSamples_);
+  ByteWriter governor;
+  governor_.Write(governor);
+  out.Blob(governor.Buffer());
+  return out.Take();
+}
+
+bool App::SaveState(const std::string& path) {
+  Display* display = loop_.GetDisplay();
+  if (!host_ || !display) {
+    Emit(MessageKind::kNotice, "the state was not saved: no game is running");
+    return false;
+  }
+  GameCapture capture = CaptureGame({*host_, *display, &sound_}, Catalogue());
+  if (capture.native) {
+    Emit(MessageKind::kNotice, "%s", kNotAvailable);
+    return false;
+  }
+  if (!capture.problem.empty()) {
+    Emit(MessageKind::kNotice, "the state was not saved: %s", capture.problem.c_str());
+    return false;
+  }
+  StateFile state;
+  state.build = ProgramBuildId();
+  state.game = Identity();
+  state.madeAtMs = WallClockMs();
+  state.frame = framesShown_;
+  state.sections = std::move(capture.sections);
+  state.sections.push_back({kAppTag, AppSection()});
+  const std::vector<uint8_t> bytes = EncodeStateFile(state);
+  int error = 0;
+  if (!WriteFileReplacing(path, bytes.data(), bytes.size(), &error)) {
+    Emit(MessageKind::kNotice, "the state was not saved: %s: %s", path.c_str(), std::strerror(error));
+    return false;
+  }
+  return true;
+}
+
+std::optional<StateFile> App::ReadStateFile(const std::string& path) {
+  auto refuse = [&](const std::string& why) -> std::optional<StateFile> {
+    Emit(MessageKind::kNotice, "the state %s was not loaded: %s", path.c_str(), why.c_str());
+    return std::nullopt;
+  };
+  int error = 0;
+  const auto bytes = ReadWholeFile(path, &error);
+  if (!bytes) return refuse(std::strerror(error));
+  std::string why;
+  auto state = DecodeStateFile(*bytes, &why);
+  if (!state) return refuse("it is " + why);
+  if (state->build != ProgramBuildId()) return refuse("it was made by another build of the player");
+  if (!(state->game == Identity())) return refuse("it was made by another game");
+  return state;
+}
+
+bool App::PutBackState(const std::string& path, const StateFile& state) {
+  auto refuse = [&](const std::string& why) {
+    Emit(MessageKind::kNotice, "the state %s was not loaded: %s", path.c_str(), why.c_str());
+    return false;
+  };
+  Display* display = loop_.GetDisplay();
+  if (!host_ || !display) return refuse("no game is running");
+  // The game as it is must not hold what a state cannot: what it holds
+  // would be lost.
+  const GameParts parts{*host_, *display, &sound_};
+  if (CaptureGame(parts, Catalogue()).native) {
+    Emit(MessageKind::kNotice, "%s", kNotAvailable);
+    return false;
+  }
+  std::string why;
+  auto loaded = ReadGame(state, parts, Catalogue(), &why);
+  if (!loaded) return refuse(why);
+  const std::vector<uint8_t>* app = state.Section(kAppTag);
+  if (!app) return refuse("a part of it is missing");
+  ByteReader in(*app);
+  const uint32_t frames = in.U32();
+  const bool firstFrame = in.Bool();
+  const uint32_t clockMs = in.U32();
+  const bool replayed = in.Bool();
+  const int64_t clockOffset = in.I64();
+  const uint64_t offlineMs = in.U64();
+  const uint64_t offlineSamples = in.U64();
+  const auto governorBytes = in.Blob();
+  ByteReader governorIn(governorBytes);
+  FrameGovernor governor(loop_.GetClock());
+  if (!in.Done() || !governor.Read(governorIn) || frames != state.frame) return refuse("it is damaged (its frame)");
+
+  PutBackGame(parts, std::move(loaded), Catalogue());
+  governorIn = ByteReader(governorBytes);
+  governor_.Read(governorIn);
+  framesShown_ = frames;
+  firstFrame_ = firstFrame;
+  offlineMs_ = offlineMs;
+  offlineSamples_ = offlineSamples;
+  loop_.GetClock().Resume(clockMs);
+  loop_.GetShell().ResumeAt(frames);
+  if (options_.session && replayed) options_.session->ResumeAt(frames, clockOffset);
+  if (!loadedBefore_) Emit(MessageKind::kNotice, "a loaded state does not undo what the game has written to its files since");
+  loadedBefore_ = true;
+  return true;
+}
+
+bool App::LoadState(const std::string& path) {
+  const auto state = ReadStateFile(path);
+  return state && PutBackState(path, *state);
+}
+
+}  // namespace zub
