@@ -79,6 +79,9 @@ TEST_F(ControlsScreenTest, AChosenButtonTakesTheNextKeyOrPadButton) {
   // Fire 1 from a pad's Y; a player's key is refused; Esc keeps what was.
   keys.Menu().Select(KeyAssignment::kFire1);
   Press(KeyCode("return"));
+  // A pad's stick (the Up it presses) while waiting binds nothing, moves nothing.
+  keys.PadKeys({{ShellEvent::kKeyDown, 38}}, out);
+  EXPECT_EQ(keys.Menu().Selected(), static_cast<size_t>(KeyAssignment::kFire1));
   EXPECT_TRUE(keys.PadButtonDown(PadButton::kY, out));
   EXPECT_EQ(applied.GameCodeOfPad(PadButton::kY, KeyAssignment{}), 32);
   keys.Menu().Select(KeyAssignment::kDown);

@@ -66,6 +66,7 @@ PauseMenu::Page ControlsScreen::MakePage() {
   if (waiting_) {
     page.notes = {"press the key or pad button for " + std::string(kHandheldButtons[*waiting_].label)};
     page.help = "esc: keep what it was";
+    page.waiting = true;
   } else {
     page.help = "arrows: choose   enter: change   delete: clear   esc: back";
     if (forGame_) page.notes.push_back("the other buttons as for all games");

@@ -43,6 +43,10 @@ class PauseMenu {
     // A pad's buttons as they are, asked before they move the choice (a
     // page that waits for a button to bind): true when the page took it.
     std::function<bool(PadButton button, std::vector<ShellEvent>& out)> pad = nullptr;
+    // A page waiting for a key or a pad button to take as it is: a pad's
+    // directions and fire buttons do not move in it meanwhile (its buttons
+    // reach `pad`; its stick nothing).
+    bool waiting = false;
     // What Escape and Backspace do on the page; unset: back to the page
     // below, or close the menu on the first page.
     std::function<void(std::vector<ShellEvent>& out)> escape = nullptr;

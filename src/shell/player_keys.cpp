@@ -201,6 +201,7 @@ void PlayerKeys::PadKeys(const std::vector<ShellEvent>& keys, std::vector<ShellE
     out.insert(out.end(), keys.begin(), keys.end());
     return;
   }
+  if (menu_.Current().waiting) return;
   const KeyAssignment handheld;
   for (const ShellEvent& key : keys) {
     if (key.kind != ShellEvent::kKeyDown) continue;
