@@ -286,7 +286,8 @@ void App::Reload() {
   Emit(MessageKind::kLogged, "FIXING FPS: %d", settings_.frameRate);
   firstFrame_ = true;
   hostCreated_ = false;
-  Emit(MessageKind::kNotice, "reloaded %s", game_->Files().Directory().c_str());
+  // No folder named: the page's is an internal one, and each player plays one game.
+  Emit(MessageKind::kNotice, "reloaded");
   for (const std::string& note : game_->Source().notes) Emit(MessageKind::kNotice, "%s", note.c_str());
 }
 
