@@ -49,7 +49,8 @@ void GameLibrary::Load() {
     if (!directory || directory->empty()) continue;
     Play play{section.substr(kGamePrefix.size()), WithSlash(*directory), "", 0};
     if (const std::string* name = document.Find(section, "name")) play.name = *name;
-    if (const std::string* when = document.Find(section, "played")) play.when = std::strtoll(when->c_str(), nullptr, 10);
+    if (const std::string* when = document.Find(section, "played"))
+      play.when = std::strtoll(when->c_str(), nullptr, 10);
     played_.push_back(std::move(play));
   }
 }
@@ -132,10 +133,10 @@ std::vector<LibraryEntry> GameLibrary::Entries() const {
     }
     it->lastPlayed = play.when;
   }
-  for (LibraryEntry& entry : entries)
-    if (const std::string thumbnail = places_.dataFolder.empty() ? "" : places_.dataFolder + "thumbnails/" + entry.id + ".png";
-        !thumbnail.empty() && FileExists(thumbnail))
-      entry.thumbnail = thumbnail;
+  if (!places_.dataFolder.empty())
+    for (LibraryEntry& entry : entries)
+      if (const std::string thumbnail = places_.dataFolder + "thumbnails/" + entry.id + ".png"; FileExists(thumbnail))
+        entry.thumbnail = thumbnail;
   std::stable_sort(entries.begin(), entries.end(), [](const LibraryEntry& a, const LibraryEntry& b) {
     if (a.lastPlayed != b.lastPlayed) return a.lastPlayed > b.lastPlayed;
     return a.name < b.name;
