@@ -171,10 +171,16 @@ TEST_F(PlayerKeysTest, TheTableTakesEveryFunctionKeyAndNoneOfTheHandheldsButtons
     EXPECT_TRUE(Press(code));
     EXPECT_EQ(Take(), "2:" + std::to_string(code) + " 3:" + std::to_string(code) + " ") << "the game's";
   }
-  // A reserved key does nothing yet, but never reaches the game either.
-  for (const int32_t code : {KeyCode("f2"), KeyCode("tab"), KeyCode("backspace")}) {
+  // The keys of states and time are actions for the frame loop's client, a
+  // held one's release too.
+  const std::string action = std::to_string(ShellEvent::kPlayerAction) + ":";
+  EXPECT_TRUE(Press(KeyCode("f2")));
+  EXPECT_EQ(Take(), action + std::to_string(static_cast<int>(PlayerAction::kSaveState)) + " ");
+  for (const auto& [code, held] : {std::pair{KeyCode("tab"), PlayerAction::kFastForwardHold},
+                                   std::pair{KeyCode("backspace"), PlayerAction::kRewind}}) {
     EXPECT_TRUE(Press(code)) << code;
-    EXPECT_EQ(Take(), "") << code;
+    const std::string one = action + std::to_string(static_cast<int>(held)) + " ";
+    EXPECT_EQ(Take(), one + one) << "pressed, and let go";
   }
   EXPECT_EQ(actions.done, "");
   // A feature's key without the feature is neither the player's nor the game's.

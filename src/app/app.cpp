@@ -13,7 +13,8 @@ namespace zub {
 App::App(Shell& shell, std::unique_ptr<AudioOutput> audio, AppOptions options)
     : loop_(shell, *this),
       game_(options.game ? std::move(options.game) : std::make_unique<GameContext>(ExecutableDirectory())),
-      governor_(shell.GetClock()),
+      gameClock_(shell.GetClock()),
+      governor_(gameClock_),
       options_(std::move(options)) {
   loop_.title = kTitle;
   if (!options_.gameName.empty()) loop_.title += " - " + options_.gameName;
@@ -97,7 +98,7 @@ void App::CreateHost(Display& display) {
   inputs.keys = &loop_.Keys();
   inputs.ignoredIncludes = &settings_.ignoredIncludes;
   inputs.bindings = Bindings();
-  inputs.clock = &loop_.GetClock();
+  inputs.clock = &gameClock_;
   inputs.measuredRate = [this] { return governor_.MeasuredRate(); };
   inputs.memoryLimit = options_.memoryLimit;
   inputs.outside = options_.session;

@@ -10,6 +10,7 @@
 
 #include "app/exit_status.h"
 #include "app/frame_governor.h"
+#include "app/game_clock.h"
 #include "app/game_loader.h"
 #include "app/startup_settings.h"
 #include "audio/audio_output.h"
@@ -18,8 +19,10 @@
 #include "script/script_host.h"
 #include "session/session.h"
 #include "states/heap_walk.h"
+#include "states/rewind_ring.h"
 #include "states/state_file.h"
 #include "shell/frame_loop.h"
+#include "shell/pause_menu.h"
 #include "storage/game_context.h"
 
 namespace zub {
@@ -71,6 +74,11 @@ struct AppOptions {
   uint32_t saveStateAt = 0;
   std::string saveStateFile;
   std::string loadStateFile;
+  // The player's time controls (app_time.cpp): rewind armed from the start
+  // (the window's player), and how many frames fast-forward runs in the time
+  // of one at most.
+  bool rewind = false;
+  uint32_t fastForwardMax = 8;
   // Where each shown frame's figures go (the F3 overlay, --profile).
   FrameProfile* profile = nullptr;
 };
@@ -92,6 +100,7 @@ class App : private FrameLoop::Client {
   std::string StoppedAt() const;
 
   ScriptHost* Host() { return host_.get(); }
+  Display* GetDisplay() { return loop_.GetDisplay(); }
 
   // Save states (app_states.cpp): the game as it is between two frames, in
   // a file; and a file's state in place of the game, which goes on from the
@@ -128,10 +137,32 @@ class App : private FrameLoop::Client {
   using Instant = std::chrono::steady_clock::time_point;
   void PresentAndRecord(Display& display, Instant start, Instant stepped);
 
+  // The player's time controls and slots (app_time.cpp).
+  bool TimeControlled() const { return rewinding_ || fastHeld_ || fastToggled_ || slow_ > 0 || frameByFrame_; }
+  void PlayerAction(const ShellEvent& event);
+  void ControlledFrame(Display& display);
+  // One frame of the game in the controlled time; shown or not.
+  void GameFrame(Display& display, bool show);
+  // After every frame the game ran: the game's time for the mixer, the frame
+  // count, the replay, a state asked for, rewind's snapshot.
+  void FrameDone();
+  void TimeControlsChanged();
+  void Snapshot();
+  void RewindStep(Display& display);
+  void RewindEnd();
+  std::string SlotPath(int slot) const;
+  void SaveSlot(int slot);
+  void LoadSlot(int slot);
+  void AddMenuEntries();
+  PauseMenu::Page SlotPage(bool saving);
+  void EndRecording(const char* because);
+
   // The checks of a state that need no game running: the file, its build
   // and its game. Nothing, after the notice, for a state that is refused.
   std::optional<StateFile> ReadStateFile(const std::string& path);
   bool PutBackState(const std::string& path, const StateFile& state);
+  // The sections of a state of this very run (rewind's), put back.
+  bool PutBackSections(const StateFile& state, const char* what);
   const NativeCatalogue& Catalogue();
   const ArchiveIdentity& Identity();
   std::vector<uint8_t> AppSection();
@@ -141,6 +172,7 @@ class App : private FrameLoop::Client {
   std::unique_ptr<GameContext> game_;
   SoundSystem sound_;
   StartupSettings settings_;
+  GameClock gameClock_;
   FrameGovernor governor_;
   std::unique_ptr<ScriptHost> host_;
   WindowPreferences windowPreferences_;
@@ -160,6 +192,18 @@ class App : private FrameLoop::Client {
   const ScriptHost* catalogued_ = nullptr;
   std::optional<ArchiveIdentity> identity_;
   bool loadedBefore_ = false;
+  // Time controls: fast-forward held or toggled, slow motion (1: half, 2:
+  // quarter), frame by frame with the frames asked for, rewinding.
+  bool fastHeld_ = false, fastToggled_ = false, frameByFrame_ = false, rewinding_ = false;
+  int slow_ = 0;
+  int framesAsked_ = 0;
+  uint32_t controlTick_ = 0;
+  uint32_t gameTimeMs_ = 0;  // the game's clock while its time is controlled
+  std::unique_ptr<RewindRing> rewind_;
+  bool rewindWanted_ = false;
+  double snapshotMs_ = 0;  // what rewind's snapshots cost, on average
+  std::optional<StateFile> rewound_;  // the state of the frame rewound to
+  int slot_ = 1;  // the chosen slot, 1 to 9
   int status_ = kExitFinished;
   std::string stoppedAt_;
 };

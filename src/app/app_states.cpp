@@ -39,7 +39,7 @@ std::vector<uint8_t> App::AppSection() {
   ByteWriter out;
   out.U32(framesShown_);
   out.Bool(firstFrame_);
-  out.U32(loop_.GetClock().NowMs());
+  out.U32(gameClock_.NowMs());
   out.Bool(options_.session != nullptr);
   out.I64(options_.session ? options_.session->ClockOffset() : 0);
   out.U64(offlineMs_);
@@ -126,7 +126,7 @@ bool App::PutBackState(const std::string& path, const StateFile& state) {
   const uint64_t offlineSamples = in.U64();
   const auto governorBytes = in.Blob();
   ByteReader governorIn(governorBytes);
-  FrameGovernor governor(loop_.GetClock());
+  FrameGovernor governor(gameClock_);
   if (!in.Done() || !governor.Read(governorIn) || frames != state.frame) return refuse("it is damaged (its frame)");
 
   PutBackGame(parts, std::move(loaded), Catalogue());
@@ -136,7 +136,7 @@ bool App::PutBackState(const std::string& path, const StateFile& state) {
   firstFrame_ = firstFrame;
   offlineMs_ = offlineMs;
   offlineSamples_ = offlineSamples;
-  loop_.GetClock().Resume(clockMs);
+  gameClock_.Set(clockMs);
   loop_.GetShell().ResumeAt(frames);
   if (options_.session && replayed) options_.session->ResumeAt(frames, clockOffset);
   if (!loadedBefore_) Emit(MessageKind::kNotice, "a loaded state does not undo what the game has written to its files since");

@@ -236,7 +236,7 @@ void SoundSystem::ResumeOutput() {
 void SoundSystem::Render(uint8_t* bytes, size_t frames) {
   std::lock_guard lock(mutex_);
   const size_t frameBytes = format_.BytesPerFrame();
-  if (!initialised_ || outputPaused_) {
+  if (!initialised_ || outputPaused_ || held_.load(std::memory_order_relaxed)) {
     std::memset(bytes, format_.bits == 8 ? 0x80 : 0, frames * frameBytes);
     return;
   }
@@ -258,6 +258,16 @@ void SoundSystem::Render(uint8_t* bytes, size_t frames) {
                                                std::chrono::steady_clock::now() - start)
                                                .count()),
                       std::memory_order_relaxed);
+}
+
+void SoundSystem::Advance(size_t frames) {
+  std::lock_guard lock(mutex_);
+  if (!initialised_) return;
+  while (frames > 0) {
+    const size_t block = std::min(frames, kBlockFrames);
+    MixBlock(block);
+    frames -= block;
+  }
 }
 
 void SoundSystem::MixBlock(size_t frames) {

@@ -127,6 +127,14 @@ class SoundSystem {
   void ResumeOutput();
   bool OutputPaused() const { return outputPaused_; }
 
+  // While held, the output is silent and mixes nothing: the game's sound is
+  // mixed by Advance instead, in the game's time (running fast or slowly,
+  // the game's frames and the device's clock part).
+  void SetHeld(bool held) { held_.store(held, std::memory_order_relaxed); }
+  bool Held() const { return held_.load(std::memory_order_relaxed); }
+  // Mixes `frames` frames and lets them go unheard.
+  void Advance(size_t frames);
+
   // The player's mute: the output is silent, the game's volumes unchanged.
   void SetMuted(bool muted) { muted_.store(muted, std::memory_order_relaxed); }
   bool Muted() const { return muted_.load(std::memory_order_relaxed); }
@@ -171,6 +179,7 @@ class SoundSystem {
   bool initialised_ = false;
   std::atomic<bool> outputPaused_{false};
   std::atomic<bool> muted_{false};
+  std::atomic<bool> held_{false};
   std::atomic<uint64_t> renderNs_{0}, renderedFrames_{0};
   uint32_t musicCount_ = 0;
 

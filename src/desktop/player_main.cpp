@@ -64,8 +64,8 @@ std::string Notes() {
     keys.resize(std::max<size_t>(keys.size() + 1, 11), ' ');
     text += "  " + keys + std::string(row.does) + "\n";
   }
-  text += zub::WrapHelp("Kept for the player's features to come: " + reserved + ".") +
-          "Over an error, Esc or a click hides it and Ctrl+C copies it. While the game\n"
+  if (!reserved.empty()) text += zub::WrapHelp("Kept for the player's features to come: " + reserved + ".");
+  text += "Over an error, Esc or a click hides it and Ctrl+C copies it. While the game\n"
           "does not respond, closing the window, holding Esc for a second, Ctrl+C in\n"
           "the terminal or SIGTERM stops it.\n";
   return text;

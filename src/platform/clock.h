@@ -18,9 +18,6 @@ class Clock {
   // Sleeps in one go until NowMs() reads `deadline` or later; a deadline
   // that is not ahead (by less than 2^31 ms) returns at once.
   virtual void SleepUntilMs(uint32_t deadline) = 0;
-  // Sets the time, for a game loaded from a save state, where the clock is
-  // the program's own; false for the real clock.
-  virtual bool Resume(uint32_t) { return false; }
 };
 
 // The real clock, shared by the desktop shell and the runner's --real-time.
@@ -40,10 +37,6 @@ class VirtualClock : public Clock {
   void SleepMs(uint32_t ms) override { now_ += ms; }
   void SleepUntilMs(uint32_t deadline) override {
     if (static_cast<int32_t>(deadline - now_) > 0) now_ = deadline;
-  }
-  bool Resume(uint32_t ms) override {
-    now_ = ms;
-    return true;
   }
 
  private:

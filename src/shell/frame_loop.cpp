@@ -78,7 +78,7 @@ void FrameLoop::Present() {
 }
 
 void FrameLoop::Dispatch(const ShellEvent& incoming) {
-  if (incoming.kind == ShellEvent::kToggleMute) {
+  if (incoming.kind == ShellEvent::kToggleMute || incoming.kind == ShellEvent::kPlayerAction) {
     client_.Event(incoming);  // the player's own: never the game's, so always taken
     return;
   }
@@ -97,7 +97,8 @@ void FrameLoop::Dispatch(const ShellEvent& incoming) {
       case ShellEvent::kPenUp: return active_;
       case ShellEvent::kClose:
       case ShellEvent::kReload: return true;
-      case ShellEvent::kToggleMute: return false;
+      case ShellEvent::kToggleMute:
+      case ShellEvent::kPlayerAction: return false;
     }
     return false;
   }();

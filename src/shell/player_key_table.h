@@ -5,9 +5,9 @@
 // buttons (the arrows, Return, Space, Ctrl and Shift: codes 37 to 40, 13,
 // 32, 17 and 16) are never taken; Alt+Return takes Return only with Alt held.
 //
-// Rows marked `reserved` are kept for features still to come (save states,
-// rewind, fast-forward, ...): their keys are the player's already and do
-// nothing yet, so that a game never learns to rely on them.
+// Rows marked `reserved` are kept for features still to come: their keys are
+// the player's already and do nothing yet, so that a game never learns to
+// rely on them.
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -50,12 +50,12 @@ struct PlayerKeyBinding {
 
 inline constexpr PlayerKeyBinding kPlayerKeyTable[] = {
     {KeyCode("f1"), false, "F1", PlayerAction::kLog, "shows or hides the log"},
-    {KeyCode("f2"), false, "F2", PlayerAction::kSaveState, "saves a state (chosen slot)", true},
+    {KeyCode("f2"), false, "F2", PlayerAction::kSaveState, "saves a state (chosen slot)"},
     {KeyCode("f3"), false, "F3", PlayerAction::kPerformance, "shows or hides where the frames' time goes"},
-    {KeyCode("f4"), false, "F4", PlayerAction::kLoadState, "loads a state (chosen slot)", true},
+    {KeyCode("f4"), false, "F4", PlayerAction::kLoadState, "loads a state (chosen slot)"},
     {KeyCode("f5"), false, "F5", PlayerAction::kReload, "reloads the game"},
-    {KeyCode("f6"), false, "F6", PlayerAction::kQuickSave, "saves into the quick slot", true},
-    {KeyCode("f7"), false, "F7", PlayerAction::kQuickLoad, "loads the quick slot", true},
+    {KeyCode("f6"), false, "F6", PlayerAction::kQuickSave, "saves into the quick slot"},
+    {KeyCode("f7"), false, "F7", PlayerAction::kQuickLoad, "loads the quick slot"},
     {KeyCode("f8"), false, "F8", PlayerAction::kMute, "turns the sound off or on"},
     {KeyCode("f9"), false, "F9", PlayerAction::kControls, "the controls screen"},
     {KeyCode("f10"), false, "F10", PlayerAction::kMenu, "the pause menu, as Pause"},
@@ -63,13 +63,13 @@ inline constexpr PlayerKeyBinding kPlayerKeyTable[] = {
     {KeyCode("return"), true, "Alt+Enter", PlayerAction::kFullScreen, "toggles full screen"},
     {KeyCode("f12"), false, "F12", PlayerAction::kScreenshot, "saves a screenshot"},
     {KeyCode("pause"), false, "Pause", PlayerAction::kMenu, "pauses, with the menu"},
-    {KeyCode("pageup"), false, "Page Up", PlayerAction::kPreviousSlot, "chooses the previous slot", true},
-    {KeyCode("pagedown"), false, "Page Down", PlayerAction::kNextSlot, "chooses the next slot", true},
-    {KeyCode("backspace"), false, "Backspace (held)", PlayerAction::kRewind, "rewinds", true},
-    {KeyCode("tab"), false, "Tab (held)", PlayerAction::kFastForwardHold, "fast-forwards", true},
-    {KeyCode("backquote"), false, "`", PlayerAction::kFastForwardToggle, "fast-forward on or off", true},
-    {KeyCode("end"), false, "End", PlayerAction::kSlowMotion, "slow motion on or off", true},
-    {KeyCode("insert"), false, "Insert", PlayerAction::kFrameAdvance, "one frame on, when paused", true},
+    {KeyCode("pageup"), false, "Page Up", PlayerAction::kPreviousSlot, "chooses the previous slot"},
+    {KeyCode("pagedown"), false, "Page Down", PlayerAction::kNextSlot, "chooses the next slot"},
+    {KeyCode("backspace"), false, "Backspace (held)", PlayerAction::kRewind, "rewinds"},
+    {KeyCode("tab"), false, "Tab (held)", PlayerAction::kFastForwardHold, "fast-forwards"},
+    {KeyCode("backquote"), false, "`", PlayerAction::kFastForwardToggle, "fast-forward on or off"},
+    {KeyCode("end"), false, "End", PlayerAction::kSlowMotion, "slow motion: half, quarter, off"},
+    {KeyCode("insert"), false, "Insert", PlayerAction::kFrameAdvance, "frame by frame: one frame on"},
 };
 
 // The handheld's buttons, which the table never takes.

@@ -125,6 +125,9 @@ bool PlayerKeys::PlayerKey(const Key& key, std::vector<ShellEvent>& out) {
   }
   if (const auto row = PlayerKeyFor(key.code, key.alt); row && Handles(*row)) {
     if (press) Act(row->action, out);
+    // A held key's release ends what its press began (rewinding, running fast).
+    if (!key.down && (row->action == PlayerAction::kRewind || row->action == PlayerAction::kFastForwardHold))
+      out.push_back(ShellEvent{ShellEvent::kPlayerAction, static_cast<int32_t>(row->action), false, 0});
     return true;
   }
   if (console || menu_.Shown()) return true;
@@ -170,6 +173,20 @@ void PlayerKeys::Act(PlayerAction action, std::vector<ShellEvent>& out) {
         CloseMenu(out);
       else
         OpenMenu(out);
+      return;
+    case PlayerAction::kSaveState:
+    case PlayerAction::kLoadState:
+    case PlayerAction::kPreviousSlot:
+    case PlayerAction::kNextSlot:
+    case PlayerAction::kQuickSave:
+    case PlayerAction::kQuickLoad:
+    case PlayerAction::kRewind:
+    case PlayerAction::kFastForwardHold:
+    case PlayerAction::kFastForwardToggle:
+    case PlayerAction::kSlowMotion:
+    case PlayerAction::kFrameAdvance:
+      // The game's time and states are the frame loop's client's.
+      out.push_back(ShellEvent{ShellEvent::kPlayerAction, static_cast<int32_t>(action), false, 1});
       return;
     default:
       if (const auto feature = features_.find(action); feature != features_.end()) {

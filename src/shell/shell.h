@@ -15,6 +15,7 @@
 namespace zub {
 
 class Overlay;
+class PauseMenu;
 
 // How the desktop window is shown; kept in zub.ini between runs.
 struct WindowPreferences {
@@ -51,6 +52,9 @@ class Shell {
   // window alive (redraws it, keeps the game's events for later) and tells
   // whether the person asked to stop the script.
   virtual bool StopRequestedWhileBusy() { return false; }
+  // The pause menu, where the shell has one, for the entries of features of
+  // the frame loop's client (save states, rewind).
+  virtual PauseMenu* Menu() { return nullptr; }
   // Goes on as if `framesShown` frames had been shown, for a game loaded
   // from a save state of that frame (a shell that numbers its frames and
   // plays timed events goes on from there).

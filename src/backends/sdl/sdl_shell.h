@@ -32,6 +32,7 @@ class SdlShell : public DesktopWindow, private PlayerKeys::Actions {
   Clock& GetClock() override { return clock_; }
   void SetWindowPreferences(const WindowPreferences& preferences) override { preferences_ = preferences; }
   WindowPreferences GetWindowPreferences() const override;
+  PauseMenu* Menu() override { return &playerKeys_.Menu(); }
   void SetOverlay(Overlay* overlay) override {
     overlay_ = overlay;
     playerKeys_.SetOverlay(overlay);

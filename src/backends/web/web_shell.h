@@ -35,6 +35,7 @@ class WebShell : public Shell, private PlayerKeys::Actions {
   // A key of the page's on-screen controls (the platform's code), as the
   // keyboard's key of that code.
   void ControlKey(int32_t code, bool down);
+  PauseMenu* Menu() override { return &playerKeys_.Menu(); }
   void SetOverlay(Overlay* overlay) override {
     overlay_ = overlay;
     playerKeys_.SetOverlay(overlay);
