@@ -49,10 +49,12 @@ configure_file(${ZUB_PACKAGING}/zub.metainfo.xml ${ZUB_DESKTOP_DIR}/${ZUB_APP_ID
 set(ZUB_COPYRIGHT_WEB "")
 set(ZUB_COPYRIGHT_WEB_LUA "")
 set(ZUB_COPYRIGHT_WEB_MIME "")
+set(ZUB_COPYRIGHT_WEB_FONT "")
 if(ZUB_WEB)
   file(READ ${ZUB_PACKAGING}/copyright-web.in ZUB_COPYRIGHT_WEB)
   set(ZUB_COPYRIGHT_WEB_LUA ", and into the\n web player (/usr/share/zub/web/zub.wasm)")
   set(ZUB_COPYRIGHT_WEB_MIME ", and its mime\n core into the web player")
+  set(ZUB_COPYRIGHT_WEB_FONT " and the web player")
 endif()
 configure_file(${ZUB_PACKAGING}/copyright.in ${ZUB_DESKTOP_DIR}/copyright @ONLY)
 

@@ -114,5 +114,10 @@ check "the demo plays headless" "cannot be written; new saves go to /home/player
 after=$(in_root ls -A /usr/share/games/zub/demo)
 check "the demo's directory is left alone" "" test "$before" = "$after"
 check "the demo's saves go to the user's folder" "zub.ini" in_root sh -c 'ls /home/player/.local/share/zub/*/'
+# From the menu (Exec=zub %f, no file): no game beside /usr/bin/zub, so the
+# library, which lists the installed demo; a stop signal ends it quietly.
+check "zub without a game starts quietly (the library) and a stop signal ends it" "" as_player sh -c 'timeout --preserve-status -s TERM 3 zub'
+check "the library knows the demo after playing it" "demo" as_player sh -c \
+  'timeout --preserve-status -s TERM 3 zub /usr/share/games/zub/demo >/dev/null 2>&1; cat ~/.local/share/zub/library.ini'
 echo "== $failed checks failed"
 exit $failed

@@ -335,7 +335,7 @@ TEST(Reload, EndsTheGameAndStartsItAgainWithTheEdits) {
   EXPECT_EQ(Count(played.log, "SYS IMAGE SLOT 0"), 2) << "every table was released";
   EXPECT_EQ(Count(played.log, "SYS FIXING FPS: 60"), 2);
   EXPECT_EQ(Count(played.log, "SYS QUIT v2"), 1) << "the end of the run ends the new game";
-  EXPECT_EQ(Count(played.notices, "reloaded " + folder.Path() + "/"), 1) << ::testing::PrintToString(played.notices);
+  EXPECT_EQ(Count(played.notices, "reloaded"), 1) << ::testing::PrintToString(played.notices);
 }
 
 TEST(Reload, AGameThatCannotBeReadIsNotStartedUntilTheNextReload) {

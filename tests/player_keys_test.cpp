@@ -171,11 +171,8 @@ TEST_F(PlayerKeysTest, TheTableTakesEveryFunctionKeyAndNoneOfTheHandheldsButtons
     EXPECT_TRUE(Press(code));
     EXPECT_EQ(Take(), "2:" + std::to_string(code) + " 3:" + std::to_string(code) + " ") << "the game's";
   }
-  // A reserved key does nothing yet, but never reaches the game either; the
-  // keys of states and time are actions for the frame loop's client, a held
-  // one's release too.
-  EXPECT_TRUE(Press(KeyCode("f9")));
-  EXPECT_EQ(Take(), "");
+  // The keys of states and time are actions for the frame loop's client, a
+  // held one's release too.
   const std::string action = std::to_string(ShellEvent::kPlayerAction) + ":";
   EXPECT_TRUE(Press(KeyCode("f2")));
   EXPECT_EQ(Take(), action + std::to_string(static_cast<int>(PlayerAction::kSaveState)) + " ");
@@ -186,6 +183,25 @@ TEST_F(PlayerKeysTest, TheTableTakesEveryFunctionKeyAndNoneOfTheHandheldsButtons
     EXPECT_EQ(Take(), one + one) << "pressed, and let go";
   }
   EXPECT_EQ(actions.done, "");
+  // A feature's key without the feature is neither the player's nor the game's.
+  EXPECT_FALSE(Press(KeyCode("f9")));
+  EXPECT_EQ(Take(), "");
+}
+
+TEST_F(PlayerKeysTest, AFeatureTakesItsKeyAndAnEntryBeforeQuit) {
+  int opened = 0;
+  keys.AddFeature(PlayerAction::kControls, "Controls", [&](std::vector<ShellEvent>&) { ++opened; });
+  EXPECT_TRUE(Press(KeyCode("f9")));
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(Take(), "");
+  const auto& entries = keys.Menu().Main().entries;
+  ASSERT_GE(entries.size(), 2u);
+  EXPECT_EQ(entries[entries.size() - 2].Label(), "Controls");
+  EXPECT_EQ(entries[entries.size() - 2].keys, "F9");
+  EXPECT_EQ(entries.back().Label(), "Quit");
+  const auto& notes = keys.Menu().Main().notes;
+  EXPECT_EQ(std::count_if(notes.begin(), notes.end(), [](const std::string& n) { return n.find("F9") != n.npos; }), 1);
+  EXPECT_EQ(std::count(notes.begin(), notes.end(), "the player's keys:"), 1) << "the notes made once";
 }
 
 class PauseMenuTest : public PlayerKeysTest {
@@ -318,6 +334,88 @@ TEST_F(PauseMenuTest, FeaturesAddEntriesAndPagesOfTheirOwn) {
   EXPECT_EQ(keys.Menu().Current().title, "paused") << "Esc goes back a page";
   EXPECT_TRUE(keys.Menu().Shown());
   Press(KeyCode("escape"));
+  EXPECT_FALSE(keys.Menu().Shown());
+}
+
+// A page of a feature (the library, the controls screen) with its own keys,
+// its own Esc, pad buttons as they are, a picture and more entries than fit.
+TEST_F(PauseMenuTest, APageHasKeysEscAndPadButtonsOfItsOwnAndScrollsItsEntries) {
+  std::string did;
+  PauseMenu::Page page{"games", {}, {"delete: remove"}};
+  for (int i = 0; i < 20; ++i) page.entries.push_back({"game " + std::to_string(i), "", nullptr});
+  auto thumbnail = std::make_shared<OverlayPicture>();
+  thumbnail->width = 2;
+  thumbnail->height = 2;
+  thumbnail->rgba.assign(16, 0);
+  for (int i = 0; i < 4; ++i) thumbnail->rgba[i * 4 + 1] = thumbnail->rgba[i * 4 + 3] = 255;  // green
+  page.entries[15].picture = thumbnail;
+  page.key = [&](int32_t code, std::vector<ShellEvent>&) {
+    if (code != KeyCode("delete")) return false;
+    did += "delete ";
+    return true;
+  };
+  page.pad = [&](PadButton button, std::vector<ShellEvent>&) {
+    did += std::string(NameOf(button).name) + " ";
+    return button == PadButton::kY;
+  };
+  page.escape = [&](std::vector<ShellEvent>& events) { events.push_back(ShellEvent{ShellEvent::kClose}); };
+  keys.Menu().Push(page);
+  keys.OpenMenu(out);
+  Take();
+
+  EXPECT_TRUE(Press(KeyCode("delete")));
+  EXPECT_TRUE(keys.PadButtonDown(PadButton::kY, out));
+  EXPECT_FALSE(keys.PadButtonDown(PadButton::kA, out)) << "left to move in the menu";
+  EXPECT_EQ(did, "delete y a ");
+
+  // The twelve entries around the chosen one, and how many more there are.
+  keys.Menu().Select(15);
+  auto shows = [&](const std::string& line) {
+    const auto text = overlay.Text();
+    return std::find(text.begin(), text.end(), line) != text.end();
+  };
+  EXPECT_TRUE(shows("  ^ 8 more"));
+  EXPECT_TRUE(shows("> game 15"));
+  EXPECT_TRUE(shows("  game 19"));
+  EXPECT_FALSE(shows("  v 0 more")) << "none below the last";
+  EXPECT_FALSE(shows("  game 7"));
+  OverlayPicture drawn;
+  overlay.Render(240, 320, drawn);
+  size_t green = 0;
+  for (size_t i = 0; i < drawn.rgba.size(); i += 4)
+    if (drawn.rgba[i] < 40 && drawn.rgba[i + 1] > 200 && drawn.rgba[i + 2] < 40) ++green;
+  EXPECT_GT(green, 500u) << "the chosen entry's picture, under the title";
+  keys.Menu().Select(3);
+  overlay.Render(240, 320, drawn);
+  green = 0;
+  for (size_t i = 0; i < drawn.rgba.size(); i += 4)
+    if (drawn.rgba[i] < 40 && drawn.rgba[i + 1] > 200 && drawn.rgba[i + 2] < 40) ++green;
+  EXPECT_EQ(green, 0u) << "an entry without a picture shows none";
+  EXPECT_TRUE(shows("  v 8 more"));
+
+  Press(KeyCode("escape"));
+  EXPECT_EQ(Take(), std::to_string(ShellEvent::kClose) + ":0 ") << "the page's own Esc";
+  EXPECT_EQ(keys.Menu().Current().title, "games");
+}
+
+// A pad moves in the menu with the handheld's buttons it presses; with the
+// menu hidden they are the game's.
+TEST_F(PauseMenuTest, APadMovesInTheMenuWithTheHandheldsButtons) {
+  auto pad = [](int32_t code) { return std::vector<ShellEvent>{{ShellEvent::kKeyDown, code}, {ShellEvent::kKeyUp, code}}; };
+  keys.PadKeys(pad(32), out);
+  EXPECT_EQ(Take(), "2:32 3:32 ");
+  keys.OpenMenu(out);
+  Take();
+  keys.PadKeys(pad(40), out);
+  keys.PadKeys(pad(40), out);
+  EXPECT_EQ(keys.Menu().Selected(), 2u) << "Down moves";
+  keys.PadKeys(pad(38), out);
+  keys.PadKeys(pad(32), out);  // Fire 1 chooses Reload
+  EXPECT_FALSE(keys.Menu().Shown());
+  EXPECT_EQ(Take(), std::to_string(ShellEvent::kReload) + ":0 " + gained);
+  keys.OpenMenu(out);
+  Take();
+  keys.PadKeys(pad(17), out);  // Fire 2 goes back: closes the first page
   EXPECT_FALSE(keys.Menu().Shown());
 }
 

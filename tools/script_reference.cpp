@@ -220,7 +220,8 @@ std::string PlayerKeyTable() {
     }
     out << "| " << row.keys << " | " << row.does << " |\n";
   }
-  out << "\nKept for the player's features to come, and so never the game's either: " << reserved << ".\n";
+  if (!reserved.empty())
+    out << "\nKept for the player's features to come, and so never the game's either: " << reserved << ".\n";
   return out.str();
 }
 

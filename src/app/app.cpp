@@ -36,7 +36,7 @@ App::App(Shell& shell, std::unique_ptr<AudioOutput> audio, AppOptions options)
 }
 
 void App::ShowNoGame(bool afterReload) {
-  if (!options_.overlay) return;
+  if (!options_.overlay || !options_.showNoGame) return;
   std::vector<std::string> lines;
   if (!HasGame()) {
     lines = {kTitle, "", "no game to play", "", "game: " + game_->Source().shown, game_->Source().reason, ""};
@@ -237,6 +237,11 @@ void App::PresentAndRecord(Display& display, Instant start, Instant stepped, boo
 }
 
 void App::Ended() {
+  if (host_ && options_.ended && loop_.GetDisplay()) options_.ended(loop_.GetDisplay()->BackBuffer());
+  EndGame();
+}
+
+void App::EndGame() {
   if (!host_) return;
   host_->CallOnQuit();
   host_.reset();
@@ -272,7 +277,7 @@ void App::Event(const ShellEvent& event) {
 // cleared. The window and its zoom stay. A game that can no longer be read
 // shows the no-game screen, saying why, until the next reload.
 void App::Reload() {
-  Ended();
+  EndGame();
   // The old run's errors end with it: its repeat counts are told before
   // "reloaded", and the panel is gone until a new error comes.
   if (options_.newRun) options_.newRun();
@@ -302,7 +307,8 @@ void App::Reload() {
   Emit(MessageKind::kLogged, "FIXING FPS: %d", settings_.frameRate);
   firstFrame_ = true;
   hostCreated_ = false;
-  Emit(MessageKind::kNotice, "reloaded %s", game_->Files().Directory().c_str());
+  // No folder named: the page's is an internal one, and each player plays one game.
+  Emit(MessageKind::kNotice, "reloaded");
   for (const std::string& note : game_->Source().notes) Emit(MessageKind::kNotice, "%s", note.c_str());
 }
 

@@ -54,6 +54,12 @@ struct AppOptions {
   // Called at a reload before the new run starts (the terminal's repeat
   // counts of the old run are told then).
   std::function<void()> newRun;
+  // The game's last frame, when the game ends (not at a reload): what the
+  // desktop player's library keeps as its thumbnail.
+  std::function<void(const Surface& lastFrame)> ended;
+  // False: where there is no game the program shows a screen of its own
+  // (the desktop player's library) instead of the no-game screen.
+  bool showNoGame = true;
   // A script the watchdog stops leaves the window open (a folder being
   // worked on: fix it and press F5); closing it then ends with status 4.
   bool keepWindowWhenStopped = false;
@@ -117,6 +123,8 @@ class App : private FrameLoop::Client {
  private:
   bool Started() override;
   void Ended() override;
+  // Ends the game as at a normal end: its onquit runs and the host goes.
+  void EndGame();
   void Frame() override;
   void Event(const ShellEvent& event) override;
   // While the player's time controls run the game, the frames are paced

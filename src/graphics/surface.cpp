@@ -41,4 +41,16 @@ void Surface::NoteKeyFree() {
   keyFree_ = true;
 }
 
+std::unique_ptr<Surface> ZoomedCopy(const Surface& surface, int32_t zoom) {
+  if (zoom < 1) return nullptr;
+  auto zoomed = Surface::Create(surface.Width() * zoom, surface.Height() * zoom);
+  if (!zoomed) return nullptr;
+  for (int32_t y = 0; y < zoomed->Height(); ++y) {
+    const Color565* from = surface.Row(y / zoom);
+    Color565* to = zoomed->Row(y);
+    for (int32_t x = 0; x < zoomed->Width(); ++x) to[x] = from[x / zoom];
+  }
+  return zoomed;
+}
+
 }  // namespace zub

@@ -82,4 +82,8 @@ class Surface {
   std::vector<Color565> pixels_;
 };
 
+// The surface `zoom` times as wide and high, each pixel a square of
+// zoom x zoom (a screenshot at the window's zoom); null when too large.
+std::unique_ptr<Surface> ZoomedCopy(const Surface& surface, int32_t zoom);
+
 }  // namespace zub

@@ -41,7 +41,8 @@ const PadButtonName& NameOf(PadButton button) { return kPadButtonNames[static_ca
 Controls Controls::Defaults() {
   Controls controls;
   const KeyAssignment handheld;
-  for (const HandheldButtonName& button : kHandheldButtons) controls.bindings_[button.button].keys = {handheld[button.button]};
+  for (const HandheldButtonName& button : kHandheldButtons)
+    controls.bindings_[button.button].keys = {handheld[button.button]};
   auto pads = [&](HandheldButton button, std::vector<PadButton> list) { controls.bindings_[button].pads = list; };
   pads(KeyAssignment::kUp, {PadButton::kUp, PadButton::kStickUp});
   pads(KeyAssignment::kDown, {PadButton::kDown, PadButton::kStickDown});

@@ -39,17 +39,18 @@ std::string GameLibrary::ThumbnailPath(const std::string& id) const {
 
 void GameLibrary::Load() {
   played_.clear();
-  const auto bytes = RecordPath().empty() ? std::nullopt : ReadWholeFile(RecordPath());
-  if (!bytes) return;
+  const auto text = RecordPath().empty() ? std::nullopt : ReadWholeText(RecordPath());
+  if (!text) return;
   SettingsDocument document;
-  document.Parse(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), 0);
+  document.Parse(*text, 0);
   for (const std::string& section : document.SectionNames()) {
     if (!section.starts_with(kGamePrefix)) continue;
     const std::string* directory = document.Find(section, "directory");
     if (!directory || directory->empty()) continue;
     Play play{section.substr(kGamePrefix.size()), WithSlash(*directory), "", 0};
     if (const std::string* name = document.Find(section, "name")) play.name = *name;
-    if (const std::string* when = document.Find(section, "played")) play.when = std::strtoll(when->c_str(), nullptr, 10);
+    if (const std::string* when = document.Find(section, "played"))
+      play.when = std::strtoll(when->c_str(), nullptr, 10);
     played_.push_back(std::move(play));
   }
 }
@@ -132,10 +133,10 @@ std::vector<LibraryEntry> GameLibrary::Entries() const {
     }
     it->lastPlayed = play.when;
   }
-  for (LibraryEntry& entry : entries)
-    if (const std::string thumbnail = places_.dataFolder.empty() ? "" : places_.dataFolder + "thumbnails/" + entry.id + ".png";
-        !thumbnail.empty() && FileExists(thumbnail))
-      entry.thumbnail = thumbnail;
+  if (!places_.dataFolder.empty())
+    for (LibraryEntry& entry : entries)
+      if (const std::string thumbnail = places_.dataFolder + "thumbnails/" + entry.id + ".png"; FileExists(thumbnail))
+        entry.thumbnail = thumbnail;
   std::stable_sort(entries.begin(), entries.end(), [](const LibraryEntry& a, const LibraryEntry& b) {
     if (a.lastPlayed != b.lastPlayed) return a.lastPlayed > b.lastPlayed;
     return a.name < b.name;

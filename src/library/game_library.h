@@ -38,6 +38,7 @@ class GameLibrary {
   static Places DefaultPlaces();
 
   explicit GameLibrary(Places places);
+  const Places& GetPlaces() const { return places_; }
 
   // Reads the record of what was played (a missing one is empty).
   void Load();

@@ -1,7 +1,6 @@
 #include "platform/game_files.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +11,7 @@
 
 #include "base/game_layout.h"
 #include "platform/files.h"
+#include "platform/player_folders.h"
 
 namespace zub {
 namespace {
@@ -24,16 +24,6 @@ bool Writable(int dirfd, const char* name, int* error = nullptr) {
   if (faccessat(dirfd, name, W_OK, AT_EACCESS) == 0) return true;
   if (error) *error = errno;
   return false;
-}
-
-std::string DataHome() {
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') return WithSlash(xdg);
-  const char* home = std::getenv("HOME");
-  if (!home || home[0] != '/') {
-    const passwd* user = getpwuid(getuid());
-    home = user ? user->pw_dir : nullptr;
-  }
-  return home && home[0] == '/' ? WithSlash(home) + ".local/share/" : std::string();
 }
 
 // Why the saves folder at `path` can be neither used nor made, or empty.
@@ -87,7 +77,7 @@ int RewriteAt(const ParentDirectory& parent, const void* data, size_t size) {
 }  // namespace
 
 std::string DefaultSavesFolder(const std::string& gameDirectory) {
-  const std::string home = DataHome();
+  const std::string home = PlayerDataFolder();  // $XDG_DATA_HOME/zub/
   if (home.empty()) return std::string();
   std::unique_ptr<char, decltype(&std::free)> real(realpath(gameDirectory.c_str(), nullptr), &std::free);
   std::string canonical = real ? real.get() : gameDirectory;
@@ -96,7 +86,7 @@ std::string DefaultSavesFolder(const std::string& gameDirectory) {
   if (name.empty() || name == "." || name == "..") name = "game";
   char hash[16];
   std::snprintf(hash, sizeof hash, "-%08x", PathHash(canonical));
-  return home + "zub/" + name + hash + "/";
+  return home + name + hash + "/";
 }
 
 GameFiles::GameFiles(const std::string& gameDirectory, const std::string& savesFolder)

@@ -3,6 +3,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
@@ -44,5 +45,29 @@ bool WritePlayerFile(const std::string& path, const std::string& text, int* erro
 }
 
 int64_t WallClockSeconds() { return static_cast<int64_t>(std::time(nullptr)); }
+
+namespace {
+
+std::tm Local(int64_t seconds) {
+  const time_t time = static_cast<time_t>(seconds);
+  std::tm local{};
+  localtime_r(&time, &local);
+  return local;
+}
+
+}  // namespace
+
+int64_t LocalDay(int64_t seconds) {
+  const std::tm local = Local(seconds);
+  const int64_t shifted = seconds + local.tm_gmtoff;
+  return shifted >= 0 ? shifted / 86400 : (shifted - 86399) / 86400;
+}
+
+std::string LocalDate(int64_t seconds) {
+  const std::tm local = Local(seconds);
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+  return text;
+}
 
 }  // namespace zub

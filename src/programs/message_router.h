@@ -89,6 +89,9 @@ class MessageRouter {
   // A reload: prints the old run's repeat counts, and the new run's errors
   // are new again.
   void NewRun();
+  // Where the next game's scripts lie (MessageOptions::scriptPlace), for a
+  // player that plays one game after another.
+  void SetScriptPlace(std::string place) { options_.scriptPlace = std::move(place); }
   // Level-0 host messages so far.
   uint64_t ErrorCount() const { return dedup_.Total(); }
 

@@ -304,16 +304,37 @@ void Overlay::AddMenuBlock(std::vector<Block>& blocks) const {
   block.dim = 0xA0000000;
   block.lines.push_back({page.title, kYellow});
   block.lines.push_back({"", kWhite});
-  for (size_t i = 0; i < page.entries.size(); ++i) {
+  // The chosen entry's picture (a game's thumbnail) under the title.
+  constexpr int kPictureLines = 8;
+  if (menu_->Selected() < page.entries.size())
+    if (const auto& picture = page.entries[menu_->Selected()].picture) {
+      Line line{"", kWhite};
+      line.picture = picture.get();
+      line.pictureLines = kPictureLines;
+      block.lines.push_back(line);
+      for (int i = 1; i <= kPictureLines; ++i) block.lines.push_back({"", kWhite});
+    }
+  // A long page (a library of many games) shows the entries around the
+  // chosen one.
+  constexpr size_t kEntriesShown = 12;
+  size_t first = 0, last = page.entries.size();
+  if (last > kEntriesShown) {
+    first = std::min(menu_->Selected() >= kEntriesShown / 2 ? menu_->Selected() - kEntriesShown / 2 : 0,
+                     last - kEntriesShown);
+    last = first + kEntriesShown;
+  }
+  if (first > 0) block.lines.push_back({"  ^ " + std::to_string(first) + " more", kBlue});
+  for (size_t i = first; i < last; ++i) {
     const bool selected = i == menu_->Selected();
     block.lines.push_back({(selected ? "> " : "  ") + page.entries[i].Label(), selected ? kWhite : kGrey,
                            page.entries[i].keys, selected ? 0xFF305080u : 0u, static_cast<int>(i)});
   }
+  if (last < page.entries.size())
+    block.lines.push_back({"  v " + std::to_string(page.entries.size() - last) + " more", kBlue});
   if (!page.notes.empty()) block.lines.push_back({"", kWhite});
   for (const std::string& note : page.notes) block.lines.push_back({note, kGreen});
   block.lines.push_back({"", kWhite});
-  block.lines.push_back({"arrows, enter: choose   esc: back", kBlue});
-  if (menu_->Selected() < page.entries.size()) block.picture = page.entries[menu_->Selected()].picture.get();
+  block.lines.push_back({page.help.empty() ? "arrows, enter: choose   esc: back" : page.help, kBlue});
   blocks.push_back(std::move(block));
 }
 
@@ -442,9 +463,9 @@ void Overlay::Render(int32_t width, int32_t height, OverlayPicture& out) const {
       }
       if (line.entry >= 0)
         entryRows_.push_back({y - 1, y + kLineHeight - 1, static_cast<size_t>(line.entry)});
+      if (line.picture)
+        canvas.Picture(left + boxWidth / 2, y, boxWidth - 2 * kMargin, line.pictureLines * kLineHeight, *line.picture);
     }
-    if (block.picture)
-      canvas.Picture(left + boxWidth - kMargin - block.picture->Width(), top + kMargin, *block.picture);
   }
 }
 

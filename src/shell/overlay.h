@@ -14,19 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "graphics/surface.h"
+#include "shell/overlay_picture.h"
 
 namespace zub {
 
 class FrameProfile;
 class PauseMenu;
 
-// 4 bytes a pixel in the order red, green, blue, alpha; rows top to bottom.
-struct OverlayPicture {
-  int32_t width = 0;
-  int32_t height = 0;
-  std::vector<uint8_t> rgba;
-};
 
 // A logged text as the overlay and the terminal show it: without its "ERR||"
 // prefix, and with a chunk name such as [string "MAIN.ZUB"] shown as the
@@ -128,6 +122,10 @@ class Overlay {
     std::string right = {};  // drawn flush right (a menu entry's keys)
     uint32_t highlight = 0;  // 0xAARRGGBB behind the line, 0 none
     int entry = -1;          // the menu entry it draws
+    // A picture drawn from this line down, centred, over `pictureLines`
+    // lines left empty for it.
+    const OverlayPicture* picture = nullptr;
+    int pictureLines = 0;
   };
   struct Block {
     enum Place { kFull, kTop, kBottom, kCenter, kCorner };
@@ -136,7 +134,6 @@ class Overlay {
     std::vector<Line> lines;
     bool newestLast = false;  // a log: keeps its end when it does not fit
     uint32_t dim = 0;         // 0xAARRGGBB over the whole picture first
-    const Surface* picture = nullptr;  // at the top right, inside the box
   };
   struct Error {
     std::string text;

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "shell/overlay.h"
-#include "graphics/surface.h"
 #include "shell/ui_font.h"
 
 namespace zub {
@@ -25,6 +24,24 @@ class OverlayCanvas {
       for (int32_t x = left; x < right; ++x) Blend(x, y, argb);
   }
 
+  // `picture` scaled (nearest pixel, aspect kept) to fit a box of `width`
+  // by `height` whose top centre is at (x, y).
+  void Picture(int32_t x, int32_t y, int32_t width, int32_t height, const OverlayPicture& picture) {
+    if (picture.width <= 0 || picture.height <= 0 || width <= 0 || height <= 0) return;
+    const double scale =
+        std::min(static_cast<double>(width) / picture.width, static_cast<double>(height) / picture.height);
+    const int32_t w = std::max(1, static_cast<int32_t>(picture.width * scale));
+    const int32_t h = std::max(1, static_cast<int32_t>(picture.height * scale));
+    const int32_t left = x - w / 2;
+    for (int32_t row = 0; row < h; ++row) {
+      const int32_t sy = row * picture.height / h;
+      for (int32_t col = 0; col < w; ++col) {
+        const uint8_t* px = &picture.rgba[(static_cast<size_t>(sy) * picture.width + col * picture.width / w) * 4];
+        Blend(left + col, y + row, static_cast<uint32_t>(px[3]) << 24 | px[0] << 16 | px[1] << 8 | px[2]);
+      }
+    }
+  }
+
   void Text(int32_t x, int32_t y, std::string_view text, uint32_t rgb) { Text(x, y, UiCharacters(text), rgb); }
   void Text(int32_t x, int32_t y, const std::vector<uint8_t>& text, uint32_t rgb) {
     for (const uint8_t code : text) {
@@ -34,16 +51,6 @@ class OverlayCanvas {
           if (glyph.rows[row] & (0x80 >> col)) Blend(x + col, y + row, 0xFF000000u | rgb);
       x += kUiGlyphWidth;
     }
-  }
-
-  // A picture, opaque, with its top left corner at x, y.
-  void Picture(int32_t x, int32_t y, const Surface& picture) {
-    for (int32_t row = 0; row < picture.Height(); ++row)
-      for (int32_t col = 0; col < picture.Width(); ++col) {
-        const Color565 c = picture.Row(row)[col];
-        const uint32_t r = (c >> 11) * 255 / 31, g = ((c >> 5) & 63) * 255 / 63, b = (c & 31) * 255 / 31;
-        Blend(x + col, y + row, 0xFF000000u | r << 16 | g << 8 | b);
-      }
   }
 
  private:

@@ -50,6 +50,11 @@ void PauseMenu::Choose(size_t index, std::vector<ShellEvent>& out) {
 
 bool PauseMenu::Key(int32_t code, std::vector<ShellEvent>& out) {
   if (!shown_) return false;
+  // Copies: the page's calls may push or pop pages.
+  if (const auto own = Current().key; own && own(code, out)) {
+    Changed();
+    return true;
+  }
   const size_t count = Current().entries.size();
   switch (code) {
     case KeyCode("up"):
@@ -64,11 +69,24 @@ bool PauseMenu::Key(int32_t code, std::vector<ShellEvent>& out) {
       break;
     case KeyCode("escape"):
     case KeyCode("backspace"):
-      if (!Back()) Close();
+      if (const auto escape = Current().escape) {
+        escape(out);
+        Changed();
+      } else if (!Back()) {
+        Close();
+      }
       break;
     default:
       return false;
   }
+  return true;
+}
+
+bool PauseMenu::Pad(PadButton button, std::vector<ShellEvent>& out) {
+  if (!shown_) return false;
+  const auto pad = Current().pad;
+  if (!pad || !pad(button, out)) return false;
+  Changed();
   return true;
 }
 

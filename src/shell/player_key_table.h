@@ -57,7 +57,7 @@ inline constexpr PlayerKeyBinding kPlayerKeyTable[] = {
     {KeyCode("f6"), false, "F6", PlayerAction::kQuickSave, "saves into the quick slot"},
     {KeyCode("f7"), false, "F7", PlayerAction::kQuickLoad, "loads the quick slot"},
     {KeyCode("f8"), false, "F8", PlayerAction::kMute, "turns the sound off or on"},
-    {KeyCode("f9"), false, "F9", PlayerAction::kControls, "the controls screen", true},
+    {KeyCode("f9"), false, "F9", PlayerAction::kControls, "the controls screen"},
     {KeyCode("f10"), false, "F10", PlayerAction::kMenu, "the pause menu, as Pause"},
     {KeyCode("f11"), false, "F11", PlayerAction::kFullScreen, "toggles full screen"},
     {KeyCode("return"), true, "Alt+Enter", PlayerAction::kFullScreen, "toggles full screen"},

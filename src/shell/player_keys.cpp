@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "graphics/display.h"
+#include "input/key_assignment.h"
 #include "input/key_codes.h"
 #include "shell/overlay.h"
 
@@ -36,8 +37,19 @@ bool PlayerKeys::Handles(const PlayerKeyBinding& row) const {
     case PlayerAction::kReload: return options_.reload;
     case PlayerAction::kFullScreen: return options_.fullScreen;
     case PlayerAction::kScreenshot: return options_.screenshot;
+    case PlayerAction::kControls: return features_.count(row.action) != 0;
     default: return true;
   }
+}
+
+void PlayerKeys::AddFeature(PlayerAction action, std::string label,
+                            std::function<void(std::vector<ShellEvent>&)> act) {
+  features_[action] = act;
+  PauseMenu::Page& page = menu_.Main();
+  page.entries.insert(page.entries.end() - 1, {std::move(label), KeysOf(action, *this), std::move(act)});
+  page.notes.clear();
+  FillNotes();
+  menu_.Changed();
 }
 
 void PlayerKeys::FillMenu() {
@@ -58,6 +70,11 @@ void PlayerKeys::FillMenu() {
                           [this](Out&) { actions_.ToggleFullScreen(); }});
   page.entries.push_back({"Log", KeysOf(PlayerAction::kLog, *this), [this](Out& out) { ToggleConsole(out); }});
   page.entries.push_back({"Quit", "", [](Out& out) { out.push_back(ShellEvent{ShellEvent::kClose}); }});
+  FillNotes();
+}
+
+void PlayerKeys::FillNotes() {
+  PauseMenu::Page& page = menu_.Main();
   page.notes.push_back("the player's keys:");
   for (const PlayerKeyBinding& row : kPlayerKeyTable) {
     if (row.reserved || !Handles(row)) continue;
@@ -74,7 +91,8 @@ void PlayerKeys::SetOverlay(Overlay* overlay) {
 
 bool PlayerKeys::HandleKey(const Key& key, int32_t gameCode, std::vector<ShellEvent>& out) {
   if (PlayerKey(key, out)) return true;
-  if (gameCode == 0) return false;
+  // A key of the table that this shell leaves alone is no game's either.
+  if (gameCode == 0 || IsPlayerKey(key.code)) return false;
   ShellEvent event;
   event.kind = key.down ? ShellEvent::kKeyDown : ShellEvent::kKeyUp;
   event.code = gameCode;
@@ -170,7 +188,12 @@ void PlayerKeys::Act(PlayerAction action, std::vector<ShellEvent>& out) {
       // The game's time and states are the frame loop's client's.
       out.push_back(ShellEvent{ShellEvent::kPlayerAction, static_cast<int32_t>(action), false, 1});
       return;
-    default: return;  // reserved for features to come
+    default:
+      if (const auto feature = features_.find(action); feature != features_.end()) {
+        const auto act = feature->second;  // it may change the menu
+        act(out);
+      }
+      return;  // else reserved for features to come
   }
 }
 
@@ -181,6 +204,33 @@ bool PlayerKeys::MenuKey(const Key& key, std::vector<ShellEvent>& out) {
   SyncPause(out);
   actions_.ShowOverlay();
   return true;
+}
+
+bool PlayerKeys::PadButtonDown(PadButton button, std::vector<ShellEvent>& out) {
+  if (!menu_.Pad(button, out)) return false;
+  SyncPause(out);
+  actions_.ShowOverlay();
+  return true;
+}
+
+void PlayerKeys::PadKeys(const std::vector<ShellEvent>& keys, std::vector<ShellEvent>& out) {
+  if (!menu_.Shown()) {
+    out.insert(out.end(), keys.begin(), keys.end());
+    return;
+  }
+  if (menu_.Current().waiting) return;
+  const KeyAssignment handheld;
+  for (const ShellEvent& key : keys) {
+    if (key.kind != ShellEvent::kKeyDown) continue;
+    int32_t menuKey = 0;
+    if (key.code == handheld[KeyAssignment::kUp] || key.code == handheld[KeyAssignment::kDown])
+      menuKey = key.code;
+    else if (key.code == handheld[KeyAssignment::kStart] || key.code == handheld[KeyAssignment::kFire1])
+      menuKey = KeyCode("return");
+    else if (key.code == handheld[KeyAssignment::kFire2])
+      menuKey = KeyCode("escape");
+    if (menuKey) MenuKey({menuKey, true}, out);
+  }
 }
 
 bool PlayerKeys::ConsoleKey(const Key& key, std::vector<ShellEvent>& out) {

@@ -20,6 +20,8 @@
 // keys, reload, mute, close, activation) go to the caller's list in the
 // order they happen.
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -83,6 +85,14 @@ class PlayerKeys {
   // player took it (it chose a menu entry, or hid a shown error).
   bool ClickReachesGame(double x, double y, std::vector<ShellEvent>& out);
 
+  // A pad's button as it is: true when the shown menu took it (a page that
+  // binds buttons), and so it is not the game's.
+  bool PadButtonDown(PadButton button, std::vector<ShellEvent>& out);
+  // The game's keys a pad pressed (controller_map.h). While the menu is
+  // shown they move in it instead (the directions move, Start and Fire 1
+  // choose, Fire 2 goes back); otherwise they go to `out` for the game.
+  void PadKeys(const std::vector<ShellEvent>& keys, std::vector<ShellEvent>& out);
+
   void SetFocused(bool focused, std::vector<ShellEvent>& out);
   void SetVisible(bool visible, std::vector<ShellEvent>& out);
   bool Active() const { return focused_ && visible_ && !paused_; }
@@ -91,6 +101,11 @@ class PlayerKeys {
   PauseMenu& Menu() { return menu_; }
   void OpenMenu(std::vector<ShellEvent>& out);
   void CloseMenu(std::vector<ShellEvent>& out);
+
+  // A feature of the shell's program on its key of the table (the controls
+  // screen on F9): its entry goes into the menu before Quit, and the key does
+  // what the entry does. Without it the key does nothing, and reaches no game.
+  void AddFeature(PlayerAction action, std::string label, std::function<void(std::vector<ShellEvent>&)> act);
 
   // The keys a shell handles, as the menu and the help list them.
   bool Handles(const PlayerKeyBinding& row) const;
@@ -108,6 +123,7 @@ class PlayerKeys {
   void ToggleConsole(std::vector<ShellEvent>& out);
   void Mute(std::vector<ShellEvent>& out);
   void FillMenu();
+  void FillNotes();
   // The pause follows what is shown: the menu or the console pause the game.
   void SyncPause(std::vector<ShellEvent>& out);
   void SetActivity(bool focused, bool visible, bool paused, std::vector<ShellEvent>& out);
@@ -116,6 +132,7 @@ class PlayerKeys {
   Options options_;
   Overlay* overlay_ = nullptr;
   PauseMenu menu_;
+  std::map<PlayerAction, std::function<void(std::vector<ShellEvent>&)>> features_;
   bool muted_ = false;
   bool focused_ = true, visible_ = true, paused_ = false;
   std::vector<int32_t> swallowed_;  // keys whose release stays the player's

@@ -23,7 +23,7 @@ class SdlOverlayTest : public ::testing::Test {
     char pattern[] = "/tmp/zub-sdl-XXXXXX";
     dir = mkdtemp(pattern);
     shell = std::make_unique<SdlShell>();
-    shell->screenshotDirectory = dir + "/";
+    shell->SetScreenshotDirectory(dir + "/");
     shell->SetOverlay(&overlay);
     ASSERT_TRUE(shell->CreateWindow("ZUB 0.2462 - test", 240, 320, 0));
     Drain();

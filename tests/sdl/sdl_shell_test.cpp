@@ -30,7 +30,7 @@ class SdlShellTest : public ::testing::Test {
     char pattern[] = "/tmp/zub-sdl-XXXXXX";
     dir = mkdtemp(pattern);
     shell = std::make_unique<SdlShell>();
-    shell->screenshotDirectory = dir + "/";
+    shell->SetScreenshotDirectory(dir + "/");
     ASSERT_TRUE(shell->CreateWindow("ZUB 0.2462", 240, 320, 0));
     Drain();
   }
@@ -140,7 +140,7 @@ TEST_F(SdlShellTest, ScreenshotsGoWhereTheGamesNewFilesGo) {
   GameFiles files(dir + "/game", dir + "/saves");
   files.ForceSavesFolder();  // as for a game played from its source folder
   shell->SetGameFiles(&files);
-  shell->screenshotDirectory.clear();
+  shell->SetScreenshotDirectory("");
   auto frame = Surface::Create(240, 320);
   PushKey(SDLK_F12, true);
   Drain();
@@ -148,6 +148,29 @@ TEST_F(SdlShellTest, ScreenshotsGoWhereTheGamesNewFilesGo) {
   shell->SetGameFiles(nullptr);
   EXPECT_TRUE(std::filesystem::exists(dir + "/saves/screenshot-0001.png"));
   EXPECT_FALSE(std::filesystem::exists(dir + "/game/screenshot-0001.png"));
+}
+
+TEST_F(SdlShellTest, ADropIsOfferedAndATakenOneClosesTheWindow) {
+  std::vector<std::string> offered;
+  bool take = false;
+  shell->SetDropHandler([&](const std::string& path) {
+    offered.push_back(path);
+    return take;
+  });
+  auto drop = [](const char* path) {
+    SDL_Event e{};
+    e.type = SDL_DROPFILE;
+    e.drop.file = SDL_strdup(path);  // the shell frees it, as SDL's own
+    SDL_PushEvent(&e);
+  };
+  drop("/home/ana/notes.txt");
+  EXPECT_TRUE(Drain().empty()) << "refused: nothing happens";
+  take = true;
+  drop("/home/ana/Games/rocks");
+  const auto events = Drain();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].kind, ShellEvent::kClose);
+  EXPECT_EQ(offered, (std::vector<std::string>{"/home/ana/notes.txt", "/home/ana/Games/rocks"}));
 }
 
 // A pad SDL knows nothing of, described by the player's gamecontrollerdb.txt:
@@ -184,7 +207,7 @@ TEST(SdlShellPads, APadMappedByThePlayersFilePlaysAndFollowsTheControls) {
   std::fclose(file);
 
   auto shell = std::make_unique<SdlShell>();
-  shell->controllerMappings = mappings;
+  shell->SetControllerMappings(mappings);
   ASSERT_TRUE(shell->CreateWindow("ZUB 0.2462", 240, 320, 0));
   auto drain = [&shell] {
     std::string keys;

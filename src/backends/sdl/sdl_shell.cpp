@@ -16,6 +16,7 @@
 #include "platform/files.h"
 #include "platform/stop_signals.h"
 #include "shell/overlay.h"
+#include "shell/player_key_table.h"
 #include "shell/window_icon.h"
 
 namespace zub {
@@ -139,9 +140,9 @@ bool SdlShell::CreateWindow(const std::string& title, int32_t width, int32_t hei
   }
   // The person's mappings go in first, so the pads they describe that are
   // plugged in already are reported as controllers when SDL starts them.
-  if (!controllerMappings.empty() && FileExists(controllerMappings) &&
-      SDL_GameControllerAddMappingsFromFile(controllerMappings.c_str()) < 0)
-    std::fprintf(stderr, "zub: cannot read the controller mappings %s: %s\n", controllerMappings.c_str(),
+  if (!controllerMappings_.empty() && FileExists(controllerMappings_) &&
+      SDL_GameControllerAddMappingsFromFile(controllerMappings_.c_str()) < 0)
+    std::fprintf(stderr, "zub: cannot read the controller mappings %s: %s\n", controllerMappings_.c_str(),
                  SDL_GetError());
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);  // no controllers is fine
   auto window = std::make_unique<Window>();
@@ -193,6 +194,19 @@ bool SdlShell::CreateWindow(const std::string& title, int32_t width, int32_t hei
   return true;
 }
 
+std::optional<std::string> SdlShell::SaveScreenshotIn(const Surface& frame, const std::string& directory,
+                                                     std::string* cause) {
+  return SaveNumberedScreenshot(frame, directory, cause);
+}
+
+int SdlShell::WindowZoom() const {
+  if (!window_) return 1;
+  int outputWidth = 0, outputHeight = 0;
+  SDL_GetRendererOutputSize(window_->renderer, &outputWidth, &outputHeight);
+  const Placement at = Place(window_->width, window_->height, outputWidth, outputHeight);
+  return std::max(1, at.width / std::max(1, window_->width));
+}
+
 void SdlShell::DestroyWindow() {
   if (window_) preferences_ = GetWindowPreferences();
   window_.reset();
@@ -223,7 +237,7 @@ void SdlShell::ToggleFullScreen() {
 }
 
 bool SdlShell::PollEvent(ShellEvent& event) {
-  if (raiseRequested && raiseRequested() && window_) {
+  if (raiseRequested_ && raiseRequested_() && window_) {
     SDL_RestoreWindow(window_->window);
     SDL_RaiseWindow(window_->window);
   }
@@ -231,7 +245,7 @@ bool SdlShell::PollEvent(ShellEvent& event) {
     signalsSeen_ = signals;
     pending_.push_back(ShellEvent{});  // closes, as the window's close button does
   }
-  if (reloadDue && reloadDue()) pending_.push_back(ShellEvent{ShellEvent::kReload});
+  if (reloadDue_ && reloadDue_()) pending_.push_back(ShellEvent{ShellEvent::kReload});
   SDL_Event e;
   while (pending_.empty() && SDL_PollEvent(&e)) Translate(&e);
   // While no frames run (paused, unfocused) the overlay still changes.
@@ -239,6 +253,7 @@ bool SdlShell::PollEvent(ShellEvent& event) {
   if (pending_.empty()) return false;
   event = pending_.front();
   pending_.pop_front();
+  if (event.kind == ShellEvent::kClose) closeAsked_ = true;
   return true;
 }
 
@@ -281,6 +296,12 @@ void SdlShell::Translate(const void* sdlEvent) {
         default:
           return;
       }
+    case SDL_DROPFILE: {
+      const std::string path = e.drop.file ? e.drop.file : "";
+      SDL_free(e.drop.file);
+      if (!path.empty() && dropped_ && dropped_(path)) pending_.push_back(ShellEvent{ShellEvent::kClose});
+      return;
+    }
     case SDL_MOUSEWHEEL:
       if (overlay_ && overlay_->ConsoleShown()) overlay_->ScrollConsole(e.wheel.y * 3);
       return;
@@ -292,8 +313,10 @@ void SdlShell::Translate(const void* sdlEvent) {
       key.repeat = e.key.repeat != 0;
       key.alt = (e.key.keysym.mod & KMOD_ALT) != 0;
       key.control = (e.key.keysym.mod & KMOD_CTRL) != 0;
-      // The desktop's key assignment is the handheld's own (KeyAssignment{}).
-      playerKeys_.HandleKey(key, controls_.GameCodeOfKey(key.code, KeyAssignment{}), out);
+      // The player's keys are never a game's; the desktop's key assignment is
+      // the handheld's own (KeyAssignment{}).
+      const int32_t gameCode = IsPlayerKey(key.code) ? 0 : controls_.GameCodeOfKey(key.code, KeyAssignment{});
+      playerKeys_.HandleKey(key, gameCode, out);
       // The game's key goes down with its first source and up with its last
       // (a pad may hold the same button).
       bool released = false;
@@ -403,12 +426,21 @@ void SdlShell::Controller(const void* sdlEvent) {
       return;
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP:
-      if (const auto button = PadButtonFromSdl(e.cbutton.button))
-        Emit(controllers_.Button(e.cbutton.which, *button, e.type == SDL_CONTROLLERBUTTONDOWN));
+      if (const auto button = PadButtonFromSdl(e.cbutton.button)) {
+        std::vector<ShellEvent> out;
+        const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+        if (!(down && playerKeys_.PadButtonDown(*button, out)))
+          playerKeys_.PadKeys(controllers_.Button(e.cbutton.which, *button, down), out);
+        Emit(out);
+      }
       return;
     case SDL_CONTROLLERAXISMOTION:
-      if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX || e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
-        Emit(controllers_.Stick(e.caxis.which, e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY, e.caxis.value));
+      if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX || e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) {
+        std::vector<ShellEvent> out;
+        playerKeys_.PadKeys(controllers_.Stick(e.caxis.which, e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY, e.caxis.value),
+                            out);
+        Emit(out);
+      }
       return;
     default:
       return;
@@ -428,7 +460,7 @@ void SdlShell::SaveScreenshot(const Surface& frame) {
   // folder), unless a directory was given; without a game, nowhere.
   int error = 0;
   const std::optional<std::string> directory =
-      !screenshotDirectory.empty() ? std::optional(screenshotDirectory)
+      !screenshotDirectory_.empty() ? std::optional(screenshotDirectory_)
       : gameFiles_                 ? gameFiles_->DirectoryForNewFiles(&error)
                                    : std::nullopt;
   std::string cause;
@@ -440,6 +472,7 @@ void SdlShell::SaveScreenshot(const Surface& frame) {
       zub::Emit(MessageKind::kNotice, "no screenshot: there is no game");
   } else if (const auto path = SaveNumberedScreenshot(frame, *directory, &cause)) {
     zub::Emit(MessageKind::kNotice, "screenshot saved: %s", path->c_str());
+    if (screenshotSaved_) screenshotSaved_(frame, *path);
   } else {
     zub::Emit(MessageKind::kNotice, "cannot save the screenshot in %s: %s", directory->c_str(), cause.c_str());
   }

@@ -13,12 +13,13 @@
 
 #include "input/controller_map.h"
 #include "input/controls.h"
+#include "shell/desktop_window.h"
 #include "shell/player_keys.h"
 #include "shell/shell.h"
 
 namespace zub {
 
-class SdlShell : public Shell, private PlayerKeys::Actions {
+class SdlShell : public DesktopWindow, private PlayerKeys::Actions {
  public:
   SdlShell();
   ~SdlShell() override;
@@ -41,24 +42,28 @@ class SdlShell : public Shell, private PlayerKeys::Actions {
   void SetGameFiles(GameFiles* files) override { gameFiles_ = files; }
   void WaitWhileInactive(uint32_t ms) override;
 
-  // The person's keys and pad buttons for the handheld's (the defaults
-  // until set); what is held stays held until released.
-  void SetControls(const Controls& controls) {
+  // The desktop player's (desktop_window.h).
+  PlayerKeys& Keys() override { return playerKeys_; }
+  void SetControls(const Controls& controls) override {
     controls_ = controls;
     controllers_.SetControls(controls);
   }
-  // A file of more game controller mappings, in the format of SDL's
-  // controller database (gamecontrollerdb.txt), added to SDL's own when the
-  // window opens; nothing when empty or missing.
-  std::string controllerMappings;
-
-  // Asked at every poll; true raises and restores the window.
-  std::function<bool()> raiseRequested;
-  // Asked at every poll; true reloads the game, as F5 does.
-  std::function<bool()> reloadDue;
-  // Where F12 screenshots go; empty: where the game's new files go (the
-  // game directory, or its saves folder), and none without a game.
-  std::string screenshotDirectory;
+  void SetControllerMappings(const std::string& file) override { controllerMappings_ = file; }
+  void SetDropHandler(std::function<bool(const std::string&)> handler) override { dropped_ = std::move(handler); }
+  void SetScreenshotHandler(std::function<void(const Surface&, const std::string&)> handler) override {
+    screenshotSaved_ = std::move(handler);
+  }
+  void SetScreenshotDirectory(const std::string& directory) override { screenshotDirectory_ = directory; }
+  void SetRaiseRequest(std::function<bool()> requested) override { raiseRequested_ = std::move(requested); }
+  int WindowZoom() const override;
+  std::optional<std::string> SaveScreenshotIn(const Surface& frame, const std::string& directory,
+                                              std::string* cause) override;
+  bool TakeCloseAsked() override {
+    const bool asked = closeAsked_;
+    closeAsked_ = false;
+    return asked;
+  }
+  void SetReloadRequest(std::function<bool()> due) override { reloadDue_ = std::move(due); }
 
   // Where the game picture lies in a window's drawing area of the given size.
   struct Placement {
@@ -97,7 +102,14 @@ class SdlShell : public Shell, private PlayerKeys::Actions {
   PlayerKeys playerKeys_{*this};
   uint32_t signalsSeen_ = 0;
   uint32_t escHeldSince_ = 0;  // while a stuck script runs
-  bool swallowClick_ = false;  // the release of a click that hid an error
+  bool swallowClick_ = false;
+  bool closeAsked_ = false;
+  std::string controllerMappings_;
+  std::string screenshotDirectory_;
+  std::function<bool(const std::string&)> dropped_;
+  std::function<void(const Surface&, const std::string&)> screenshotSaved_;
+  std::function<bool()> raiseRequested_;
+  std::function<bool()> reloadDue_;  // the release of a click that hid an error
 };
 
 // SDL key code to the platform's virtual-key code; 0 for keys it has none for.

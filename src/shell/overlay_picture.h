@@ -1,0 +1,14 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+namespace zub {
+
+// 4 bytes a pixel in the order red, green, blue, alpha; rows top to bottom.
+struct OverlayPicture {
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<uint8_t> rgba;
+};
+
+}  // namespace zub
