@@ -61,6 +61,7 @@ void App::ReadSettings() {
 }
 
 App::~App() {
+  RemoveSlotEntries();
   loop_.GetShell().SetGameFiles(nullptr);
   sound_.Shutdown();
   if (!settingsRead_) return;
@@ -75,6 +76,7 @@ App::~App() {
 }
 
 bool App::Started() {
+  if (HasGame()) AddSlotEntries();
   governor_.Setup(settings_.frameRate);
   Emit(MessageKind::kLogged, "FIXING FPS: %d", settings_.frameRate);
   // A state to load: checked as a file first, so that a state that is
@@ -240,6 +242,10 @@ void App::EndGame() {
 void App::Event(const ShellEvent& event) {
   if (event.kind == ShellEvent::kToggleMute) {
     sound_.SetMuted(!sound_.Muted());
+    return;
+  }
+  if (event.kind == ShellEvent::kPlayerAction) {
+    SlotAction(event);
     return;
   }
   if (options_.session) options_.session->EventTaken(event);

@@ -13,6 +13,7 @@
 #include "app/game_clock.h"
 #include "app/game_loader.h"
 #include "app/startup_settings.h"
+#include "app/state_slots.h"
 #include "audio/audio_output.h"
 #include "audio/sound_system.h"
 #include "base/version.h"
@@ -150,16 +151,29 @@ class App : private FrameLoop::Client {
   void Snapshot();
   void RewindStep(Display& display);
   void RewindEnd();
-  std::string SlotPath(int slot) const;
+  void AddMenuEntries();
+  // The slots (app_slots.cpp): the slot actions of the player's keys and of
+  // the menu's slot pages (false for another action), a slot saved or
+  // loaded, the menu's entries and pages.
+  bool SlotAction(const ShellEvent& event);
+  StateSlots& Slots();
   void SaveSlot(int slot);
   void LoadSlot(int slot);
-  void AddMenuEntries();
+  // After a slot's state is put back: the keys and the stylus it held are
+  // let go, and the game's focus is the window's now.
+  void MatchInputToNow();
+  void AddSlotEntries();
+  void RemoveSlotEntries();
+  void OpenSlotPage(PauseMenu& menu, bool saving);
   PauseMenu::Page SlotPage(bool saving);
+  // A recording in progress ends, saying why (a replay could not follow).
   void EndRecording(const char* because);
 
   // The checks of a state that need no game running: the file, its build
   // and its game. Nothing, after the notice, for a state that is refused.
   std::optional<StateFile> ReadStateFile(const std::string& path);
+  // The game as a state, or nothing after the notice saying why not.
+  std::optional<StateFile> MakeState();
   bool PutBackState(const std::string& path, const StateFile& state);
   // The sections of a state of this very run (rewind's), put back.
   bool PutBackSections(const StateFile& state, const char* what);
@@ -203,7 +217,8 @@ class App : private FrameLoop::Client {
   bool rewindWanted_ = false;
   double snapshotMs_ = 0;  // what rewind's snapshots cost, on average
   std::optional<StateFile> rewound_;  // the state of the frame rewound to
-  int slot_ = 1;  // the chosen slot, 1 to 9
+  StateSlots slots_;
+  bool slotEntriesAdded_ = false;
   int status_ = kExitFinished;
   std::string stoppedAt_;
 };

@@ -70,4 +70,11 @@ std::string LocalDate(int64_t seconds) {
   return text;
 }
 
+std::string LocalTimeOfDay(int64_t seconds) {
+  const std::tm local = Local(seconds);
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
+  return text;
+}
+
 }  // namespace zub

@@ -1,0 +1,154 @@
+// The application object's save-state slots: the player's keys for them,
+// the pause menu's entries and slot pages, the files in the saves folder.
+#include <cstring>
+
+#include "app/app.h"
+#include "base/log.h"
+#include "platform/clock.h"
+#include "shell/overlay.h"
+#include "shell/player_key_table.h"
+
+namespace zub {
+namespace {
+
+constexpr const char* kSaveLabel = "Save state";
+constexpr const char* kLoadLabel = "Load state";
+
+// The keys of an action, as the menu shows them beside its entry.
+std::string KeysOf(PlayerAction action) {
+  std::string keys;
+  for (const PlayerKeyBinding& row : kPlayerKeyTable)
+    if (row.action == action) keys += (keys.empty() ? "" : ", ") + std::string(row.keys);
+  return keys;
+}
+
+}  // namespace
+
+StateSlots& App::Slots() {
+  const std::string& saves = game_->Files().SavesFolder();
+  if (slots_.Folder() != StateSlots(saves).Folder()) {
+    const int chosen = slots_.Chosen();
+    slots_ = StateSlots(saves);
+    slots_.Choose(chosen);
+  }
+  return slots_;
+}
+
+bool App::SlotAction(const ShellEvent& event) {
+  // A held key's release (x 0) means nothing to the slots; y names a slot
+  // where the menu's pages chose one.
+  if (event.x == 0) return false;
+  const int slot = event.y >= 1 && event.y <= kNumberedSlots ? event.y : Slots().Chosen();
+  switch (static_cast<zub::PlayerAction>(event.code)) {
+    case zub::PlayerAction::kSaveState: SaveSlot(slot); return true;
+    case zub::PlayerAction::kLoadState: LoadSlot(slot); return true;
+    case zub::PlayerAction::kQuickSave: SaveSlot(kQuickSlot); return true;
+    case zub::PlayerAction::kQuickLoad: LoadSlot(kQuickSlot); return true;
+    case zub::PlayerAction::kPreviousSlot:
+    case zub::PlayerAction::kNextSlot:
+      Slots().Step(static_cast<zub::PlayerAction>(event.code) == zub::PlayerAction::kNextSlot ? 1 : -1);
+      if (options_.overlay) options_.overlay->Toast(Slots().Label(Slots().Chosen(), WallClockMs()));
+      return true;
+    default: return false;
+  }
+}
+
+void App::SaveSlot(int slot) {
+  StateSlots& slots = Slots();
+  if (!slots.Available()) {
+    Emit(MessageKind::kNotice, "the state was not saved: the game has no saves folder");
+    return;
+  }
+  auto state = MakeState();
+  if (!state) return;
+  // Left as it is: a collection first would make the game's future depend on
+  // whether a state was saved.
+  if (const Display* display = loop_.GetDisplay())
+    state->sections.push_back({kThumbnailTag, EncodeThumbnail(display->BackBuffer())});
+  if (const int error = slots.Write(slot, EncodeStateFile(*state)); error != 0) {
+    Emit(MessageKind::kNotice, "the state was not saved: %s: %s", slots.Path(slot).c_str(), std::strerror(error));
+    return;
+  }
+  if (slot != kQuickSlot) slots.Choose(slot);
+  Emit(MessageKind::kNotice, "state saved in %s", SlotName(slot).c_str());
+}
+
+void App::LoadSlot(int slot) {
+  StateSlots& slots = Slots();
+  if (!slots.Available() || !slots.Describe(slot).saved) {
+    Emit(MessageKind::kNotice, "%s is empty", SlotName(slot).c_str());
+    return;
+  }
+  if (slot != kQuickSlot) slots.Choose(slot);
+  if (!LoadState(slots.Path(slot))) return;
+  MatchInputToNow();
+  Emit(MessageKind::kNotice, "state loaded from %s", SlotName(slot).c_str());
+}
+
+void App::MatchInputToNow() {
+  if (!host_) return;
+  const ScriptHost::Progress held = host_->SavedProgress();
+  for (int32_t code = 0; code < InputState::kKeyCount; ++code)
+    if (held.keyFrames[code] != 0) host_->Deliver(ShellEvent{ShellEvent::kKeyUp, code});
+  if (held.penFrames != 0) host_->Deliver(ShellEvent{ShellEvent::kPenUp, 0, false, held.penX, held.penY});
+  if (host_ && host_->Focused() != loop_.Active())
+    host_->Deliver(ShellEvent{loop_.Active() ? ShellEvent::kActivate : ShellEvent::kDeactivate});
+  AfterScript();
+}
+
+void App::AddSlotEntries() {
+  PauseMenu* menu = loop_.GetShell().Menu();
+  if (!menu || slotEntriesAdded_) return;
+  slotEntriesAdded_ = true;
+  auto& entries = menu->Main().entries;
+  // Before Quit, the last entry.
+  const auto at = entries.empty() ? entries.end() : entries.end() - 1;
+  entries.insert(at, {{kSaveLabel, KeysOf(PlayerAction::kSaveState),
+                       [this, menu](std::vector<ShellEvent>&) { OpenSlotPage(*menu, true); }},
+                      {kLoadLabel, KeysOf(PlayerAction::kLoadState),
+                       [this, menu](std::vector<ShellEvent>&) { OpenSlotPage(*menu, false); }}});
+  menu->Changed();
+}
+
+void App::RemoveSlotEntries() {
+  PauseMenu* menu = loop_.GetShell().Menu();
+  if (!menu || !slotEntriesAdded_) return;
+  slotEntriesAdded_ = false;
+  // Their actions reach this object, which is going.
+  menu->Close();
+  std::erase_if(menu->Main().entries,
+                [](const PauseMenu::Entry& entry) { return entry.label == kSaveLabel || entry.label == kLoadLabel; });
+  menu->Changed();
+}
+
+void App::OpenSlotPage(PauseMenu& menu, bool saving) {
+  menu.Push(SlotPage(saving));
+  menu.Select(Slots().Chosen());  // the quick slot comes first, then 1 to 9
+}
+
+PauseMenu::Page App::SlotPage(bool saving) {
+  PauseMenu::Page page;
+  page.title = saving ? "save a state" : "load a state";
+  StateSlots& slots = Slots();
+  const int64_t now = WallClockMs();
+  PauseMenu* menu = loop_.GetShell().Menu();
+  for (int slot : {kQuickSlot, 1, 2, 3, 4, 5, 6, 7, 8, 9}) {
+    PauseMenu::Entry entry;
+    entry.label = slots.Label(slot, now);
+    entry.picture = slots.Describe(slot).thumbnail;
+    entry.choose = [this, menu, slot, saving](std::vector<ShellEvent>&) {
+      // Back to the game, which the state saved is of or which the state
+      // loaded becomes.
+      menu->Close();
+      if (saving)
+        SaveSlot(slot);
+      else
+        LoadSlot(slot);
+    };
+    page.entries.push_back(std::move(entry));
+  }
+  page.notes.push_back("states go to " + slots.Folder());
+  return page;
+}
+
+}  // namespace zub
