@@ -7,6 +7,8 @@
 # reports script errors as exceptions, and libopenmpt uses exceptions inside;
 # emscripten catches none unless the code is built so.
 
+include(${CMAKE_CURRENT_LIST_DIR}/source_cache.cmake)
+
 # The libraries, built by scripts/web/build-libs.sh into a cache folder named
 # after that script's contents and the compiler, so that build folders and CI
 # runs on one machine build them once.
@@ -15,10 +17,8 @@ set(ZUB_BUILD_LIBS_SCRIPT ${CMAKE_SOURCE_DIR}/scripts/web/build-libs.sh)
 if(NOT ZUB_WEB_LIBS)
   if(DEFINED ENV{ZUB_WEB_CACHE} AND NOT "$ENV{ZUB_WEB_CACHE}" STREQUAL "")
     set(cache "$ENV{ZUB_WEB_CACHE}")
-  elseif(DEFINED ENV{XDG_CACHE_HOME} AND NOT "$ENV{XDG_CACHE_HOME}" STREQUAL "")
-    set(cache "$ENV{XDG_CACHE_HOME}/zub")
   else()
-    set(cache "$ENV{HOME}/.cache/zub")
+    zub_user_cache(cache)
   endif()
   file(SHA256 ${ZUB_BUILD_LIBS_SCRIPT} script_hash)
   file(SHA256 ${CMAKE_SOURCE_DIR}/scripts/fetch-source.sh fetch_script_hash)
@@ -28,7 +28,6 @@ if(NOT ZUB_WEB_LIBS)
 else()
   set(ZUB_WEB_LIBS_DIR "${ZUB_WEB_LIBS}")
 endif()
-include(${CMAKE_CURRENT_LIST_DIR}/source_cache.cmake)
 set(ZUB_WEB_LIB_FILES)
 foreach(lib lua5.1-c++ lua5.1-mime lzo2 openmpt stb)
   list(APPEND ZUB_WEB_LIB_FILES ${ZUB_WEB_LIBS_DIR}/lib/lib${lib}.a)

@@ -1,5 +1,6 @@
 // Where the frames' time goes: the drawing's calls and pixels, the report of
 // zub-headless --profile, and the F3 overlay that shows the figures.
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include "graphics/rasterizer.h"
@@ -131,11 +132,17 @@ TEST(PerformanceOverlay, F3ShowsTheFiguresAndStartsTheirRecording) {
 
 TEST(HeadlessProfile, TheDemoPrintsItsTableAndItsFramesStayTheSame) {
   testing::TempDir dir;
-  const std::string demo = ZUB_BINARY_DIR "/games/demo";
+  // Each run plays a copy of its own: the demo writes its saves beside its
+  // archive, and the second run must not start from the first one's.
+  for (const char* run : {"plain", "profiled"}) {
+    std::filesystem::create_directory(dir.File(run));
+    for (const char* name : {"zub.dat", "zub.ini"})
+      std::filesystem::copy_file(ZUB_BINARY_DIR "/games/demo/" + std::string(name), dir.File(run) + "/" + name);
+  }
   const auto plain = testing::RunCommand(std::string(ZUB_HEADLESS_PATH) + " --frames 300 --screenshot " +
-                                         dir.File("plain.png") + " " + demo);
+                                         dir.File("plain.png") + " " + dir.File("plain"));
   const auto profiled = testing::RunCommand(std::string(ZUB_HEADLESS_PATH) + " --profile --frames 300 --screenshot " +
-                                            dir.File("profiled.png") + " " + demo);
+                                            dir.File("profiled.png") + " " + dir.File("profiled"));
   ASSERT_EQ(plain.code, 0);
   ASSERT_EQ(profiled.code, 0) << profiled.Output();
   EXPECT_EQ(dir.Read("plain.png"), dir.Read("profiled.png"));

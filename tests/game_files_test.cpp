@@ -119,7 +119,9 @@ TEST(DefaultSavesFolder, IsTheGamesNameAndAHashOfItsPathUnderTheDataHome) {
   EXPECT_EQ(a.size(), prefix.size() + 8 + 1);
   EXPECT_EQ(a.back(), '/');
   EXPECT_NE(a, b) << "two games of one name keep apart";
-  if (home) EXPECT_EQ(fallback.rfind(std::string(home) + "/.local/share/zub/game-", 0), 0u) << fallback;
+  if (home) {
+    EXPECT_EQ(fallback.rfind(std::string(home) + "/.local/share/zub/game-", 0), 0u) << fallback;
+  }
 }
 
 }  // namespace

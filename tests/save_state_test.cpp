@@ -131,11 +131,12 @@ void ExpectTheSameFromTheState(const TempDir& work, const std::string& game, con
   EXPECT_TRUE(fullSound.compare(fullSound.size() - loadedSound.size(), loadedSound.size(), loadedSound) == 0)
       << "the sound after the state differs";
   // And the files it wrote are the reference run's.
-  for (const auto& entry : fs::directory_iterator(work.File("game-full")))
-    if (entry.path().extension() == ".zubff")
-      EXPECT_EQ(work.Read("game-loaded/" + entry.path().filename().string()),
-                work.Read("game-full/" + entry.path().filename().string()))
-          << entry.path();
+  for (const auto& entry : fs::directory_iterator(work.File("game-full"))) {
+    if (entry.path().extension() != ".zubff") continue;
+    EXPECT_EQ(work.Read("game-loaded/" + entry.path().filename().string()),
+              work.Read("game-full/" + entry.path().filename().string()))
+        << entry.path();
+  }
 }
 
 // The demo's committed session without the files it starts with, which go

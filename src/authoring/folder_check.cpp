@@ -227,10 +227,9 @@ std::optional<FolderCheck> CheckFolder(const std::string& dir, std::string* erro
       continue;
     }
     check.scripts.push_back(name);
-    const auto bytes = ReadWholeFile(WithSlash(dir) + name);
-    if (!bytes) continue;  // luacheck says why
-    const auto calls = FindGlobalCalls(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
-                                       functions);
+    const auto text = ReadWholeText(WithSlash(dir) + name);
+    if (!text) continue;  // luacheck says why
+    const auto calls = FindGlobalCalls(*text, functions);
     for (const LuaCall& call : calls.value_or(std::vector<LuaCall>())) {
       const LoadRule& rule =
           *std::find_if(std::begin(kLoadRules), std::end(kLoadRules), [&](const LoadRule& r) { return r.function == call.function; });

@@ -48,8 +48,7 @@ std::string ControlsFile::Serialize() const {
 }
 
 void ControlsFile::Load(const std::string& path) {
-  if (const auto bytes = ReadWholeFile(path))
-    Parse(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+  if (const auto text = ReadWholeText(path)) Parse(*text);
 }
 
 bool ControlsFile::Save(const std::string& path, int* error) const {

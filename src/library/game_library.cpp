@@ -39,10 +39,10 @@ std::string GameLibrary::ThumbnailPath(const std::string& id) const {
 
 void GameLibrary::Load() {
   played_.clear();
-  const auto bytes = RecordPath().empty() ? std::nullopt : ReadWholeFile(RecordPath());
-  if (!bytes) return;
+  const auto text = RecordPath().empty() ? std::nullopt : ReadWholeText(RecordPath());
+  if (!text) return;
   SettingsDocument document;
-  document.Parse(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), 0);
+  document.Parse(*text, 0);
   for (const std::string& section : document.SectionNames()) {
     if (!section.starts_with(kGamePrefix)) continue;
     const std::string* directory = document.Find(section, "directory");

@@ -130,6 +130,12 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path, int* 
   return ReadAll(fd.Get(), error);
 }
 
+std::optional<std::string> ReadWholeText(const std::string& path, int* error) {
+  const auto bytes = ReadWholeFile(path, error);
+  if (!bytes) return std::nullopt;
+  return std::string(bytes->begin(), bytes->end());
+}
+
 bool FileExists(const std::string& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);

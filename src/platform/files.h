@@ -19,6 +19,8 @@ std::string ExecutableDirectory();
 // Every byte of a file; nothing, with *error set, when it cannot be read.
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path, int* error = nullptr);
 std::optional<std::vector<uint8_t>> ReadAll(int fd, int* error);
+// The same as text, for the readers of text files.
+std::optional<std::string> ReadWholeText(const std::string& path, int* error = nullptr);
 
 // True when `path` names a regular file (stat, so no descriptor is needed).
 bool FileExists(const std::string& path);

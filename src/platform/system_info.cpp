@@ -75,9 +75,9 @@ MemoryStatus ParseMemoryInfo(std::string_view meminfo) {
 }
 
 MemoryStatus ReadMemoryStatus() {
-  const auto bytes = ReadWholeFile("/proc/meminfo");
-  if (!bytes) return {};
-  return ParseMemoryInfo(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+  const auto text = ReadWholeText("/proc/meminfo");
+  if (!text) return {};
+  return ParseMemoryInfo(*text);
 }
 
 std::optional<size_t> AllocatableUnderLimits() {

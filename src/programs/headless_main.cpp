@@ -41,7 +41,6 @@ constexpr const char* kUsage =
     "\n";
 
 struct Arguments;
-std::string HelpText();
 
 int Usage(const std::string& problem) { return zub::UsageError("zub-headless", problem, zub::kSeeHelp); }
 
@@ -158,11 +157,6 @@ zub::CommandLine HeadlessCommandLine(Arguments& args) {
   line.summary = "play a game without a window, on a virtual clock, and check what it shows";
   line.manualSections = {{"FILES", zub::kSavesFilesManual}, {"ENVIRONMENT", zub::kEnvironmentManual}};
   return line;
-}
-
-std::string HelpText() {
-  Arguments unused;
-  return HeadlessCommandLine(unused).Help();
 }
 
 // The first difference from what was expected, for every check of the run.

@@ -364,11 +364,6 @@ zub::CommandLine PackCommandLine(Arguments& args) {
   return line;
 }
 
-std::string HelpText() {
-  Arguments unused;
-  return PackCommandLine(unused).Help();
-}
-
 int Usage(const std::string& problem) { return zub::UsageError("zubpack", problem, zub::kSeeHelp); }
 
 }  // namespace

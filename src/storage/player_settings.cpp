@@ -20,8 +20,7 @@ std::string PlayerSettings::Serialize() const {
 }
 
 void PlayerSettings::Load(const std::string& path) {
-  if (const auto bytes = ReadWholeFile(path))
-    Parse(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+  if (const auto text = ReadWholeText(path)) Parse(*text);
 }
 
 bool PlayerSettings::Save(const std::string& path, int* error) const {

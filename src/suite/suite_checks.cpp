@@ -39,13 +39,13 @@ bool IsNumber(const std::string& word) {
 void ReadSettings(SuiteCheck& check) {
   const std::string path = check.directory + kSuiteSettings;
   if (!FileExists(path)) return;
-  const auto bytes = ReadWholeFile(path);
-  if (!bytes) {
+  const auto text = ReadWholeText(path);
+  if (!text) {
     check.problem = "cannot read " + path;
     return;
   }
   SettingsDocument settings;
-  settings.Parse(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), 0);
+  settings.Parse(*text, 0);
   auto value = [&](const char* key) -> std::optional<std::string> {
     const std::string* v = settings.Find(kSection, key);
     return v ? std::optional(*v) : std::nullopt;

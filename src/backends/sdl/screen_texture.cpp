@@ -55,7 +55,7 @@ std::unique_ptr<ScreenTexture> ScreenTexture::Create(SDL_Renderer* renderer, int
   std::vector<uint32_t> choices = formats.empty() ? PreferredFormats(renderer) : formats;
   // RGB565 is always made: SDL converts it where the renderer lacks it.
   const auto usable = std::find_if(choices.begin(), choices.end(), [](uint32_t f) { return LayoutOf(f).usable; });
-  const uint32_t format = usable == choices.end() ? SDL_PIXELFORMAT_RGB565 : *usable;
+  const uint32_t format = usable == choices.end() ? static_cast<uint32_t>(SDL_PIXELFORMAT_RGB565) : *usable;
   SDL_Texture* texture = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, width, height);
   if (!texture) return nullptr;
   return std::make_unique<ScreenTexture>(texture, format, width, height);
