@@ -1,5 +1,6 @@
 #include "app/app.h"
 
+#include <algorithm>
 #include <new>
 
 #include "base/log.h"
@@ -16,6 +17,7 @@ App::App(Shell& shell, std::unique_ptr<AudioOutput> audio, AppOptions options)
       gameClock_(shell.GetClock()),
       governor_(gameClock_),
       options_(std::move(options)) {
+  fastForwardMax_ = std::max<uint32_t>(2, options_.fastForwardMax);
   loop_.title = kTitle;
   if (!options_.gameName.empty()) loop_.title += " - " + options_.gameName;
   sound_.SetOutput(std::move(audio));
@@ -79,6 +81,8 @@ bool App::Started() {
   if (HasGame()) AddSlotEntries();
   governor_.Setup(settings_.frameRate);
   Emit(MessageKind::kLogged, "FIXING FPS: %d", settings_.frameRate);
+  AddTimeMenuEntries();
+  ArmRewind(options_.rewind, options_.rewindAsked);
   // A state to load: checked as a file first, so that a state that is
   // refused there leaves the start as it always is. The host is made now, so
   // that the events before the state's next frame reach it.
@@ -150,12 +154,12 @@ void App::AfterScript() {
 void App::Frame() {
   Display* display = loop_.GetDisplay();
   if (!display) return;
-  display->BeginFrame();
-  const Instant start = std::chrono::steady_clock::now();
-  const bool profiling = options_.profile && options_.profile->Enabled();
-  display->SetTiming(profiling);
-  if (profiling) display->TakeStats();  // what was drawn outside the frame is not its own
   if (!HasGame()) {
+    display->BeginFrame();
+    const Instant start = std::chrono::steady_clock::now();
+    const bool profiling = options_.profile && options_.profile->Enabled();
+    display->SetTiming(profiling);
+    if (profiling) display->TakeStats();
     display->Clear(0);  // the no-game screen lies over black
     governor_.Wait();
     PresentAndRecord(*display, start, std::chrono::steady_clock::now());
@@ -168,33 +172,52 @@ void App::Frame() {
     hostCreated_ = true;
     CreateHost(*display);
   }
+  if (TimeControlled())
+    ControlledFrame(*display);
+  else
+    GameFrame(*display, true);
+}
+
+bool App::GameFrame(Display& display, bool show, std::optional<uint32_t> showAt) {
+  display.BeginFrame();
+  const Instant start = std::chrono::steady_clock::now();
+  const bool profiling = show && options_.profile && options_.profile->Enabled();
+  display.SetTiming(profiling);
+  if (profiling) display.TakeStats();  // what was drawn outside the frame is not its own
+  DeliverHeldInput();
   if (host_ && !host_->QuitRequested()) {
     // The first frame only clears to the background colour; the main chunk
     // runs at the start of the second. Games count their frames from this
     // handheld behaviour, so it is kept.
     if (firstFrame_) {
-      display->Clear(settings_.backgroundColor);
+      display.Clear(settings_.backgroundColor);
       firstFrame_ = false;
     } else {
-      host_->Step(*display);
+      host_->Step(display);
       AfterScript();
-      if (!host_) return;  // stopped by the watchdog
+      if (!host_) return false;  // stopped by the watchdog
     }
   }
   const Instant stepped = std::chrono::steady_clock::now();
+  // A held clock goes to the next frame's time at once (the governor of a
+  // display-paced loop does not wait on it).
+  if (gameClock_.Held()) gameClock_.SleepUntilMs(governor_.NextFrameTime());
   governor_.Wait();
-  PresentAndRecord(*display, start, stepped);
-  if (host_ && host_->QuitRequested()) loop_.Shutdown();
+  if (showAt) gameClock_.Shell().SleepUntilMs(*showAt);
+  PresentAndRecord(display, start, stepped, show);
+  if (host_ && host_->QuitRequested()) {
+    loop_.Shutdown();
+    return false;
+  }
+  return true;
 }
 
-void App::PresentAndRecord(Display& display, Instant start, Instant stepped) {
+void App::PresentAndRecord(Display& display, Instant start, Instant stepped, bool show) {
   const Instant presenting = std::chrono::steady_clock::now();
-  loop_.Present();
-  MixOffline();
-  ++framesShown_;
-  if (options_.session) options_.session->FrameShown();
-  if (options_.saveStateAt != 0 && framesShown_ == options_.saveStateAt) SaveState(options_.saveStateFile);
-  if (!options_.profile || !options_.profile->Enabled()) return;
+  ++framesShown_;  // counting the frame being shown
+  if (show) loop_.Present();
+  FrameDone(display);
+  if (!show || !options_.profile || !options_.profile->Enabled()) return;
   auto ms = [](Instant from, Instant to) { return std::chrono::duration<double, std::milli>(to - from).count(); };
   const Rasterizer::Stats drawn = display.TakeStats();
   FrameSample sample;
@@ -215,19 +238,6 @@ void App::PresentAndRecord(Display& display, Instant start, Instant stepped) {
   options_.profile->Add(sample);
 }
 
-void App::MixOffline() {
-  if (!options_.offlineSound) return;
-  const AudioFormat& format = sound_.Format();
-  offlineMs_ += governor_.Period();
-  const uint64_t due = offlineMs_ * format.frequency / 1000;
-  const size_t samples = static_cast<size_t>(due - offlineSamples_);
-  offlineSamples_ = due;
-  if (!sound_.Initialised() || samples == 0) return;
-  offlineBlock_.resize(samples * format.BytesPerFrame());
-  sound_.Render(offlineBlock_.data(), samples);
-  options_.offlineSound(offlineBlock_.data(), offlineBlock_.size());
-}
-
 void App::Ended() {
   if (host_ && options_.ended && loop_.GetDisplay()) options_.ended(loop_.GetDisplay()->BackBuffer());
   EndGame();
@@ -245,14 +255,18 @@ void App::Event(const ShellEvent& event) {
     return;
   }
   if (event.kind == ShellEvent::kPlayerAction) {
-    SlotAction(event);
+    PlayerAction(event);
     return;
   }
+  if (HoldInput(event)) return;
   if (options_.session) options_.session->EventTaken(event);
   switch (event.kind) {
     case ShellEvent::kReload: Reload(); return;
     case ShellEvent::kClose: return;  // the loop ends the game
-    case ShellEvent::kDeactivate: sound_.PauseOutput(); break;
+    case ShellEvent::kDeactivate:
+      LetGoOfHeldControls();
+      sound_.PauseOutput();
+      break;
     case ShellEvent::kActivate: sound_.ResumeOutput(); break;
     default: break;
   }
@@ -272,6 +286,8 @@ void App::Reload() {
   if (options_.overlay) options_.overlay->ClearErrors();
   sound_.StopAllEffects();
   sound_.StopAllMusic();
+  if (rewind_) rewind_->Clear();  // the states of the run that ends
+  heldInput_.clear();
   std::unique_ptr<GameContext> next = options_.loader ? options_.loader->Load()
                                                       : std::make_unique<GameContext>(game_->Source(), game_->Files().SavesFolder());
   // The scripts' random numbers go on from where they were, as in one run.

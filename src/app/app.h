@@ -76,9 +76,11 @@ struct AppOptions {
   std::string saveStateFile;
   std::string loadStateFile;
   // The player's time controls (app_time.cpp): rewind armed from the start
-  // (the window's player), and how many frames fast-forward runs in the time
-  // of one at most.
+  // (it turns itself off where its snapshots cost too much), and how many
+  // frames fast-forward runs in the time of one at most.
+  // Asked for, it stays on whatever its states cost.
   bool rewind = false;
+  bool rewindAsked = false;
   uint32_t fastForwardMax = 8;
   // Where each shown frame's figures go (the F3 overlay, --profile).
   FrameProfile* profile = nullptr;
@@ -113,6 +115,11 @@ class App : private FrameLoop::Client {
   SoundSystem& Sound() { return sound_; }
   const StartupSettings& Settings() const { return settings_; }
   uint16_t FramePeriodMs() const { return governor_.Period(); }
+  // The frames the game has run (a rewind takes it back).
+  uint32_t FramesShown() const { return framesShown_; }
+  // What rewind keeps: the frames one can step back and their bytes.
+  size_t RewindFrames() { return rewind_ ? rewind_->Frames() : 0; }
+  size_t RewindBytes() { return rewind_ ? rewind_->Bytes() : 0; }
 
  private:
   bool Started() override;
@@ -121,8 +128,16 @@ class App : private FrameLoop::Client {
   void EndGame();
   void Frame() override;
   void Event(const ShellEvent& event) override;
-  bool FrameDue() override { return governor_.FrameDue(); }
+  // While the player's time controls run the game, the frames are paced
+  // on the shell's clock (ControlledFrame).
+  bool FrameDue() override {
+    paced_ = true;
+    return TimeControlled() || governor_.FrameDue();
+  }
   void Reload();
+
+  // The frame loop's own section of a state (AppSection).
+  static constexpr uint32_t kAppStateTag = StateTag("APP ");
 
   void CreateHost(Display& display);
   // Reads zub.ini's startup settings, (re)starts the mixer with them and
@@ -136,22 +151,37 @@ class App : private FrameLoop::Client {
   bool Overdue(const std::string& position);
   // Presents the frame; with a profile, records where its time went.
   using Instant = std::chrono::steady_clock::time_point;
-  void PresentAndRecord(Display& display, Instant start, Instant stepped);
+  void PresentAndRecord(Display& display, Instant start, Instant stepped, bool show = true);
 
-  // The player's time controls and slots (app_time.cpp).
+  // The player's time controls (app_time.cpp): fast-forward, slow motion,
+  // frame by frame and rewind. Each frame the game runs in them takes one
+  // frame period of the game's clock, which is held apart from the shell's.
   bool TimeControlled() const { return rewinding_ || fastHeld_ || fastToggled_ || slow_ > 0 || frameByFrame_; }
   void PlayerAction(const ShellEvent& event);
+  bool TimeAction(const ShellEvent& event);
+  void TimeControlsChanged(bool wasControlled);
+  // The held keys' releases may never come once the focus goes: what they
+  // hold ends first (a rewind ends before the game hears of the focus).
+  void LetGoOfHeldControls();
   void ControlledFrame(Display& display);
-  // One frame of the game in the controlled time; shown or not.
-  void GameFrame(Display& display, bool show);
-  // After every frame the game ran: the game's time for the mixer, the frame
-  // count, the replay, a state asked for, rewind's snapshot.
-  void FrameDone();
-  void TimeControlsChanged();
-  void Snapshot();
+  // One frame of the game, shown or not; false when the game ended in it.
+  // `showAt` is the shell's time it is shown at, where it is not at once.
+  bool GameFrame(Display& display, bool show, std::optional<uint32_t> showAt = std::nullopt);
+  // Input that waits for the next frame the game runs (frame by frame,
+  // rewinding): true when `event` was kept for it.
+  bool HoldInput(const ShellEvent& event);
+  void DeliverHeldInput();
+  // After every frame the game ran (and counted): the game's time for the
+  // mixer, the replay, a state asked for, rewind's snapshot.
+  void FrameDone(Display& display);
+  void MixGameTime();
+  void ArmRewind(bool armed, bool chosen);
+  void Snapshot(Display& display);
+  void StartRewind();
   void RewindStep(Display& display);
   void RewindEnd();
-  void AddMenuEntries();
+  void AddTimeMenuEntries();
+  void Toast(const std::string& text);
   // The slots (app_slots.cpp): the slot actions of the player's keys and of
   // the menu's slot pages (false for another action), a slot saved or
   // loaded, the menu's entries and pages.
@@ -175,8 +205,13 @@ class App : private FrameLoop::Client {
   // The game as a state, or nothing after the notice saying why not.
   std::optional<StateFile> MakeState();
   bool PutBackState(const std::string& path, const StateFile& state);
-  // The sections of a state of this very run (rewind's), put back.
-  bool PutBackSections(const StateFile& state, const char* what);
+  // The game's state with the frame loop's, as rewind keeps it at every
+  // frame; none when the game holds what no state can.
+  std::optional<std::vector<StateSection>> RunState(Display& display);
+  // A state's sections put back; what is wrong with them, "" when they fit.
+  // Without music the musics' renderers are not made again (rewinding's
+  // steps, which are silent).
+  std::string PutBackSections(const StateFile& state, bool music, bool* replayed, int64_t* clockOffset);
   const NativeCatalogue& Catalogue();
   const ArchiveIdentity& Identity();
   std::vector<uint8_t> AppSection();
@@ -199,7 +234,6 @@ class App : private FrameLoop::Client {
   uint64_t offlineMs_ = 0;
   uint64_t offlineSamples_ = 0;
   std::vector<uint8_t> offlineBlock_;
-  void MixOffline();
   // Made once a state is first saved or loaded: the catalogue for the host
   // it was made for, the game's identity.
   std::optional<NativeCatalogue> catalogue_;
@@ -211,11 +245,16 @@ class App : private FrameLoop::Client {
   bool fastHeld_ = false, fastToggled_ = false, frameByFrame_ = false, rewinding_ = false;
   int slow_ = 0;
   int framesAsked_ = 0;
-  uint32_t controlTick_ = 0;
-  uint32_t gameTimeMs_ = 0;  // the game's clock while its time is controlled
+  uint32_t fastForwardMax_ = 8;
+  uint32_t realNext_ = 0;  // the shell's time when the next controlled frame is due
+  bool paced_ = false;     // the display's refresh calls the frames (FrameDue)
+  std::vector<ShellEvent> heldInput_;
+  // Rewind: its states, whether the person chose it (else it turns itself
+  // off when its snapshots cost more than they may), what they cost.
   std::unique_ptr<RewindRing> rewind_;
-  bool rewindWanted_ = false;
-  double snapshotMs_ = 0;  // what rewind's snapshots cost, on average
+  bool rewindChosen_ = false;
+  double snapshotMs_ = 0;
+  uint32_t snapshots_ = 0;
   std::optional<StateFile> rewound_;  // the state of the frame rewound to
   StateSlots slots_;
   bool slotEntriesAdded_ = false;

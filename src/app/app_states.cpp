@@ -13,8 +13,6 @@
 namespace zub {
 namespace {
 
-constexpr uint32_t kAppTag = StateTag("APP ");
-
 // The notice for a game that holds what no state can.
 void SayNotAvailable(const GameCapture& capture) {
   Emit(MessageKind::kNotice, "save states are not available for this game: it uses %s",
@@ -75,7 +73,7 @@ std::optional<StateFile> App::MakeState() {
   state.madeAtMs = WallClockMs();
   state.frame = framesShown_;
   state.sections = std::move(capture.sections);
-  state.sections.push_back({kAppTag, AppSection()});
+  state.sections.push_back({kAppStateTag, AppSection()});
   return state;
 }
 
@@ -108,36 +106,53 @@ std::optional<StateFile> App::ReadStateFile(const std::string& path) {
 }
 
 bool App::PutBackState(const std::string& path, const StateFile& state) {
-  auto refuse = [&](const std::string& why) {
-    Emit(MessageKind::kNotice, "the state %s was not loaded: %s", path.c_str(), why.c_str());
-    return false;
-  };
   Display* display = loop_.GetDisplay();
-  if (!host_ || !display) return refuse("no game is running");
+  if (!host_ || !display) {
+    Emit(MessageKind::kNotice, "the state %s was not loaded: no game is running", path.c_str());
+    return false;
+  }
   // The game as it is must not hold what a state cannot: what it holds
   // would be lost.
-  const GameParts parts{*host_, *display, &sound_};
-  if (const GameCapture now = CaptureGame(parts, Catalogue()); now.native) {
+  if (const GameCapture now = CaptureGame({*host_, *display, &sound_}, Catalogue()); now.native) {
     SayNotAvailable(now);
     return false;
   }
+  bool replayed = false;
+  int64_t clockOffset = 0;
+  if (const std::string why = PutBackSections(state, true, &replayed, &clockOffset); !why.empty()) {
+    Emit(MessageKind::kNotice, "the state %s was not loaded: %s", path.c_str(), why.c_str());
+    return false;
+  }
+  loop_.GetShell().ResumeAt(framesShown_);
+  if (options_.session && replayed) options_.session->ResumeAt(framesShown_, clockOffset);
+  if (!loadedBefore_) Emit(MessageKind::kNotice, "a loaded state does not undo what the game has written to its files since");
+  loadedBefore_ = true;
+  EndRecording("a state was loaded");
+  return true;
+}
+
+std::string App::PutBackSections(const StateFile& state, bool music, bool* replayed, int64_t* clockOffset) {
+  Display* display = loop_.GetDisplay();
+  if (!host_ || !display) return "no game is running";
+  GameParts parts{*host_, *display, &sound_};
+  parts.musicLater = !music;
   std::string why;
   auto loaded = ReadGame(state, parts, Catalogue(), &why);
-  if (!loaded) return refuse(why);
-  const std::vector<uint8_t>* app = state.Section(kAppTag);
-  if (!app) return refuse("a part of it is missing");
+  if (!loaded) return why;
+  const std::vector<uint8_t>* app = state.Section(kAppStateTag);
+  if (!app) return "a part of it is missing";
   ByteReader in(*app);
   const uint32_t frames = in.U32();
   const bool firstFrame = in.Bool();
   const uint32_t clockMs = in.U32();
-  const bool replayed = in.Bool();
-  const int64_t clockOffset = in.I64();
+  *replayed = in.Bool();
+  *clockOffset = in.I64();
   const uint64_t offlineMs = in.U64();
   const uint64_t offlineSamples = in.U64();
   const auto governorBytes = in.Blob();
   ByteReader governorIn(governorBytes);
   FrameGovernor governor(gameClock_);
-  if (!in.Done() || !governor.Read(governorIn) || frames != state.frame) return refuse("it is damaged (its frame)");
+  if (!in.Done() || !governor.Read(governorIn) || frames != state.frame) return "it is damaged (its frame)";
 
   PutBackGame(parts, std::move(loaded), Catalogue());
   governorIn = ByteReader(governorBytes);
@@ -147,12 +162,15 @@ bool App::PutBackState(const std::string& path, const StateFile& state) {
   offlineMs_ = offlineMs;
   offlineSamples_ = offlineSamples;
   gameClock_.Set(clockMs);
-  loop_.GetShell().ResumeAt(frames);
-  if (options_.session && replayed) options_.session->ResumeAt(frames, clockOffset);
-  if (!loadedBefore_) Emit(MessageKind::kNotice, "a loaded state does not undo what the game has written to its files since");
-  loadedBefore_ = true;
-  EndRecording("a state was loaded");
-  return true;
+  return "";
+}
+
+std::optional<std::vector<StateSection>> App::RunState(Display& display) {
+  if (!host_) return std::nullopt;
+  GameCapture capture = CaptureGame({*host_, display, &sound_}, Catalogue());
+  if (capture.native || !capture.problem.empty()) return std::nullopt;
+  capture.sections.push_back({kAppStateTag, AppSection()});
+  return std::move(capture.sections);
 }
 
 void App::EndRecording(const char* because) {

@@ -29,6 +29,8 @@ class FrameGovernor {
   bool FrameDue();
   uint16_t MeasuredRate();
   uint16_t Period() const { return period_; }
+  // When the next frame is due: the last frame's time plus the period.
+  uint32_t NextFrameTime() const { return lastTime_ + period_; }
 
   // In a save state: the pacing and the meter as they are, and back (false,
   // unchanged, for a damaged record).

@@ -274,6 +274,8 @@ int DesktopPlayer::Play(const std::string& path) {
   options.loader = setup.game.get();
   if (setup.usesSession) options.session = &setup.session;
   options.memoryLimit = options_.memoryLimit;
+  options.rewind = options_.rewind;
+  options.fastForwardMax = options_.fastForwardMax;
   options.newRun = [this] { router_.NewRun(); };
   options.keepWindowWhenStopped = game.kind == GameSource::kFolder;
   // The library's thumbnail: the last frame, unless a screenshot was taken.

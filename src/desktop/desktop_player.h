@@ -34,6 +34,9 @@ struct DesktopOptions {
   std::string recordFile, playFile, dumpDirectory;
   // Playing a folder, do not reload it when one of its files is saved.
   bool noWatch = false;
+  // Rewind armed at the start; fast-forward's cap.
+  bool rewind = true;
+  uint32_t fastForwardMax = 8;
   // The no-game screen's lines below its reason.
   std::vector<std::string> noGameHelp;
   // The mixer's output for each game; none: silent.

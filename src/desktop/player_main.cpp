@@ -75,6 +75,8 @@ struct Arguments {
   zub::SharedArguments shared;
   bool verbose = false;
   bool noWatch = false;
+  bool noRewind = false;
+  uint32_t fastForwardMax = 8;
   std::string game, recordFile, playFile;
   bool gameGiven = false;
 };
@@ -101,6 +103,12 @@ zub::CommandLine PlayerCommandLine(Arguments& args) {
       zub::Shared(args.shared, "--data-dir",
                   "keep saves in DIR where the game directory cannot take\nthem (default ~/.local/share/zub/NAME-HASH)"),
       zub::Shared(args.shared, "--memory-limit", "memory the game's scripts may use (default 1024)"),
+      {"--ff-max", zub::Parsed([&args](const char* text) {
+         return zub::ParseUnsigned(text, args.fastForwardMax) && args.fastForwardMax >= 2 && args.fastForwardMax <= 64;
+       }),
+       "--ff-max takes a number from 2 to 64", "N", "fast-forward runs at most N frames in the time of one\n(default 8)"},
+      {"--no-rewind", zub::Flag(args.noRewind), "", "",
+       "keep no states for rewinding (the pause menu turns it\non)"},
   };
   line.positional = [&args](const std::string& arg) -> std::optional<std::string> {
     if (args.gameGiven) return "only one GAME may be given";
@@ -130,6 +138,8 @@ int main(int argc, char** argv) {
   options.playFile = args.playFile;
   options.dumpDirectory = args.shared.dumpDirectory;
   options.noWatch = args.noWatch;
+  options.rewind = !args.noRewind;
+  options.fastForwardMax = args.fastForwardMax;
   options.noGameHelp = {kUsageLine, "  zub DIR    plays DIR/zub.dat, or DIR's main.zub and files",
                         "  zub --help for more", "", "esc or q: quit"};
   options.audio = [&args] { return std::make_unique<zub::SdlAudioOutput>(!args.verbose); };

@@ -77,6 +77,7 @@ struct Arguments {
   bool strict = false;
   bool quiet = false;
   bool profile = false;
+  bool rewind = false;
   // --suite
   std::string suite, junit;
   uint32_t jobs = 0;  // 0: one per processor
@@ -124,6 +125,8 @@ zub::CommandLine HeadlessCommandLine(Arguments& args) {
        "save the game's state to FILE after frame N is shown"},
       {"--load-state", zub::NonEmptyText(args.loadStateFile), "--load-state takes a file", "FILE",
        "load the state in FILE before the first frame; the\ngame goes on from the frame after the state's"},
+      {"--rewind", zub::Flag(args.rewind), "", "",
+       "keep the game's state at every frame for rewind, as\nthe window does (the run stays the same)"},
       {"--size", zub::Parsed(size), "--size takes WxH, for example 240x320", "WxH",
        "natural drawing size (default 240x320)"},
       {"--real-time", zub::Flag(args.shell.realTime), "", "", "use the real clock instead of the virtual one"},
@@ -323,6 +326,7 @@ int Play(Arguments& args, Checks& checks, Played& played) {
     options.saveStateAt = args.saveStateAt;
     options.saveStateFile = args.saveStateFile;
     options.loadStateFile = args.loadStateFile;
+    options.rewind = options.rewindAsked = args.rewind;
     if (args.profile) options.profile = &played.profile;
     zub::App app(*played.shell, std::make_unique<zub::OfflineAudioOutput>(), std::move(options));
     running = &app;

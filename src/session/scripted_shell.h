@@ -36,6 +36,8 @@ class ScriptedShell : public Shell {
   void SetGameFiles(GameFiles* files) override { inner_.SetGameFiles(files); }
   bool StopRequestedWhileBusy() override { return inner_.StopRequestedWhileBusy(); }
   void WaitWhileInactive(uint32_t ms) override { inner_.WaitWhileInactive(ms); }
+  PauseMenu* Menu() override { return inner_.Menu(); }
+  void ShowAgain() override { inner_.ShowAgain(); }
 
   // Waits until every frame is written; false when one could not be.
   bool FinishDump() { return !dumper_ || dumper_->Finish(); }

@@ -59,6 +59,10 @@ class Shell {
   // from a save state of that frame (a shell that numbers its frames and
   // plays timed events goes on from there).
   virtual void ResumeAt(uint32_t) {}
+  // Shows the last frame again with the overlay as it is now, where the
+  // overlay changed, while no frames run but the game is not inactive
+  // (frame by frame); no new frame.
+  virtual void ShowAgain() {}
   // Waits while the game is inactive: `ms` on the clock, or less where an
   // event of the window comes first.
   virtual void WaitWhileInactive(uint32_t ms) { GetClock().SleepMs(ms); }

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "app/app.h"
+#include "backends/headless/offline_audio.h"
 #include "base/log.h"
 #include "platform/game_files.h"
 
@@ -109,9 +110,18 @@ GameRun Run(const std::string& dir, HeadlessShell::Options options, AppOptions a
     if (!appOptions.game->Playable()) appOptions.game = std::make_unique<GameContext>(dir);
   }
   if (!appOptions.loader) appOptions.loader = &loader;
+  App* running = nullptr;
+  options.onPresent = [&run, &running, shown = std::move(options.onPresent)](const Surface& frame, uint32_t n) {
+    run.gameFrames.push_back(running ? running->FramesShown() : 0);
+    if (shown) shown(frame, n);
+  };
   HeadlessShell shell(std::move(options));
   {
-    App app(shell, nullptr, std::move(appOptions));
+    // Sound taken offline needs an output to mix for.
+    std::unique_ptr<AudioOutput> output;
+    if (appOptions.offlineSound) output = std::make_unique<OfflineAudioOutput>();
+    App app(shell, std::move(output), std::move(appOptions));
+    running = &app;
     if (!ticked) {
       run.exitCode = app.Main();
     } else if (app.Start(run.exitCode)) {
@@ -123,6 +133,7 @@ GameRun Run(const std::string& dir, HeadlessShell::Options options, AppOptions a
   SetLogSink({});
   SetNoticeSink({});
   run.framesShown = shell.FramesShown();
+  run.shellMs = shell.GetClock().NowMs();
   if (const Surface* last = shell.LastFrame()) {
     run.lastFrame = Surface::Create(last->Width(), last->Height());
     std::copy(last->Pixels(), last->Pixels() + static_cast<size_t>(last->Stride()) * last->Height(),

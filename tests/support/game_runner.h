@@ -42,6 +42,11 @@ struct GameRun {
   std::vector<std::string> log;
   std::unique_ptr<Surface> lastFrame;
   uint32_t framesShown = 0;
+  // At each shown frame, the frame's number: the frames the game had run,
+  // counting it (the player's time controls run some unshown, and rewind
+  // goes back); the shell's clock at the end.
+  std::vector<uint32_t> gameFrames;
+  uint32_t shellMs = 0;
   int exitCode = 0;
   // What the player told the user (a folder that does not pack, a reload).
   std::vector<std::string> notices;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace zub {
 
@@ -25,7 +26,8 @@ bool HeadlessShell::PollEvent(ShellEvent& event) {
     event = ShellEvent{};  // inactive with nothing left to wake it: close
     return true;
   }
-  return queue_.Next(shown_, event);
+  const bool waited = std::exchange(waited_, false);
+  return queue_.Next(waited ? UINT32_MAX - 1 : shown_, event);
 }
 
 void HeadlessShell::Present(const Surface& backBuffer) {

@@ -38,6 +38,12 @@ class HeadlessShell : public Shell {
   int32_t NaturalWidth() const override { return options_.width; }
   int32_t NaturalHeight() const override { return options_.height; }
   Clock& GetClock() override { return *clock_; }
+  // No frame runs while the game waits (frame by frame): the time goes by,
+  // and the next event comes at once, as while the game is inactive.
+  void WaitWhileInactive(uint32_t ms) override {
+    clock_->SleepMs(ms);
+    waited_ = true;
+  }
 
   uint32_t FramesShown() const { return shown_; }
   void ResumeAt(uint32_t framesShown) override {
@@ -55,6 +61,7 @@ class HeadlessShell : public Shell {
   TimedEventQueue queue_;
   uint32_t shown_ = 0;
   bool closeRequested_ = false;
+  bool waited_ = false;
   std::unique_ptr<Surface> last_;
 };
 

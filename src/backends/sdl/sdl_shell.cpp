@@ -257,6 +257,10 @@ bool SdlShell::PollEvent(ShellEvent& event) {
   return true;
 }
 
+void SdlShell::ShowAgain() {
+  if (overlay_ && overlay_->Version() != overlayShown_) Redraw();
+}
+
 void SdlShell::WaitWhileInactive(uint32_t ms) {
   SDL_Event e;
   if (!window_) {

@@ -33,6 +33,7 @@ class SdlShell : public DesktopWindow, private PlayerKeys::Actions {
   void SetWindowPreferences(const WindowPreferences& preferences) override { preferences_ = preferences; }
   WindowPreferences GetWindowPreferences() const override;
   PauseMenu* Menu() override { return &playerKeys_.Menu(); }
+  void ShowAgain() override;
   void SetOverlay(Overlay* overlay) override {
     overlay_ = overlay;
     playerKeys_.SetOverlay(overlay);

@@ -36,6 +36,7 @@ class WebShell : public Shell, private PlayerKeys::Actions {
   // keyboard's key of that code.
   void ControlKey(int32_t code, bool down);
   PauseMenu* Menu() override { return &playerKeys_.Menu(); }
+  void ShowAgain() override { ShowOverlay(); }
   void SetOverlay(Overlay* overlay) override {
     overlay_ = overlay;
     playerKeys_.SetOverlay(overlay);
