@@ -11,6 +11,7 @@
 #include "app/state_slots.h"
 #include "backends/headless/headless_shell.h"
 #include "base/log.h"
+#include "session/session.h"
 #include "shell/pause_menu.h"
 #include "shell/player_key_table.h"
 #include "support/game_runner.h"
@@ -43,7 +44,7 @@ struct SlotRun {
 // Plays the game in `game` with its saves in `saves`; `atFrame` is called
 // with the app, the menu and the count of frames shown after each is shown.
 SlotRun Play(const std::string& game, const std::string& saves, uint32_t frames, std::vector<TimedEvent> events,
-             std::function<void(App&, PauseMenu&, uint32_t)> atFrame = nullptr) {
+             std::function<void(App&, PauseMenu&, uint32_t)> atFrame = nullptr, Session* session = nullptr) {
   SlotRun run;
   SetNoticeSink([&run](const std::string& text, bool) { run.notices.push_back(text); });
   SetLogSink({[&run](const std::string& text) { run.log.push_back("SYS " + text); },
@@ -60,6 +61,7 @@ SlotRun Play(const std::string& game, const std::string& saves, uint32_t frames,
   {
     AppOptions app;
     app.game = std::make_unique<GameContext>(game, saves);
+    app.session = session;
     App player(shell, nullptr, std::move(app));
     int code = 0;
     size_t told = 0;
@@ -209,6 +211,23 @@ TEST_F(StateSlotsTest, AGameWithASocketOrAPlugInGetsItsNoticeAndGoesOn) {
     ASSERT_EQ(run.frames.size(), 40u) << c.what;
     EXPECT_NE(run.frames[30], run.frames[39]) << c.what << ": the game goes on";
   }
+}
+
+TEST_F(StateSlotsTest, LoadingAStateEndsTheRecordingThere) {
+  Session session;
+  std::string why;
+  ASSERT_TRUE(session.Record(saves.File("rec.txt"), "# slots\n", {}, &why)) << why;
+  auto key = [](uint32_t frame, int32_t code) { return TimedEvent{frame, ShellEvent{ShellEvent::kKeyDown, code}}; };
+  const SlotRun run = Play(game.Path(), Saves(), 60,
+                           {key(5, 37), Action(8, PlayerAction::kQuickSave), Action(20, PlayerAction::kQuickLoad),
+                            key(40, 38)},
+                           nullptr, &session);
+  EXPECT_TRUE(Said(run, "the recording ends here: a state was loaded"));
+  EXPECT_FALSE(session.Recording());
+  EXPECT_TRUE(session.Finish()) << "what was written is whole";
+  const std::string recording = saves.Read("rec.txt");
+  EXPECT_NE(recording.find(" key_down 37\n"), std::string::npos) << recording;
+  EXPECT_EQ(recording.find(" key_down 38"), std::string::npos) << "nothing after the load";
 }
 
 TEST_F(StateSlotsTest, ADamagedSlotIsRefusedAndTheGameGoesOn) {

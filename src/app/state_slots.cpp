@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "base/byte_stream.h"
+#include "base/game_layout.h"
 #include "platform/files.h"
 #include "platform/player_folders.h"
 
@@ -56,10 +57,12 @@ std::shared_ptr<const OverlayPicture> DecodeThumbnail(const std::vector<uint8_t>
 
 std::string SlotName(int slot) { return slot == kQuickSlot ? "quick slot" : "slot " + std::to_string(slot); }
 
-StateSlots::StateSlots(std::string savesFolder) : folder_(savesFolder.empty() ? "" : WithSlash(savesFolder) + "states/") {}
+StateSlots::StateSlots(std::string savesFolder)
+    : folder_(savesFolder.empty() ? "" : WithSlash(savesFolder) + std::string(layout::kStatesFolder) + "/") {}
 
 std::string StateSlots::Path(int slot) const {
-  return folder_ + (slot == kQuickSlot ? std::string("quick") : "slot-" + std::to_string(slot)) + ".state";
+  return folder_ + (slot == kQuickSlot ? std::string("quick") : "slot-" + std::to_string(slot)) +
+         std::string(layout::kStateSuffix);
 }
 
 void StateSlots::Choose(int slot) {
