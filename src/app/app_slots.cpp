@@ -5,7 +5,7 @@
 #include "app/app.h"
 #include "base/log.h"
 #include "platform/clock.h"
-#include "shell/overlay.h"
+#include "platform/fixed_mapping.h"
 #include "shell/player_key_table.h"
 
 namespace zub {
@@ -35,22 +35,31 @@ StateSlots& App::Slots() {
 }
 
 bool App::SlotAction(const ShellEvent& event) {
+  using Action = zub::PlayerAction;
+  const auto action = static_cast<Action>(event.code);
+  if (action != Action::kSaveState && action != Action::kLoadState && action != Action::kQuickSave &&
+      action != Action::kQuickLoad && action != Action::kPreviousSlot && action != Action::kNextSlot)
+    return false;
   // A held key's release (x 0) means nothing to the slots; y names a slot
   // where the menu's pages chose one.
-  if (event.x == 0) return false;
-  const int slot = event.y >= 1 && event.y <= kNumberedSlots ? event.y : Slots().Chosen();
-  switch (static_cast<zub::PlayerAction>(event.code)) {
-    case zub::PlayerAction::kSaveState: SaveSlot(slot); return true;
-    case zub::PlayerAction::kLoadState: LoadSlot(slot); return true;
-    case zub::PlayerAction::kQuickSave: SaveSlot(kQuickSlot); return true;
-    case zub::PlayerAction::kQuickLoad: LoadSlot(kQuickSlot); return true;
-    case zub::PlayerAction::kPreviousSlot:
-    case zub::PlayerAction::kNextSlot:
-      Slots().Step(static_cast<zub::PlayerAction>(event.code) == zub::PlayerAction::kNextSlot ? 1 : -1);
-      if (options_.overlay) options_.overlay->Toast(Slots().Label(Slots().Chosen(), WallClockMs()));
-      return true;
-    default: return false;
+  if (event.x == 0) return true;
+  if (!FixedMapping::Available()) {
+    // The script heap's bytes are a state only where they lie at one address
+    // in every run.
+    Emit(MessageKind::kNotice, "save states are not available in the browser");
+    return true;
   }
+  const int slot = event.y >= 1 && event.y <= kNumberedSlots ? event.y : Slots().Chosen();
+  switch (action) {
+    case Action::kSaveState: SaveSlot(slot); break;
+    case Action::kLoadState: LoadSlot(slot); break;
+    case Action::kQuickSave: SaveSlot(kQuickSlot); break;
+    case Action::kQuickLoad: LoadSlot(kQuickSlot); break;
+    default:
+      Slots().Step(action == Action::kNextSlot ? 1 : -1);
+      Toast(Slots().Label(Slots().Chosen(), WallClockMs()));
+  }
+  return true;
 }
 
 void App::SaveSlot(int slot) {
@@ -98,7 +107,7 @@ void App::MatchInputToNow() {
 
 void App::AddSlotEntries() {
   PauseMenu* menu = loop_.GetShell().Menu();
-  if (!menu || slotEntriesAdded_) return;
+  if (!menu || slotEntriesAdded_ || !FixedMapping::Available()) return;
   slotEntriesAdded_ = true;
   auto& entries = menu->Main().entries;
   // Before Quit, the last entry.
