@@ -14,14 +14,6 @@ namespace {
 constexpr const char* kSaveLabel = "Save state";
 constexpr const char* kLoadLabel = "Load state";
 
-// The keys of an action, as the menu shows them beside its entry.
-std::string KeysOf(PlayerAction action) {
-  std::string keys;
-  for (const PlayerKeyBinding& row : kPlayerKeyTable)
-    if (row.action == action) keys += (keys.empty() ? "" : ", ") + std::string(row.keys);
-  return keys;
-}
-
 }  // namespace
 
 StateSlots& App::Slots() {
