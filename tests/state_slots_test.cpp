@@ -184,6 +184,30 @@ TEST_F(StateSlotsTest, TheMenuListsTheSlotsWithTheChosenOnesPictureAndLoadsFromT
   for (size_t k = 0; k < 31; ++k) ASSERT_EQ(run.frames[40 + k], run.frames[9 + k]) << "frame " << 10 + k;
 }
 
+TEST_F(StateSlotsTest, AGameLeavesTheShellsMenuAsItFoundIt) {
+  // The window's menu outlives each game the desktop player plays in it.
+  HeadlessShell::Options options;
+  options.frames = 5;
+  MenuShell shell(std::move(options));
+  shell.menu.Main().entries.push_back({"Quit", "", nullptr});
+  auto labels = [&] {
+    std::vector<std::string> all;
+    for (const auto& entry : shell.menu.Main().entries) all.push_back(entry.label);
+    return all;
+  };
+  for (int game = 0; game < 2; ++game) {
+    AppOptions app;
+    app.game = std::make_unique<GameContext>(this->game.Path(), Saves());
+    App player(shell, nullptr, std::move(app));
+    int code = 0;
+    ASSERT_TRUE(player.Start(code));
+    const std::vector<std::string> during = labels();
+    EXPECT_EQ(std::count(during.begin(), during.end(), "Load state"), 1) << game;
+    EXPECT_EQ(during.back(), "Quit");
+  }
+  EXPECT_EQ(labels(), std::vector<std::string>{"Quit"});
+}
+
 TEST_F(StateSlotsTest, AGameWithASocketOrAPlugInGetsItsNoticeAndGoesOn) {
   struct Case {
     const char* what;

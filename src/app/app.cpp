@@ -63,7 +63,7 @@ void App::ReadSettings() {
 }
 
 App::~App() {
-  RemoveSlotEntries();
+  RemoveMenuEntries();
   loop_.GetShell().SetGameFiles(nullptr);
   sound_.Shutdown();
   if (!settingsRead_) return;
@@ -78,6 +78,7 @@ App::~App() {
 }
 
 bool App::Started() {
+  NoteMenuEntries();
   if (HasGame()) AddSlotEntries();
   governor_.Setup(settings_.frameRate);
   Emit(MessageKind::kLogged, "FIXING FPS: %d", settings_.frameRate);

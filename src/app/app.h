@@ -193,7 +193,10 @@ class App : private FrameLoop::Client {
   // let go, and the game's focus is the window's now.
   void MatchInputToNow();
   void AddSlotEntries();
-  void RemoveSlotEntries();
+  // The shell's menu as it was before this object added its entries, and
+  // back to that.
+  void NoteMenuEntries();
+  void RemoveMenuEntries();
   void OpenSlotPage(PauseMenu& menu, bool saving);
   PauseMenu::Page SlotPage(bool saving);
   // A recording in progress ends, saying why (a replay could not follow).
@@ -257,7 +260,7 @@ class App : private FrameLoop::Client {
   uint32_t snapshots_ = 0;
   std::optional<StateFile> rewound_;  // the state of the frame rewound to
   StateSlots slots_;
-  bool slotEntriesAdded_ = false;
+  std::optional<std::vector<std::string>> menuBefore_;  // the main page's labels
   int status_ = kExitFinished;
   std::string stoppedAt_;
 };

@@ -1,5 +1,6 @@
 // The application object's save-state slots: the player's keys for them,
 // the pause menu's entries and slot pages, the files in the saves folder.
+#include <algorithm>
 #include <cstring>
 
 #include "app/app.h"
@@ -9,12 +10,6 @@
 #include "shell/player_key_table.h"
 
 namespace zub {
-namespace {
-
-constexpr const char* kSaveLabel = "Save state";
-constexpr const char* kLoadLabel = "Load state";
-
-}  // namespace
 
 StateSlots& App::Slots() {
   const std::string& saves = game_->Files().SavesFolder();
@@ -99,26 +94,34 @@ void App::MatchInputToNow() {
 
 void App::AddSlotEntries() {
   PauseMenu* menu = loop_.GetShell().Menu();
-  if (!menu || slotEntriesAdded_ || !FixedMapping::Available()) return;
-  slotEntriesAdded_ = true;
+  if (!menu || !FixedMapping::Available()) return;
   auto& entries = menu->Main().entries;
   // Before Quit, the last entry.
   const auto at = entries.empty() ? entries.end() : entries.end() - 1;
-  entries.insert(at, {{kSaveLabel, KeysOf(PlayerAction::kSaveState),
+  entries.insert(at, {{"Save state", KeysOf(PlayerAction::kSaveState),
                        [this, menu](std::vector<ShellEvent>&) { OpenSlotPage(*menu, true); }},
-                      {kLoadLabel, KeysOf(PlayerAction::kLoadState),
+                      {"Load state", KeysOf(PlayerAction::kLoadState),
                        [this, menu](std::vector<ShellEvent>&) { OpenSlotPage(*menu, false); }}});
   menu->Changed();
 }
 
-void App::RemoveSlotEntries() {
+void App::NoteMenuEntries() {
+  if (PauseMenu* menu = loop_.GetShell().Menu()) {
+    menuBefore_.emplace();
+    for (const PauseMenu::Entry& entry : menu->Main().entries) menuBefore_->push_back(entry.label);
+  }
+}
+
+void App::RemoveMenuEntries() {
   PauseMenu* menu = loop_.GetShell().Menu();
-  if (!menu || !slotEntriesAdded_) return;
-  slotEntriesAdded_ = false;
-  // Their actions reach this object, which is going.
+  if (!menu || !menuBefore_) return;
+  // The entries this object added act on it, and it is going; the shell's
+  // menu stays for the next game.
   menu->Close();
-  std::erase_if(menu->Main().entries,
-                [](const PauseMenu::Entry& entry) { return entry.label == kSaveLabel || entry.label == kLoadLabel; });
+  std::erase_if(menu->Main().entries, [this](const PauseMenu::Entry& entry) {
+    return std::find(menuBefore_->begin(), menuBefore_->end(), entry.label) == menuBefore_->end();
+  });
+  menuBefore_.reset();
   menu->Changed();
 }
 
