@@ -95,7 +95,7 @@ std::string RunLua(ScriptHost& host, const char* chunk) {
 InterpreterImage Capture(ScriptHost& host, const NativeCatalogue& catalogue) {
   InterpreterCapture capture = CaptureInterpreter(host.Lua(), host.Memory(), catalogue);
   EXPECT_EQ(capture.problem, "");
-  EXPECT_FALSE(capture.nativeMemory);
+  EXPECT_FALSE(capture.native);
   return capture.image ? std::move(*capture.image) : InterpreterImage{};
 }
 
@@ -207,7 +207,8 @@ TEST(InterpreterState, WhatNoStateCanHoldIsFound) {
   struct Case {
     const char* what;
     std::function<void(lua_State*)> make;
-    bool nativeMemory;
+    bool native;
+    bool network;
     const char* problem;
   };
   static int marker = 0;
@@ -217,28 +218,31 @@ TEST(InterpreterState, WhatNoStateCanHoldIsFound) {
          lua_pushcfunction(L, [](lua_State*) { return 0; });
          lua_setglobal(L, "native");
        },
-       false, "it holds a native function the player does not know (a C module)"},
+       true, false, "it holds a native function the player does not know (a C module)"},
       {"a native address",
        [](lua_State* L) {
          lua_pushlightuserdata(L, &marker);
          lua_setglobal(L, "address");
        },
-       false, "it holds a native address the player does not know"},
-      {"native memory", [](lua_State* L) { lua_setglobal(L, (lua_newuserdata(L, 16), "memory")); }, true, ""},
-      {"a socket", [](lua_State* L) { luaL_dostring(L, "tcp = socket.tcp()"); }, true, ""},
+       true, false, "it holds a native address the player does not know"},
+      {"native memory", [](lua_State* L) { lua_setglobal(L, (lua_newuserdata(L, 16), "memory")); }, true, false, ""},
+      {"a socket", [](lua_State* L) { luaL_dostring(L, "tcp = socket.tcp()"); }, true, true, ""},
+      {"a closed socket among native memory",
+       [](lua_State* L) { luaL_dostring(L, "u = socket.udp() u:close() t = {newproxy(false), u}"); }, true, true, ""},
       {"an unknown function no script reaches",
        [](lua_State* L) {
          lua_pushcfunction(L, [](lua_State*) { return 1; });
          lua_pop(L, 1);
        },
-       false, ""},
+       false, false, ""},
   };
   for (const Case& c : cases) {
     auto host = MakeHost();
     c.make(host->Lua());
     const InterpreterCapture capture = CaptureInterpreter(host->Lua(), host->Memory(), CatalogueHost(*host));
     EXPECT_EQ(capture.problem, c.problem) << c.what;
-    EXPECT_EQ(capture.nativeMemory, c.nativeMemory) << c.what;
+    EXPECT_EQ(capture.native, c.native) << c.what;
+    EXPECT_EQ(capture.network, c.network) << c.what;
   }
 }
 

@@ -7,6 +7,7 @@
 #include <dirent.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 
@@ -125,6 +126,10 @@ end
   dir.Write("game/rec.txt", std::string("# an earlier recording\n"));
   fs::create_directory(game + "/d1");
   dir.Write("game/d1/frame-00001.png", std::string("old"));
+  // Nor are the player's save states in the game's saves folder.
+  const std::string states = DefaultSavesFolder(game) + "states";
+  fs::create_directories(states);
+  std::ofstream(states + "/quick.state") << "ZUBSTATE";
 
   ASSERT_EQ(RunCommand(testing::DesktopEnvironment(runtime) + kPlayer + " --play " + dir.File("close.txt") +
                        " --record " + game + "/rec.txt --dump-frames " + game + "/d1 " + game)

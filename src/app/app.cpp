@@ -63,6 +63,7 @@ void App::ReadSettings() {
 }
 
 App::~App() {
+  RemoveMenuEntries();
   loop_.GetShell().SetGameFiles(nullptr);
   sound_.Shutdown();
   if (!settingsRead_) return;
@@ -77,6 +78,8 @@ App::~App() {
 }
 
 bool App::Started() {
+  NoteMenuEntries();
+  if (HasGame()) AddSlotEntries();
   governor_.Setup(settings_.frameRate);
   Emit(MessageKind::kLogged, "FIXING FPS: %d", settings_.frameRate);
   AddTimeMenuEntries();

@@ -13,6 +13,7 @@
 #include "app/game_clock.h"
 #include "app/game_loader.h"
 #include "app/startup_settings.h"
+#include "app/state_slots.h"
 #include "audio/audio_output.h"
 #include "audio/sound_system.h"
 #include "base/version.h"
@@ -191,16 +192,31 @@ class App : private FrameLoop::Client {
   void RewindEnd();
   void AddTimeMenuEntries();
   void Toast(const std::string& text);
-  std::string SlotPath(int slot) const;
+  // The slots (app_slots.cpp): the slot actions of the player's keys and of
+  // the menu's slot pages (false for another action), a slot saved or
+  // loaded, the menu's entries and pages.
+  bool SlotAction(const ShellEvent& event);
+  StateSlots& Slots();
   void SaveSlot(int slot);
   void LoadSlot(int slot);
-  void AddMenuEntries();
+  // After a slot's state is put back: the keys and the stylus it held are
+  // let go, and the game's focus is the window's now.
+  void MatchInputToNow();
+  void AddSlotEntries();
+  // The shell's menu as it was before this object added its entries, and
+  // back to that.
+  void NoteMenuEntries();
+  void RemoveMenuEntries();
+  void OpenSlotPage(PauseMenu& menu, bool saving);
   PauseMenu::Page SlotPage(bool saving);
+  // A recording in progress ends, saying why (a replay could not follow).
   void EndRecording(const char* because);
 
   // The checks of a state that need no game running: the file, its build
   // and its game. Nothing, after the notice, for a state that is refused.
   std::optional<StateFile> ReadStateFile(const std::string& path);
+  // The game as a state, or nothing after the notice saying why not.
+  std::optional<StateFile> MakeState();
   bool PutBackState(const std::string& path, const StateFile& state);
   // The game's state with the frame loop's, as rewind keeps it; none when
   // the game holds what no state can.
@@ -258,7 +274,8 @@ class App : private FrameLoop::Client {
   bool rewindChosen_ = false;
   double snapshotMs_ = 0, snapshotMostMs_ = 0, stepMs_ = 0, stepMostMs_ = 0;
   uint32_t snapshots_ = 0, steps_ = 0;
-  int slot_ = 1;  // the chosen slot, 1 to 9
+  StateSlots slots_;
+  std::optional<std::vector<std::string>> menuBefore_;  // the main page's labels
   int status_ = kExitFinished;
   std::string stoppedAt_;
 };

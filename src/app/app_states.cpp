@@ -13,7 +13,11 @@
 namespace zub {
 namespace {
 
-constexpr const char* kNotAvailable = "save states are not available for this game: it uses a native plug-in / the network";
+// The notice for a game that holds what no state can.
+void SayNotAvailable(const GameCapture& capture) {
+  Emit(MessageKind::kNotice, "save states are not available for this game: it uses %s",
+       capture.network ? "the network" : "a native plug-in");
+}
 
 }  // namespace
 
@@ -48,20 +52,20 @@ std::vector<uint8_t> App::AppSection() {
   return out.Take();
 }
 
-bool App::SaveState(const std::string& path) {
+std::optional<StateFile> App::MakeState() {
   Display* display = loop_.GetDisplay();
   if (!host_ || !display) {
     Emit(MessageKind::kNotice, "the state was not saved: no game is running");
-    return false;
+    return std::nullopt;
   }
   GameCapture capture = CaptureGame({*host_, *display, &sound_}, Catalogue());
   if (capture.native) {
-    Emit(MessageKind::kNotice, "%s", kNotAvailable);
-    return false;
+    SayNotAvailable(capture);
+    return std::nullopt;
   }
   if (!capture.problem.empty()) {
     Emit(MessageKind::kNotice, "the state was not saved: %s", capture.problem.c_str());
-    return false;
+    return std::nullopt;
   }
   StateFile state;
   state.build = ProgramBuildId();
@@ -70,7 +74,13 @@ bool App::SaveState(const std::string& path) {
   state.frame = framesShown_;
   state.sections = std::move(capture.sections);
   state.sections.push_back({kAppStateTag, AppSection()});
-  const std::vector<uint8_t> bytes = EncodeStateFile(state);
+  return state;
+}
+
+bool App::SaveState(const std::string& path) {
+  const auto state = MakeState();
+  if (!state) return false;
+  const std::vector<uint8_t> bytes = EncodeStateFile(*state);
   int error = 0;
   if (!WriteFileReplacing(path, bytes.data(), bytes.size(), &error)) {
     Emit(MessageKind::kNotice, "the state was not saved: %s: %s", path.c_str(), std::strerror(error));
@@ -103,8 +113,8 @@ bool App::PutBackState(const std::string& path, const StateFile& state) {
   }
   // The game as it is must not hold what a state cannot: what it holds
   // would be lost.
-  if (CaptureGame({*host_, *display, &sound_}, Catalogue()).native) {
-    Emit(MessageKind::kNotice, "%s", kNotAvailable);
+  if (const GameCapture now = CaptureGame({*host_, *display, &sound_}, Catalogue()); now.native) {
+    SayNotAvailable(now);
     return false;
   }
   bool replayed = false;
@@ -117,6 +127,7 @@ bool App::PutBackState(const std::string& path, const StateFile& state) {
   if (options_.session && replayed) options_.session->ResumeAt(framesShown_, clockOffset);
   if (!loadedBefore_) Emit(MessageKind::kNotice, "a loaded state does not undo what the game has written to its files since");
   loadedBefore_ = true;
+  EndRecording("a state was loaded");
   return true;
 }
 
@@ -159,6 +170,13 @@ std::optional<std::vector<StateSection>> App::RunState(Display& display) {
   if (capture.native || !capture.problem.empty()) return std::nullopt;
   capture.sections.push_back({kAppStateTag, AppSection()});
   return std::move(capture.sections);
+}
+
+void App::EndRecording(const char* because) {
+  if (!options_.session || !options_.session->Recording()) return;
+  // A replay of the recording could not follow the game past this point.
+  options_.session->Finish();
+  Emit(MessageKind::kNotice, "the recording ends here: %s", because);
 }
 
 bool App::LoadState(const std::string& path) {

@@ -53,8 +53,7 @@ void App::Toast(const std::string& text) {
 }
 
 void App::PlayerAction(const ShellEvent& event) {
-  if (TimeAction(event)) return;
-  // The slots' keys (saving and loading states) are not the time's.
+  if (!TimeAction(event)) SlotAction(event);
 }
 
 bool App::TimeAction(const ShellEvent& event) {

@@ -24,6 +24,11 @@ inline constexpr std::string_view kPluginSuffix = ".so";
 inline constexpr std::string_view kScreenshotPrefix = "screenshot-";
 inline constexpr std::string_view kScreenshotSuffix = ".png";
 
+// The player's save states: quick.state and slot-1.state to slot-9.state,
+// in this folder of the game's saves folder and never in a game directory.
+inline constexpr std::string_view kStatesFolder = "states";
+inline constexpr std::string_view kStateSuffix = ".state";
+
 enum class LetterCase { kExact, kAny };
 
 bool IsArchive(std::string_view name, LetterCase letters);

@@ -34,23 +34,8 @@ std::shared_ptr<const OverlayPicture> LibraryScreen::Thumbnail(const std::string
   if (const auto cached = thumbnails_.find(path); cached != thumbnails_.end()) return cached->second;
   std::shared_ptr<OverlayPicture> picture;
   if (const auto bytes = ReadWholeFile(path))
-    if (const auto surface = DecodePicture(PictureFormat::kPng, bytes->data(), bytes->size())) {
-      picture = std::make_shared<OverlayPicture>();
-      picture->width = surface->Width();
-      picture->height = surface->Height();
-      picture->rgba.resize(static_cast<size_t>(picture->width) * picture->height * 4);
-      for (int32_t y = 0; y < picture->height; ++y) {
-        const Color565* row = surface->Row(y);
-        for (int32_t x = 0; x < picture->width; ++x) {
-          uint8_t* px = &picture->rgba[(static_cast<size_t>(y) * picture->width + x) * 4];
-          const uint16_t c = row[x];
-          px[0] = static_cast<uint8_t>((c >> 11) * 255 / 31);
-          px[1] = static_cast<uint8_t>(((c >> 5) & 63) * 255 / 63);
-          px[2] = static_cast<uint8_t>((c & 31) * 255 / 31);
-          px[3] = 255;
-        }
-      }
-    }
+    if (const auto surface = DecodePicture(PictureFormat::kPng, bytes->data(), bytes->size()))
+      picture = std::make_shared<OverlayPicture>(PictureOf(*surface));
   thumbnails_[path] = picture;
   return picture;
 }

@@ -43,6 +43,7 @@ constexpr const char* kPlayerFilesManual =
     "~/.local/share/zub/library.ini  the games played, with when\n"
     "~/.local/share/zub/thumbnails/  the library's pictures of the games\n"
     "~/.local/share/zub/screenshots/  screenshots at the window's size\n"
+    "~/.local/share/zub/NAME-HASH/states/  a game's save states (F2, F4, F6, F7)\n"
     "/usr/share/games/zub/  the games installed with the player\n";
 constexpr const char* kPlayerEnvironmentManual =
     "XDG_CONFIG_HOME  where the player's settings are (default ~/.config)\n";

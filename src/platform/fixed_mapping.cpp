@@ -12,6 +12,14 @@ size_t FixedMapping::PageSize() {
   return size;
 }
 
+bool FixedMapping::Available() {
+#if defined(MAP_FIXED_NOREPLACE) && !defined(__EMSCRIPTEN__)
+  return true;
+#else
+  return false;
+#endif
+}
+
 int FixedMapping::Map(uint64_t address, size_t size) {
   Unmap();
 #if defined(MAP_FIXED_NOREPLACE) && !defined(__EMSCRIPTEN__)

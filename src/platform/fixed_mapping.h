@@ -31,6 +31,8 @@ class FixedMapping {
   // mappings do not exist (the browser). Pages are only backed once touched.
   int Map(uint64_t address, size_t size);
   void Unmap();
+  // Whether this system has fixed mappings at all (the browser has none).
+  static bool Available();
 
   uint8_t* Base() const { return base_; }
   size_t Size() const { return size_; }

@@ -65,8 +65,15 @@ int64_t LocalDay(int64_t seconds) {
 
 std::string LocalDate(int64_t seconds) {
   const std::tm local = Local(seconds);
-  char text[16];
+  char text[40];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+  return text;
+}
+
+std::string LocalTimeOfDay(int64_t seconds) {
+  const std::tm local = Local(seconds);
+  char text[40];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
   return text;
 }
 

@@ -23,9 +23,10 @@ bool WritePlayerFile(const std::string& path, const std::string& text, int* erro
 
 // Seconds since 1970, by the wall clock.
 int64_t WallClockSeconds();
-// The local calendar day of such a time, as a count of days, and its date
-// as "YYYY-MM-DD".
+// The local calendar day of such a time, as a count of days, its date as
+// "YYYY-MM-DD" and its time of day as "HH:MM:SS".
 int64_t LocalDay(int64_t seconds);
 std::string LocalDate(int64_t seconds);
+std::string LocalTimeOfDay(int64_t seconds);
 
 }  // namespace zub

@@ -61,12 +61,17 @@ std::vector<SnapshotFile> CollectWritableFiles(const GameContext& game, const st
   std::set<std::string> names;
   ListFiles(WithSlash(dir), "", names);
   const GameFiles& gameFiles = game.Files();
-  if (!gameFiles.SavesFolder().empty()) ListFiles(gameFiles.SavesFolder(), "", names);
+  std::vector<std::string> below = leaveOut;
+  if (!gameFiles.SavesFolder().empty()) {
+    ListFiles(gameFiles.SavesFolder(), "", names);
+    // The player's save states are the player's, not files of the game.
+    below.push_back(gameFiles.SavesFolder() + std::string(layout::kStatesFolder));
+  }
   std::vector<SnapshotFile> files;
   for (const std::string& name : names) {
     if (PartOfTheGame(name, game.Source())) continue;
     const std::string path = gameFiles.ReadPath(name);
-    if (std::any_of(leaveOut.begin(), leaveOut.end(), [&](const std::string& p) { return !p.empty() && Below(path, p); }))
+    if (std::any_of(below.begin(), below.end(), [&](const std::string& p) { return !p.empty() && Below(path, p); }))
       continue;
     const std::optional<uint64_t> size = FileSize(path);
     if (!size) continue;

@@ -19,8 +19,9 @@ constexpr size_t kMaxSnapshotFileSize = 16 << 20;
 
 // Every file of the game directory and its subdirectories but the game
 // itself (zub.dat, or the files a folder packs), its plug-ins and
-// screenshots, as the game reads them (a folder's saves first). Paths below
-// one of `leaveOut` (the recording itself, dumped frames) are left out too.
+// screenshots, as the game reads them (a folder's saves first). The player's
+// save states in the saves folder, and paths below one of `leaveOut` (the
+// recording itself, dumped frames), are left out too.
 // `notes` receives a line for each file left out for its size.
 std::vector<SnapshotFile> CollectWritableFiles(const GameContext& game, const std::vector<std::string>& leaveOut,
                                                std::vector<std::string>* notes);

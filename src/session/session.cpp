@@ -29,10 +29,10 @@ bool Session::Record(const std::string& path, const std::string& header, const s
 }
 
 bool Session::Finish() {
-  if (!out_) return true;
-  const bool ok = std::fclose(out_) == 0 && !writeFailed_;
+  if (!out_) return !writeFailed_;
+  if (std::fclose(out_) != 0) writeFailed_ = true;
   out_ = nullptr;
-  return ok;
+  return !writeFailed_;
 }
 
 void Session::Write(const std::string& line) {

@@ -35,7 +35,8 @@ class Session : public OutsideWorld {
   // value as it comes. False, saying why, when the file cannot be made.
   bool Record(const std::string& path, const std::string& header, const std::vector<SnapshotFile>& files,
               std::string* why);
-  // Flushes and closes the recording; false when a write failed.
+  // Flushes and closes the recording; false when a write failed (then and
+  // at every later call).
   bool Finish();
   bool Recording() const { return out_ != nullptr; }
 

@@ -10,6 +10,7 @@
 // rely on them.
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "input/key_codes.h"
@@ -80,6 +81,19 @@ constexpr std::optional<PlayerKeyBinding> PlayerKeyFor(int32_t code, bool alt) {
   for (const PlayerKeyBinding& row : kPlayerKeyTable)
     if (row.code == code && (!row.alt || alt)) return row;
   return std::nullopt;
+}
+
+// The keys of `action` as people read them ("F11, Alt+Enter"), of the rows
+// that `takes` accepts.
+template <typename Takes>
+std::string KeysOf(PlayerAction action, Takes takes) {
+  std::string keys;
+  for (const PlayerKeyBinding& row : kPlayerKeyTable)
+    if (row.action == action && takes(row)) keys += (keys.empty() ? "" : ", ") + std::string(row.keys);
+  return keys;
+}
+inline std::string KeysOf(PlayerAction action) {
+  return KeysOf(action, [](const PlayerKeyBinding&) { return true; });
 }
 
 // True when a key, pressed without Alt, is the player's.

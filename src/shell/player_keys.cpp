@@ -20,10 +20,7 @@ constexpr bool TakesNoHandheldButton() {
 static_assert(TakesNoHandheldButton(), "the handheld's buttons stay the game's");
 
 std::string KeysOf(PlayerAction action, const PlayerKeys& keys) {
-  std::string text;
-  for (const PlayerKeyBinding& row : kPlayerKeyTable)
-    if (row.action == action && keys.Handles(row)) text += (text.empty() ? "" : ", ") + std::string(row.keys);
-  return text;
+  return zub::KeysOf(action, [&keys](const PlayerKeyBinding& row) { return keys.Handles(row); });
 }
 
 }  // namespace

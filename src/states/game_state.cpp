@@ -59,9 +59,11 @@ GameCapture CaptureGame(const GameParts& parts, const NativeCatalogue& catalogue
   GameCapture capture;
   ScriptHost& host = parts.host;
   InterpreterCapture interpreter = CaptureInterpreter(host.Lua(), host.Memory(), catalogue);
-  capture.native = interpreter.nativeMemory;
+  capture.native = interpreter.native;
+  capture.network = interpreter.network;
   if (!interpreter.image || capture.native) {
-    capture.problem = capture.native ? "it holds native memory (a socket, a C module's object)" : interpreter.problem;
+    capture.problem = interpreter.problem.empty() ? "it holds native memory (a socket, a C module's object)"
+                                                  : interpreter.problem;
     return capture;
   }
   SurfaceWriter surfaces;

@@ -32,8 +32,9 @@ struct GameCapture {
   // Why there are none: "" when there are.
   std::string problem;
   // The game holds what no state can: a plug-in's or a C module's memory,
-  // a socket.
+  // a socket; `network` when a socket is among it.
   bool native = false;
+  bool network = false;
 };
 
 // The game as it is; nothing of it changes (the collector is not run).

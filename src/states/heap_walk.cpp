@@ -66,6 +66,11 @@ class Walker {
   void Problem(const std::string& text) {
     if (walk_.problem.empty()) walk_.problem = text;
   }
+  // A problem that comes of native code the game loaded.
+  void NativeProblem(const std::string& text) {
+    walk_.native = true;
+    Problem(text);
+  }
 
   // --- What scripts can reach: from the roots, through every reference,
   // weak ones too (a script may still read them), and from every userdata,
@@ -174,15 +179,15 @@ class Walker {
     const auto& functions = catalogue_.functions;
     const auto at = std::lower_bound(functions.begin(), functions.end(), address);
     if (at == functions.end() || *at != address)
-      return Problem("it holds a native function the player does not know (a C module)");
+      return NativeProblem("it holds a native function the player does not know (a C module)");
     Record(word, NativeKind::kFunction, static_cast<uint32_t>(at - functions.begin()));
   }
   void Value(const TValue* value, bool reached, bool key = false) {
     if (!ttislightuserdata(value) || !pvalue(value) || InHeap(pvalue(value))) return;
     if (!reached) return Record(&value->value.p, NativeKind::kCleared);
-    if (key) return Problem("a table is keyed by a native address");
+    if (key) return NativeProblem("a table is keyed by a native address");
     if (Address(pvalue(value)) != catalogue_.playerPointer)
-      return Problem("it holds a native address the player does not know");
+      return NativeProblem("it holds a native address the player does not know");
     Record(&value->value.p, NativeKind::kPlayerPointer);
   }
   // A table's hash part and its free position, which may lie just past the
@@ -239,7 +244,10 @@ class Walker {
         break;
       }
       case LUA_TUSERDATA:
-        if (reached && object->u.uv.len > 0) walk_.nativeMemory = true;
+        if (reached && object->u.uv.len > 0) {
+          walk_.nativeMemory = true;
+          walk_.nativeMetatables.push_back(object->u.uv.metatable);
+        }
         break;
       default:
         break;

@@ -62,6 +62,11 @@ struct HeapWalk {
   // A live full userdata holds bytes of native code's own (a socket, a C
   // module's object), which no state can hold.
   bool nativeMemory = false;
+  // Their metatables (null for none), to tell a socket by its class.
+  std::vector<const void*> nativeMetatables;
+  // The heap holds what only native code the game loaded makes: native
+  // memory, a C function or a native address the player does not know.
+  bool native = false;
   // Why this heap cannot be saved; "" when it can.
   std::string problem;
 };

@@ -1,5 +1,6 @@
 #include "states/interpreter_state.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/byte_stream.h"
@@ -12,6 +13,18 @@ constexpr size_t kReferenceBytes = 8 + 1 + 4;
 
 uint64_t OffsetIn(const MemoryBudget& memory, const void* pointer) {
   return reinterpret_cast<uintptr_t>(pointer) - reinterpret_cast<uintptr_t>(memory.HeapMapping().Base());
+}
+
+// Whether one of `metatables` is the class of a socket of the socket library
+// (its classes are kept in the registry by name).
+bool HoldsSocket(lua_State* L, const std::vector<const void*>& metatables) {
+  for (const char* name : {"tcp{master}", "tcp{client}", "tcp{server}", "udp{unconnected}", "udp{connected}"}) {
+    lua_getfield(L, LUA_REGISTRYINDEX, name);
+    const void* socketClass = lua_istable(L, -1) ? lua_topointer(L, -1) : nullptr;
+    lua_pop(L, 1);
+    if (socketClass && std::find(metatables.begin(), metatables.end(), socketClass) != metatables.end()) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -32,7 +45,10 @@ InterpreterCapture CaptureInterpreter(lua_State* L, const MemoryBudget& memory, 
     return capture;
   }
   HeapWalk walk = WalkHeap(L, heap.Base(), heap.Used(), catalogue);
-  capture.nativeMemory = walk.nativeMemory;
+  capture.native = walk.native || walk.nativeMemory;
+  // Only a heap that cannot be saved anyway is looked into through the
+  // interpreter, which may write to the stack's free slots.
+  capture.network = walk.nativeMemory && HoldsSocket(L, walk.nativeMetatables);
   if (!walk.problem.empty()) {
     capture.problem = walk.problem;
     return capture;

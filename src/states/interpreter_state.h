@@ -32,8 +32,11 @@ NativeCatalogue CatalogueHost(const ScriptHost& host);
 
 struct InterpreterCapture {
   std::optional<InterpreterImage> image;
-  bool nativeMemory = false;  // see HeapWalk
-  std::string problem;        // why there is no image
+  // The heap holds what native code the game loaded made (see HeapWalk),
+  // and of that a socket: no image can be made, whatever `problem` says.
+  bool native = false;
+  bool network = false;
+  std::string problem;  // why there is no image
 };
 
 // The heap of `L` as it is, between two steps; nothing about it changes.
