@@ -54,6 +54,8 @@ void Measure(const Game& game, const std::string& work) {
   std::vector<TimedEvent> events = game.events;
   events.push_back({kRewindAt, RewindKey(true)});
   events.push_back({kRewindAt + kSteps, RewindKey(false)});
+  std::stable_sort(events.begin(), events.end(),
+                   [](const TimedEvent& a, const TimedEvent& b) { return a.frame < b.frame; });
   Session session;
   session.Replay(game.values);
 
@@ -82,7 +84,7 @@ void Measure(const Game& game, const std::string& work) {
       spacing = running->RewindSpacing();
     }
   };
-  double snapshotMean = 0, snapshotMost = 0, stepMean = 0, stepMost = 0;
+  double snapshotMean = 0, snapshotMost = 0, stepMean = 0, stepMost = 0, letGo = 0;
   uint16_t period = 0;
   {
     HeadlessShell shell(std::move(shellOptions));
@@ -98,6 +100,7 @@ void Measure(const Game& game, const std::string& work) {
     snapshotMost = app.SnapshotMsMost();
     stepMean = app.StepMsAverage();
     stepMost = app.StepMsMost();
+    letGo = app.LetGoMs();
     period = app.FramePeriodMs();
   }
 
@@ -137,6 +140,7 @@ void Measure(const Game& game, const std::string& work) {
               static_cast<double>(ringBytes) / (1 << 20), ringFrames, ringFrames * period / 1000.0, period, spacing);
   std::printf("  step back           %8.2f ms on average, %.2f ms at most, %u steps (a frame: %u ms)\n", stepMean,
               stepMost, kSteps, period);
+  std::printf("  letting go          %8.2f ms (the whole state put back, its music brought to its place)\n", letGo);
 }
 
 }  // namespace

@@ -129,6 +129,9 @@ class App : private FrameLoop::Client {
   // A step back's time (its picture shown, presenting not counted).
   double StepMsAverage() const { return steps_ ? stepMs_ / steps_ : 0; }
   double StepMsMost() const { return stepMostMs_; }
+  // The last letting go's time: the whole state put back, its music made
+  // again and brought to its place.
+  double LetGoMs() const { return letGoMs_; }
 
  private:
   bool Started() override;
@@ -272,7 +275,7 @@ class App : private FrameLoop::Client {
   bool kept_ = false;       // whether there is one
   uint32_t rewoundTo_ = 0;  // while rewinding, the frame shown
   bool rewindChosen_ = false;
-  double snapshotMs_ = 0, snapshotMostMs_ = 0, stepMs_ = 0, stepMostMs_ = 0;
+  double snapshotMs_ = 0, snapshotMostMs_ = 0, stepMs_ = 0, stepMostMs_ = 0, letGoMs_ = 0;
   uint32_t snapshots_ = 0, steps_ = 0;
   StateSlots slots_;
   std::optional<std::vector<std::string>> menuBefore_;  // the main page's labels

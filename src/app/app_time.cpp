@@ -309,6 +309,7 @@ void App::RewindStep(Display& display) {
 }
 
 void App::RewindEnd() {
+  const auto start = std::chrono::steady_clock::now();
   const bool was = TimeControlled();
   rewinding_ = false;
   // The game plays on from the newest whole state at or before the frame
@@ -330,6 +331,7 @@ void App::RewindEnd() {
       lastKept_ = *frame;
       if (options_.session && replayed) options_.session->ResumeAt(framesShown_, clockOffset);
     }
+    letGoMs_ = MsSince(start);
   }
   TimeControlsChanged(was);
 }
