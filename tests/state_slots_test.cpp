@@ -191,6 +191,22 @@ TEST_F(StateSlotsTest, TheMenuListsTheSlotsWithTheChosenOnesPictureAndLoadsFromT
   for (size_t k = 0; k < 34; ++k) ASSERT_EQ(run.frames[43 + k], run.frames[9 + k]) << "frame " << 10 + k;
 }
 
+TEST_F(StateSlotsTest, AStateIsOfTheGameAsItWasReadAtTheLastReload) {
+  // The archive changes and F5 reads it again: a state of the old one is
+  // another game's, a state saved after the reload is this game's.
+  const SlotRun run = Play(
+      game.Path(), Saves(), 40,
+      {Action(5, PlayerAction::kSaveState, 1), TimedEvent{12, ShellEvent{ShellEvent::kReload}},
+       Action(20, PlayerAction::kLoadState, 1), Action(25, PlayerAction::kSaveState, 2),
+       Action(30, PlayerAction::kLoadState, 2)},
+      [&](App&, PauseMenu&, uint32_t shown) {
+        if (shown == 10) game.WriteArchive({Member("main.zub", std::string(kCounter) + "-- changed\n")});
+      });
+  EXPECT_TRUE(Said(run, "the state " + Saves() + "states/slot-1.state was not loaded: it was made by another game"))
+      << ::testing::PrintToString(run.notices);
+  EXPECT_TRUE(Said(run, "state loaded from slot 2"));
+}
+
 TEST_F(StateSlotsTest, AGameLeavesTheShellsMenuAsItFoundIt) {
   // The window's menu outlives each game the desktop player plays in it.
   HeadlessShell::Options options;
