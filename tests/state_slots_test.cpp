@@ -158,30 +158,53 @@ TEST_F(StateSlotsTest, TheQuickAndChosenSlotsAreFilesOfTheSavesFolderOnly) {
 TEST_F(StateSlotsTest, TheMenuListsTheSlotsWithTheChosenOnesPictureAndLoadsFromThere) {
   std::vector<std::string> labels;
   bool pictured = false;
-  const SlotRun run = Play(game.Path(), Saves(), 80, {Action(10, PlayerAction::kSaveState, 4)},
-                           [&](App&, PauseMenu& menu, uint32_t shown) {
-                             if (shown != 40) return;
-                             std::vector<ShellEvent> out;
-                             const auto& entries = menu.Main().entries;
-                             const auto load = std::find_if(entries.begin(), entries.end(), [](const auto& e) {
-                               return e.Label() == "Load state";
-                             });
-                             ASSERT_NE(load, entries.end());
-                             EXPECT_EQ(load->keys, "F4");
-                             menu.Open();
-                             load->choose(out);
-                             for (const auto& entry : menu.Current().entries) labels.push_back(entry.Label());
-                             pictured = menu.Current().entries[menu.Selected()].picture != nullptr;
-                             menu.Choose(menu.Selected(), out);
-                           });
+  std::vector<size_t> selected;
+  const SlotRun run = Play(
+      game.Path(), Saves(), 80,
+      {Action(10, PlayerAction::kSaveState, 4), Action(42, PlayerAction::kNextSlot),
+       Action(43, PlayerAction::kPreviousSlot)},
+      [&](App&, PauseMenu& menu, uint32_t shown) {
+        std::vector<ShellEvent> out;
+        if (shown == 40) {
+          const auto& entries = menu.Main().entries;
+          const auto load = std::find_if(entries.begin(), entries.end(),
+                                         [](const auto& e) { return e.Label() == "Load state"; });
+          ASSERT_NE(load, entries.end());
+          EXPECT_EQ(load->keys, "F4");
+          menu.Open();
+          load->choose(out);
+          for (const auto& entry : menu.Current().entries) labels.push_back(entry.Label());
+          pictured = menu.Current().entries[menu.Selected()].picture != nullptr;
+        }
+        // Page Down and Page Up move the page's choice with the slot's.
+        if (shown >= 40 && shown <= 43) selected.push_back(menu.Selected());
+        if (shown == 43) menu.Choose(menu.Selected(), out);
+      });
   ASSERT_EQ(labels.size(), 10u);
   EXPECT_EQ(labels[0], "quick slot: empty");
   EXPECT_EQ(labels[4].rfind("slot 4: saved today at ", 0), 0u) << labels[4];
   EXPECT_TRUE(pictured) << "slot 4, the chosen one, with its thumbnail";
+  EXPECT_EQ(selected, (std::vector<size_t>{4, 4, 5, 4}));
   EXPECT_TRUE(Said(run, "state loaded from slot 4"));
-  // Loaded after frame 40 was shown: what follows is frame 10 on.
-  ASSERT_EQ(run.frames.size(), 40u + (80 - 9));
-  for (size_t k = 0; k < 31; ++k) ASSERT_EQ(run.frames[40 + k], run.frames[9 + k]) << "frame " << 10 + k;
+  // Loaded after frame 43 was shown: what follows is frame 10 on.
+  ASSERT_EQ(run.frames.size(), 43u + (80 - 9));
+  for (size_t k = 0; k < 34; ++k) ASSERT_EQ(run.frames[43 + k], run.frames[9 + k]) << "frame " << 10 + k;
+}
+
+TEST_F(StateSlotsTest, AStateIsOfTheGameAsItWasReadAtTheLastReload) {
+  // The archive changes and F5 reads it again: a state of the old one is
+  // another game's, a state saved after the reload is this game's.
+  const SlotRun run = Play(
+      game.Path(), Saves(), 40,
+      {Action(5, PlayerAction::kSaveState, 1), TimedEvent{12, ShellEvent{ShellEvent::kReload}},
+       Action(20, PlayerAction::kLoadState, 1), Action(25, PlayerAction::kSaveState, 2),
+       Action(30, PlayerAction::kLoadState, 2)},
+      [&](App&, PauseMenu&, uint32_t shown) {
+        if (shown == 10) game.WriteArchive({Member("main.zub", std::string(kCounter) + "-- changed\n")});
+      });
+  EXPECT_TRUE(Said(run, "the state " + Saves() + "states/slot-1.state was not loaded: it was made by another game"))
+      << ::testing::PrintToString(run.notices);
+  EXPECT_TRUE(Said(run, "state loaded from slot 2"));
 }
 
 TEST_F(StateSlotsTest, AGameLeavesTheShellsMenuAsItFoundIt) {

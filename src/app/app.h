@@ -253,6 +253,7 @@ class App : private FrameLoop::Client {
   std::optional<NativeCatalogue> catalogue_;
   const ScriptHost* catalogued_ = nullptr;
   std::optional<ArchiveIdentity> identity_;
+  const GameContext* identified_ = nullptr;  // the game `identity_` is of
   bool loadedBefore_ = false;
   // Time controls: fast-forward held or toggled, slow motion (1: half, 2:
   // quarter), frame by frame with the frames asked for, rewinding.

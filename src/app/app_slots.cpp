@@ -10,6 +10,14 @@
 #include "shell/player_key_table.h"
 
 namespace zub {
+namespace {
+
+constexpr const char* kSavePageTitle = "save a state";
+constexpr const char* kLoadPageTitle = "load a state";
+
+bool IsSlotPage(const PauseMenu::Page& page) { return page.title == kSavePageTitle || page.title == kLoadPageTitle; }
+
+}  // namespace
 
 StateSlots& App::Slots() {
   const std::string& saves = game_->Files().SavesFolder();
@@ -45,6 +53,9 @@ bool App::SlotAction(const ShellEvent& event) {
     default:
       Slots().Step(action == Action::kNextSlot ? 1 : -1);
       Toast(Slots().Label(Slots().Chosen(), WallClockMs()));
+      // A slot page shown follows the choice.
+      if (PauseMenu* menu = loop_.GetShell().Menu(); menu && menu->Shown() && IsSlotPage(menu->Current()))
+        menu->Select(Slots().Chosen());
   }
   return true;
 }
@@ -132,7 +143,7 @@ void App::OpenSlotPage(PauseMenu& menu, bool saving) {
 
 PauseMenu::Page App::SlotPage(bool saving) {
   PauseMenu::Page page;
-  page.title = saving ? "save a state" : "load a state";
+  page.title = saving ? kSavePageTitle : kLoadPageTitle;
   StateSlots& slots = Slots();
   const int64_t now = WallClockMs();
   PauseMenu* menu = loop_.GetShell().Menu();

@@ -30,7 +30,9 @@ const NativeCatalogue& App::Catalogue() {
 }
 
 const ArchiveIdentity& App::Identity() {
-  if (!identity_) {
+  // A reload reads the game again, which may have changed since.
+  if (!identity_ || identified_ != game_.get()) {
+    identified_ = game_.get();
     const auto archive = game_->Archive().Bytes();
     identity_ = archive ? IdentifyArchive(*archive) : ArchiveIdentity{};
   }
