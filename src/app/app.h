@@ -120,7 +120,7 @@ class App : private FrameLoop::Client {
   uint32_t FramesShown() const { return rewinding_ ? rewoundTo_ : framesShown_; }
   // What rewind keeps: the frames one can step back, their bytes, and how
   // many frames apart its whole states are.
-  size_t RewindFrames() { return rewindPictures_ ? rewindPictures_->Frames() : 0; }
+  size_t RewindFrames();
   size_t RewindBytes() { return rewind_ ? rewind_->Bytes() + rewindPictures_->Bytes() : 0; }
   uint32_t RewindSpacing() const { return rewindSpacing_; }
   // The main thread's time for each frame's state, on average and at most.

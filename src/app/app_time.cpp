@@ -264,12 +264,21 @@ void App::Snapshot(Display& display) {
        average);
 }
 
-// Whole states as far apart as 30 seconds of them need to fit.
+size_t App::RewindFrames() {
+  if (!rewind_) return 0;
+  // As far back as both a picture and a whole state at or before it go.
+  const auto oldest = rewind_->OldestFrame();
+  const size_t states = oldest && *oldest <= framesShown_ ? framesShown_ - *oldest : 0;
+  return std::min(states, rewindPictures_->Frames());
+}
+
+// Whole states as far apart as 30 seconds of them need to fit, with a tenth
+// to spare: the states measured so far may be smaller than the later ones.
 void App::AdaptRewindSpacing() {
   const RewindRing::Usage kept = rewind_->SoFar();  // the main thread does not wait for the ring's
   if (kept.frames < 30) return;
   const double perState = static_cast<double>(kept.bytes) / static_cast<double>(kept.frames);
-  const double frames = kRewindSeconds * 1000.0 / std::max<uint32_t>(1, governor_.Period());
+  const double frames = 1.1 * kRewindSeconds * 1000.0 / std::max<uint32_t>(1, governor_.Period());
   const double spacing = std::ceil(perState * frames / static_cast<double>(kRewindStateBytes));
   rewindSpacing_ = static_cast<uint32_t>(std::clamp(spacing, 1.0, static_cast<double>(kMostSpacing)));
 }
