@@ -258,7 +258,9 @@ void App::StartRewind() {
 void App::RewindStep(Display& display) {
   auto sections = rewind_ ? rewind_->StepBack() : std::nullopt;
   if (!sections) {
-    loop_.GetShell().ShowAgain();  // as far back as it goes
+    // As far back as it goes: the same picture is shown again each period,
+    // a frame like the others for a shell whose time goes by frames shown.
+    loop_.Present();
     return;
   }
   StateFile state;
