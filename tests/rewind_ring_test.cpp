@@ -30,20 +30,24 @@ bool Same(const std::vector<StateSection>& a, const std::vector<StateSection>& b
 
 TEST(RewindRing, StepsBackThroughEveryFrameExactly) {
   RewindRing ring(1000, size_t{1} << 30);
-  for (int frame = 0; frame < 60; ++frame) ring.Push(StateOf(frame));
+  for (int frame = 0; frame < 60; ++frame) ring.Push(frame, StateOf(frame));
   EXPECT_EQ(ring.Frames(), 59u);
   EXPECT_LT(ring.Bytes(), 59u * 20000) << "a frame costs its changes, not its size";
+  EXPECT_EQ(ring.OldestFrame(), 0u);
+  EXPECT_EQ(ring.NewestFrame(), 59u);
   for (int frame = 58; frame >= 0; --frame) {
     const auto state = ring.StepBack();
     ASSERT_TRUE(state) << frame;
     ASSERT_TRUE(Same(*state, StateOf(frame))) << frame;
+    ASSERT_EQ(ring.NewestFrame(), static_cast<uint32_t>(frame));
+    ASSERT_TRUE(Same(*ring.Newest(), StateOf(frame))) << frame;
   }
   EXPECT_FALSE(ring.StepBack());
   // Going on from a frame stepped back to: the ring keeps the new frames.
   ring.Clear();
-  for (int frame = 0; frame < 3; ++frame) ring.Push(StateOf(frame));
+  for (int frame = 0; frame < 3; ++frame) ring.Push(frame, StateOf(frame));
   ASSERT_TRUE(ring.StepBack());
-  ring.Push(StateOf(50));
+  ring.Push(50, StateOf(50));
   const auto back = ring.StepBack();
   ASSERT_TRUE(back);
   EXPECT_TRUE(Same(*back, StateOf(1)));
@@ -51,13 +55,14 @@ TEST(RewindRing, StepsBackThroughEveryFrameExactly) {
 
 TEST(RewindRing, KeepsNoMoreThanItsFramesAndBytes) {
   RewindRing byFrames(10, size_t{1} << 30);
-  for (int frame = 0; frame < 40; ++frame) byFrames.Push(StateOf(frame));
+  for (int frame = 0; frame < 40; ++frame) byFrames.Push(frame, StateOf(frame));
   EXPECT_EQ(byFrames.Frames(), 10u);
+  EXPECT_EQ(byFrames.OldestFrame(), 29u);
   for (int frame = 38; frame >= 29; --frame) ASSERT_TRUE(Same(*byFrames.StepBack(), StateOf(frame))) << frame;
   EXPECT_FALSE(byFrames.StepBack());
 
   RewindRing byBytes(1000, 40000);
-  for (int frame = 0; frame < 40; ++frame) byBytes.Push(StateOf(frame));
+  for (int frame = 0; frame < 40; ++frame) byBytes.Push(frame, StateOf(frame));
   EXPECT_LE(byBytes.Bytes(), 40000u);
   EXPECT_GT(byBytes.Frames(), 0u);
   EXPECT_LT(byBytes.Frames(), 39u);

@@ -226,27 +226,33 @@ TEST_F(Rewind, SteppingBackAndPlayingOnShowsTheFramesOfTheRunFromThere) {
   ASSERT_EQ(frames.size(), 600u);
   for (uint32_t i = 0; i < 299; ++i) ASSERT_EQ(frames[i], i + 1);
   for (uint32_t i = 299; i < 339; ++i) ASSERT_EQ(frames[i], 299 - (i - 298)) << "backwards, one frame a step";
-  for (uint32_t i = 339; i < 600; ++i) ASSERT_EQ(frames[i], 259 + (i - 338)) << "on from 260";
+  // On from the newest whole state at or before frame 259 (rewind keeps
+  // one every few frames where they are big).
+  const uint32_t from = frames[339] - 1;
+  ASSERT_LE(from, 259u);
+  ASSERT_GE(from, 259u - 16);
+  for (uint32_t i = 339; i < 600; ++i) ASSERT_EQ(frames[i], from + 1 + (i - 339)) << i;
   rewind_ = false;
-  const Played plain = Play(520, {});
+  const Played plain = Play(frames.back(), {});
   // Every frame shown, going back and going on, is the plain run's frame.
   for (const auto& [frame, pixels] : rewound.pictures) ASSERT_TRUE(pixels == plain.pictures.at(frame)) << frame;
-  // The log: the plain run's to frame 299, then its lines from frame 260 on.
+  // The log: the plain run's to frame 299, then its lines from there on.
   const auto first = [](const std::vector<std::string>& log, const std::string& prefix) {
     return std::find_if(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }) -
            log.begin();
   };
-  // Main-loop frame n is the player's frame n + 1.
-  const size_t end299 = first(plain.run.log, "SYS F 299 "), from260 = first(plain.run.log, "SYS F 259 ");
-  ASSERT_LT(from260, end299);
+  // Main-loop frame n is the player's frame n + 1; its lines end with its "F".
+  const size_t end299 = first(plain.run.log, "SYS F 298 ") + 1;
+  const size_t resumed = first(plain.run.log, "SYS F " + std::to_string(from - 1) + " ") + 1;
+  ASSERT_LT(resumed, end299);
   std::vector<std::string> expected(plain.run.log.begin(), plain.run.log.begin() + end299);
-  expected.insert(expected.end(), plain.run.log.begin() + from260, plain.run.log.end());
+  expected.insert(expected.end(), plain.run.log.begin() + resumed, plain.run.log.end());
   EXPECT_EQ(rewound.run.log, expected);
-  // Silent while it went back; then the sound of frame 260 on, the music's
+  // Silent while it went back; then the sound from there on, the music's
   // exactly where it was.
-  ASSERT_EQ(plain.sound.size(), SoundThrough(520));
+  ASSERT_EQ(plain.sound.size(), SoundThrough(frames.back()));
   std::vector<uint8_t> sound(plain.sound.begin(), plain.sound.begin() + SoundThrough(299));
-  sound.insert(sound.end(), plain.sound.begin() + SoundThrough(259), plain.sound.end());
+  sound.insert(sound.end(), plain.sound.begin() + SoundThrough(from), plain.sound.end());
   EXPECT_TRUE(rewound.sound == sound);
 }
 

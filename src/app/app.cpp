@@ -287,7 +287,7 @@ void App::Reload() {
   if (options_.overlay) options_.overlay->ClearErrors();
   sound_.StopAllEffects();
   sound_.StopAllMusic();
-  if (rewind_) rewind_->Clear();  // the states of the run that ends
+  ArmRewind(static_cast<bool>(rewind_), rewindChosen_);  // the states of the run that ends go
   heldInput_.clear();
   std::unique_ptr<GameContext> next = options_.loader ? options_.loader->Load()
                                                       : std::make_unique<GameContext>(game_->Source(), game_->Files().SavesFolder());

@@ -115,11 +115,23 @@ class App : private FrameLoop::Client {
   SoundSystem& Sound() { return sound_; }
   const StartupSettings& Settings() const { return settings_; }
   uint16_t FramePeriodMs() const { return governor_.Period(); }
-  // The frames the game has run (a rewind takes it back).
-  uint32_t FramesShown() const { return framesShown_; }
-  // What rewind keeps: the frames one can step back and their bytes.
-  size_t RewindFrames() { return rewind_ ? rewind_->Frames() : 0; }
-  size_t RewindBytes() { return rewind_ ? rewind_->Bytes() : 0; }
+  // The number of the frame on the screen: the frames the game has run, or
+  // while it rewinds the frame gone back to.
+  uint32_t FramesShown() const { return rewinding_ ? rewoundTo_ : framesShown_; }
+  // What rewind keeps: the frames one can step back, their bytes, and how
+  // many frames apart its whole states are.
+  size_t RewindFrames() { return rewindPictures_ ? rewindPictures_->Frames() : 0; }
+  size_t RewindBytes() { return rewind_ ? rewind_->Bytes() + rewindPictures_->Bytes() : 0; }
+  uint32_t RewindSpacing() const { return rewindSpacing_; }
+  // The main thread's time for each frame's state, on average and at most.
+  double SnapshotMsAverage() const { return snapshots_ ? snapshotMs_ / snapshots_ : 0; }
+  double SnapshotMsMost() const { return snapshotMostMs_; }
+  // A step back's time (its picture shown, presenting not counted).
+  double StepMsAverage() const { return steps_ ? stepMs_ / steps_ : 0; }
+  double StepMsMost() const { return stepMostMs_; }
+  // The last letting go's time: the whole state put back, its music made
+  // again and brought to its place.
+  double LetGoMs() const { return letGoMs_; }
 
  private:
   bool Started() override;
@@ -176,6 +188,7 @@ class App : private FrameLoop::Client {
   void FrameDone(Display& display);
   void MixGameTime();
   void ArmRewind(bool armed, bool chosen);
+  void AdaptRewindSpacing();
   void Snapshot(Display& display);
   void StartRewind();
   void RewindStep(Display& display);
@@ -208,13 +221,11 @@ class App : private FrameLoop::Client {
   // The game as a state, or nothing after the notice saying why not.
   std::optional<StateFile> MakeState();
   bool PutBackState(const std::string& path, const StateFile& state);
-  // The game's state with the frame loop's, as rewind keeps it at every
-  // frame; none when the game holds what no state can.
+  // The game's state with the frame loop's, as rewind keeps it; none when
+  // the game holds what no state can.
   std::optional<std::vector<StateSection>> RunState(Display& display);
   // A state's sections put back; what is wrong with them, "" when they fit.
-  // Without music the musics' renderers are not made again (rewinding's
-  // steps, which are silent).
-  std::string PutBackSections(const StateFile& state, bool music, bool* replayed, int64_t* clockOffset);
+  std::string PutBackSections(const StateFile& state, bool* replayed, int64_t* clockOffset);
   const NativeCatalogue& Catalogue();
   const ArchiveIdentity& Identity();
   std::vector<uint8_t> AppSection();
@@ -253,13 +264,20 @@ class App : private FrameLoop::Client {
   uint32_t realNext_ = 0;  // the shell's time when the next controlled frame is due
   bool paced_ = false;     // the display's refresh calls the frames (FrameDue)
   std::vector<ShellEvent> heldInput_;
-  // Rewind: its states, whether the person chose it (else it turns itself
-  // off when its snapshots cost more than they may), what they cost.
-  std::unique_ptr<RewindRing> rewind_;
+  // Rewind: every frame's picture, and the game's whole state every
+  // `rewindSpacing_` frames (more than one where its states are too big for
+  // 30 s of them to fit); going back shows the pictures, and letting go
+  // plays on from the newest whole state at or before the picture shown.
+  // Whether the person chose it (else it turns itself off when its
+  // snapshots cost more than they may), what they cost.
+  std::unique_ptr<RewindRing> rewind_, rewindPictures_;
+  uint32_t rewindSpacing_ = 1;
+  uint32_t lastKept_ = 0;   // the frame of the newest whole state
+  bool kept_ = false;       // whether there is one
+  uint32_t rewoundTo_ = 0;  // while rewinding, the frame shown
   bool rewindChosen_ = false;
-  double snapshotMs_ = 0;
-  uint32_t snapshots_ = 0;
-  std::optional<StateFile> rewound_;  // the state of the frame rewound to
+  double snapshotMs_ = 0, snapshotMostMs_ = 0, stepMs_ = 0, stepMostMs_ = 0, letGoMs_ = 0;
+  uint32_t snapshots_ = 0, steps_ = 0;
   StateSlots slots_;
   std::optional<std::vector<std::string>> menuBefore_;  // the main page's labels
   int status_ = kExitFinished;

@@ -121,7 +121,7 @@ bool App::PutBackState(const std::string& path, const StateFile& state) {
   }
   bool replayed = false;
   int64_t clockOffset = 0;
-  if (const std::string why = PutBackSections(state, true, &replayed, &clockOffset); !why.empty()) {
+  if (const std::string why = PutBackSections(state, &replayed, &clockOffset); !why.empty()) {
     Emit(MessageKind::kNotice, "the state %s was not loaded: %s", path.c_str(), why.c_str());
     return false;
   }
@@ -133,11 +133,10 @@ bool App::PutBackState(const std::string& path, const StateFile& state) {
   return true;
 }
 
-std::string App::PutBackSections(const StateFile& state, bool music, bool* replayed, int64_t* clockOffset) {
+std::string App::PutBackSections(const StateFile& state, bool* replayed, int64_t* clockOffset) {
   Display* display = loop_.GetDisplay();
   if (!host_ || !display) return "no game is running";
-  GameParts parts{*host_, *display, &sound_};
-  parts.musicLater = !music;
+  const GameParts parts{*host_, *display, &sound_};
   std::string why;
   auto loaded = ReadGame(state, parts, Catalogue(), &why);
   if (!loaded) return why;
@@ -187,7 +186,7 @@ bool App::LoadState(const std::string& path) {
   if (!state || !PutBackState(path, *state)) return false;
   // Rewinding goes back through the frames played since the load, not into
   // the run it replaced.
-  if (rewind_) rewind_->Clear();
+  ArmRewind(static_cast<bool>(rewind_), rewindChosen_);
   return true;
 }
 

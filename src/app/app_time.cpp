@@ -5,6 +5,8 @@
 // so logs, recordings and the frames themselves stay as they are.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstring>
 
 #include "app/app.h"
 #include "base/log.h"
@@ -21,6 +23,9 @@ using Action = PlayerAction;
 // first frames after it is armed, unless the person chose it).
 constexpr uint32_t kRewindSeconds = 30;
 constexpr size_t kRewindBytes = size_t{64} << 20;
+constexpr size_t kRewindStateBytes = size_t{48} << 20;  // the rest for the pictures
+constexpr uint32_t kMostSpacing = 16;
+constexpr uint32_t kPictureTag = StateTag("PICT");
 constexpr double kRewindFrameMs = 1.0;
 constexpr uint32_t kRewindTrialFrames = 120;
 
@@ -212,37 +217,61 @@ void App::ArmRewind(bool armed, bool chosen) {
   rewindChosen_ = chosen;
   // Stepping back in a recording would make frames it cannot replay.
   if (options_.session && options_.session->Recording()) armed = false;
-  snapshotMs_ = 0;
+  snapshotMs_ = snapshotMostMs_ = 0;
   snapshots_ = 0;
-  if (!armed) {
-    rewind_.reset();
-    return;
-  }
-  if (rewind_) return;
-  const uint32_t period = std::max<uint32_t>(1, governor_.Period());
-  rewind_ = std::make_unique<RewindRing>(kRewindSeconds * 1000 / period + 1, kRewindBytes);
+  rewind_.reset();
+  rewindPictures_.reset();
+  rewindSpacing_ = 1;
+  kept_ = false;
+  if (!armed) return;
+  const uint32_t frames = kRewindSeconds * 1000 / std::max<uint32_t>(1, governor_.Period()) + 1;
+  rewind_ = std::make_unique<RewindRing>(frames, kRewindStateBytes);
+  rewindPictures_ = std::make_unique<RewindRing>(frames + kMostSpacing, kRewindBytes - kRewindStateBytes);
 }
 
-// The game's state after every frame it runs, kept by the ring. Taking it
-// reads the game and changes nothing (the collector is not run), so a run
-// with rewind armed runs as one without.
+// The game's picture after every frame it runs, and its whole state every
+// `rewindSpacing_` frames. Taking it reads the game and changes nothing
+// (the collector is not run), so a run with rewind armed runs as one
+// without.
 void App::Snapshot(Display& display) {
   if (!rewind_ || rewinding_ || !host_) return;
   const auto start = std::chrono::steady_clock::now();
-  auto state = RunState(display);
-  if (!state) {
-    // A game that holds what no state can has no rewind.
-    rewind_.reset();
-    return;
+  const Surface& picture = display.BackBuffer();
+  const auto* pixels = reinterpret_cast<const uint8_t*>(picture.Pixels());
+  const size_t size = static_cast<size_t>(picture.Stride()) * picture.Height() * sizeof(Color565);
+  rewindPictures_->Push(framesShown_, {{kPictureTag, std::vector<uint8_t>(pixels, pixels + size)}});
+  if (!kept_ || framesShown_ - lastKept_ >= rewindSpacing_) {
+    auto state = RunState(display);
+    if (!state) {
+      // A game that holds what no state can has no rewind.
+      ArmRewind(false, false);
+      return;
+    }
+    rewind_->Push(framesShown_, std::move(*state));
+    lastKept_ = framesShown_;
+    kept_ = true;
   }
-  rewind_->Push(std::move(*state));
-  snapshotMs_ += MsSince(start);
-  if (++snapshots_ != kRewindTrialFrames || rewindChosen_) return;
+  const double ms = MsSince(start);
+  snapshotMs_ += ms;
+  snapshotMostMs_ = std::max(snapshotMostMs_, ms);
+  ++snapshots_;
+  if (snapshots_ % kRewindTrialFrames == 0) AdaptRewindSpacing();
+  if (snapshots_ != kRewindTrialFrames || rewindChosen_) return;
   const double average = snapshotMs_ / snapshots_;
   if (average <= kRewindFrameMs) return;
-  rewind_.reset();
+  ArmRewind(false, false);
   Emit(MessageKind::kNotice, "rewind is off for this game: its states take %.1f ms a frame (the pause menu turns it on)",
        average);
+}
+
+// Whole states as far apart as 30 seconds of them need to fit.
+void App::AdaptRewindSpacing() {
+  const RewindRing::Usage kept = rewind_->SoFar();  // the main thread does not wait for the ring's
+  if (kept.frames < 30) return;
+  const double perState = static_cast<double>(kept.bytes) / static_cast<double>(kept.frames);
+  const double frames = kRewindSeconds * 1000.0 / std::max<uint32_t>(1, governor_.Period());
+  const double spacing = std::ceil(perState * frames / static_cast<double>(kRewindStateBytes));
+  rewindSpacing_ = static_cast<uint32_t>(std::clamp(spacing, 1.0, static_cast<double>(kMostSpacing)));
 }
 
 void App::StartRewind() {
@@ -252,47 +281,59 @@ void App::StartRewind() {
     return;
   }
   rewinding_ = true;
-  rewound_.reset();
+  rewoundTo_ = framesShown_;
 }
 
+// One frame back: its picture shown, and the whole states after it let go.
 void App::RewindStep(Display& display) {
-  auto sections = rewind_ ? rewind_->StepBack() : std::nullopt;
-  if (!sections) {
+  const auto start = std::chrono::steady_clock::now();
+  const auto oldest = rewind_ ? rewind_->OldestFrame() : std::nullopt;
+  auto picture = oldest && rewoundTo_ > *oldest ? rewindPictures_->StepBack() : std::nullopt;
+  const auto frame = picture ? rewindPictures_->NewestFrame() : std::nullopt;
+  if (!frame) {
     // As far back as it goes: the same picture is shown again each period,
     // a frame like the others for a shell whose time goes by frames shown.
     loop_.Present();
     return;
   }
-  StateFile state;
-  for (const StateSection& section : *sections)
-    if (section.tag == kAppStateTag && section.bytes.size() >= 4) {
-      ByteReader in(section.bytes);
-      state.frame = in.U32();
-    }
-  state.sections = std::move(*sections);
-  bool replayed = false;
-  int64_t clockOffset = 0;
-  if (const std::string why = PutBackSections(state, false, &replayed, &clockOffset); !why.empty()) {
-    Emit(MessageKind::kNotice, "rewind stopped: %s", why.c_str());
-    rewind_->Clear();
-    RewindEnd();
-    return;
-  }
-  rewound_ = std::move(state);
+  rewoundTo_ = *frame;
+  for (auto kept = rewind_->NewestFrame(); kept && *kept > rewoundTo_; kept = rewind_->NewestFrame())
+    if (!rewind_->StepBack()) break;
+  Surface& back = display.BackBuffer();
+  const std::vector<uint8_t>& bytes = picture->front().bytes;
+  std::memcpy(back.Pixels(), bytes.data(),
+              std::min(bytes.size(), static_cast<size_t>(back.Stride()) * back.Height() * sizeof(Color565)));
+  const double ms = MsSince(start);
+  stepMs_ += ms;
+  stepMostMs_ = std::max(stepMostMs_, ms);
+  ++steps_;
   loop_.Present();
 }
 
 void App::RewindEnd() {
+  const auto start = std::chrono::steady_clock::now();
   const bool was = TimeControlled();
   rewinding_ = false;
-  // The frame rewound to is put back again with its musics made, and the
-  // game plays on from it as from a loaded state.
-  if (rewound_) {
+  // The game plays on from the newest whole state at or before the frame
+  // shown, as from a loaded state; the pictures after it go.
+  const auto frame = rewoundTo_ < framesShown_ && rewind_ ? rewind_->NewestFrame() : std::nullopt;
+  if (frame) {
+    for (auto shown = rewindPictures_->NewestFrame(); shown && *shown > *frame;
+         shown = rewindPictures_->NewestFrame())
+      if (!rewindPictures_->StepBack()) break;
+    StateFile state;
+    state.frame = *frame;
+    state.sections = std::move(*rewind_->Newest());
     bool replayed = false;
     int64_t clockOffset = 0;
-    if (PutBackSections(*rewound_, true, &replayed, &clockOffset).empty() && options_.session && replayed)
-      options_.session->ResumeAt(framesShown_, clockOffset);
-    rewound_.reset();
+    if (const std::string why = PutBackSections(state, &replayed, &clockOffset); !why.empty()) {
+      Emit(MessageKind::kNotice, "rewind stopped: %s", why.c_str());
+      ArmRewind(false, false);
+    } else {
+      lastKept_ = *frame;
+      if (options_.session && replayed) options_.session->ResumeAt(framesShown_, clockOffset);
+    }
+    letGoMs_ = MsSince(start);
   }
   TimeControlsChanged(was);
 }

@@ -149,7 +149,7 @@ std::vector<ChannelImage> SoundSystem::ChannelImages() {
   return images;
 }
 
-bool SoundSystem::PrepareChannels(std::vector<ChannelImage>& images, bool remakeMusic) const {
+bool SoundSystem::PrepareChannels(std::vector<ChannelImage>& images) const {
   if (images.size() != channelCount_) return false;
   std::vector<int16_t> scratch(kBlockFrames * format_.channels);
   const int32_t rate = static_cast<int32_t>(format_.frequency);
@@ -166,7 +166,6 @@ bool SoundSystem::PrepareChannels(std::vector<ChannelImage>& images, bool remake
       continue;
     }
     if (!image.module) return false;
-    if (!remakeMusic) continue;
     image.instance = MakeInstance(image.module->data(), image.module->size(), image.moduleLoop);
     if (!image.instance) return false;
     uint64_t frames = 0;

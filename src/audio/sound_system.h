@@ -145,9 +145,8 @@ class SoundSystem {
   // again from its bytes, read again as it was read, so that it goes on
   // exactly where it was (the renderer can be asked neither for its state
   // nor to go to a sample). False when the count is not this mixer's or a
-  // module or sound does not fit it. Nothing of the mixer changes. Without
-  // remakeMusic the modules are not made (a music so put back plays nothing).
-  bool PrepareChannels(std::vector<ChannelImage>& images, bool remakeMusic = true) const;
+  // module or sound does not fit it. Nothing of the mixer changes.
+  bool PrepareChannels(std::vector<ChannelImage>& images) const;
   // Puts prepared channels in place of the mixer's.
   void PutBackChannels(std::vector<ChannelImage> images);
 

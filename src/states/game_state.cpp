@@ -148,7 +148,7 @@ std::unique_ptr<LoadedGame> ReadGame(const StateFile& state, const GameParts& pa
   auto channels = ReadChannels(mixerIn, *pcm);
   if (!channels || !mixerIn.Done()) return fail("its mixer is damaged");
   const size_t count = parts.mixer && parts.mixer->Initialised() ? parts.mixer->ChannelCount() : 0;
-  if (channels->size() != count || (count > 0 && !parts.mixer->PrepareChannels(*channels, !parts.musicLater)))
+  if (channels->size() != count || (count > 0 && !parts.mixer->PrepareChannels(*channels)))
     return fail("it was made with other sound settings");
   loaded->channels = std::move(*channels);
   return loaded;

@@ -25,10 +25,6 @@ struct GameParts {
   ScriptHost& host;
   Display& display;
   SoundSystem* mixer = nullptr;  // null without sound
-  // Reading: the musics' renderers are not made again and brought to their
-  // place (which takes as long as playing them there takes), for the silent
-  // states a rewind steps through; a music so put back plays nothing.
-  bool musicLater = false;
 };
 
 struct GameCapture {

@@ -34,14 +34,14 @@ RewindRing::~RewindRing() {
   if (worker_.joinable()) worker_.join();
 }
 
-void RewindRing::Push(std::vector<StateSection> sections) {
+void RewindRing::Push(uint32_t frame, std::vector<StateSection> sections) {
   if (!kThreadsAvailable) {
-    Take(std::move(sections));
+    Take({frame, std::move(sections)});
     return;
   }
   {
     std::lock_guard lock(mutex_);
-    pending_.push_back(std::move(sections));
+    pending_.push_back({frame, std::move(sections)});
   }
   wake_.notify_one();
 }
@@ -51,11 +51,11 @@ void RewindRing::Work() {
   for (;;) {
     wake_.wait(lock, [this] { return ending_ || !pending_.empty(); });
     if (ending_) return;
-    std::vector<StateSection> sections = std::move(pending_.front());
+    Pushed pushed = std::move(pending_.front());
     pending_.pop_front();
     busy_ = true;
     lock.unlock();
-    Take(std::move(sections));
+    Take(std::move(pushed));
     lock.lock();
     busy_ = false;
     if (pending_.empty()) idle_.notify_all();
@@ -64,7 +64,8 @@ void RewindRing::Work() {
 
 // The worker's part: the difference back from this state to the one before.
 // The ring's lists are touched under the lock, the packing outside it.
-void RewindRing::Take(std::vector<StateSection> sections) {
+void RewindRing::Take(Pushed pushed) {
+  std::vector<StateSection>& sections = pushed.sections;
   Frame frame;
   bool differs = false;
   {
@@ -80,34 +81,40 @@ void RewindRing::Take(std::vector<StateSection> sections) {
       const std::vector<uint8_t> x = Xor(older.bytes, to);
       std::vector<uint8_t> packed = x.empty() ? std::vector<uint8_t>() : CompressLzo(x, false);
       packed.shrink_to_fit();
-      frame.push_back({older.tag, older.bytes.size(), std::move(packed)});
+      frame.deltas.push_back({older.tag, older.bytes.size(), std::move(packed)});
     }
   }
   std::lock_guard lock(mutex_);
   if (differs) {
-    for (const Delta& delta : frame) bytes_ += SizeOf(delta.packed);
+    frame.number = newestFrame_;
+    for (const Delta& delta : frame.deltas) bytes_ += SizeOf(delta.packed);
     frames_.push_back(std::move(frame));
   }
   newest_ = std::move(sections);
+  newestFrame_ = pushed.frame;
   haveNewest_ = true;
   Trim();
 }
 
 void RewindRing::Trim() {
   while (!frames_.empty() && (frames_.size() > maxFrames_ || bytes_ > maxBytes_)) {
-    for (const Delta& delta : frames_.front()) bytes_ -= SizeOf(delta.packed);
+    for (const Delta& delta : frames_.front().deltas) bytes_ -= SizeOf(delta.packed);
     frames_.pop_front();
   }
 }
 
+void RewindRing::WaitIdle(std::unique_lock<std::mutex>& lock) {
+  idle_.wait(lock, [this] { return pending_.empty() && !busy_; });
+}
+
 std::optional<std::vector<StateSection>> RewindRing::StepBack() {
   std::unique_lock lock(mutex_);
-  idle_.wait(lock, [this] { return pending_.empty() && !busy_; });
+  WaitIdle(lock);
   if (frames_.empty()) return std::nullopt;
   Frame frame = std::move(frames_.back());
   frames_.pop_back();
   std::vector<StateSection> older;
-  for (Delta& delta : frame) {
+  for (Delta& delta : frame.deltas) {
     bytes_ -= SizeOf(delta.packed);
     const auto newer = std::find_if(newest_.begin(), newest_.end(),
                                     [&](const StateSection& s) { return s.tag == delta.tag; });
@@ -124,12 +131,39 @@ std::optional<std::vector<StateSection>> RewindRing::StepBack() {
     older.push_back({delta.tag, std::move(bytes)});
   }
   newest_ = older;
+  newestFrame_ = frame.number;
   return older;
+}
+
+RewindRing::Usage RewindRing::SoFar() {
+  std::lock_guard lock(mutex_);
+  return {frames_.size(), bytes_};
+}
+
+std::optional<std::vector<StateSection>> RewindRing::Newest() {
+  std::unique_lock lock(mutex_);
+  WaitIdle(lock);
+  if (!haveNewest_) return std::nullopt;
+  return newest_;
+}
+
+std::optional<uint32_t> RewindRing::NewestFrame() {
+  std::unique_lock lock(mutex_);
+  WaitIdle(lock);
+  if (!haveNewest_) return std::nullopt;
+  return newestFrame_;
+}
+
+std::optional<uint32_t> RewindRing::OldestFrame() {
+  std::unique_lock lock(mutex_);
+  WaitIdle(lock);
+  if (!haveNewest_) return std::nullopt;
+  return frames_.empty() ? newestFrame_ : frames_.front().number;
 }
 
 void RewindRing::Clear() {
   std::unique_lock lock(mutex_);
-  idle_.wait(lock, [this] { return pending_.empty() && !busy_; });
+  WaitIdle(lock);
   frames_.clear();
   newest_.clear();
   haveNewest_ = false;
@@ -138,13 +172,13 @@ void RewindRing::Clear() {
 
 size_t RewindRing::Frames() {
   std::unique_lock lock(mutex_);
-  idle_.wait(lock, [this] { return pending_.empty() && !busy_; });
+  WaitIdle(lock);
   return frames_.size();
 }
 
 size_t RewindRing::Bytes() {
   std::unique_lock lock(mutex_);
-  idle_.wait(lock, [this] { return pending_.empty() && !busy_; });
+  WaitIdle(lock);
   return bytes_;
 }
 

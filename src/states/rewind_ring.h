@@ -26,17 +26,26 @@ class RewindRing {
   RewindRing(const RewindRing&) = delete;
   RewindRing& operator=(const RewindRing&) = delete;
 
-  // The state after the frame just shown.
-  void Push(std::vector<StateSection> sections);
+  // The state after frame `frame`, the frame just shown.
+  void Push(uint32_t frame, std::vector<StateSection> sections);
   // One frame back: the state of the frame before the newest one kept,
   // which becomes the newest; nothing when no older frame is kept.
   std::optional<std::vector<StateSection>> StepBack();
   void Clear();
+  // The newest state kept and its frame; nothing when the ring is empty.
+  std::optional<std::vector<StateSection>> Newest();
+  std::optional<uint32_t> NewestFrame();
+  // The frame of the oldest state kept.
+  std::optional<uint32_t> OldestFrame();
 
   // The frames one can step back, and the bytes they take, once the ring's
-  // thread has taken in what was pushed.
+  // thread has taken in what was pushed; and as it has so far, at once.
   size_t Frames();
   size_t Bytes();
+  struct Usage {
+    size_t frames = 0, bytes = 0;
+  };
+  Usage SoFar();
 
  private:
   struct Delta {
@@ -44,20 +53,29 @@ class RewindRing {
     size_t size;                  // of the older frame's section
     std::vector<uint8_t> packed;  // its bytes XOR the newer frame's, packed
   };
-  using Frame = std::vector<Delta>;
+  struct Frame {
+    uint32_t number = 0;
+    std::vector<Delta> deltas;
+  };
+  struct Pushed {
+    uint32_t frame;
+    std::vector<StateSection> sections;
+  };
+  void WaitIdle(std::unique_lock<std::mutex>& lock);
 
   void Work();
-  void Take(std::vector<StateSection> sections);  // under no lock: the worker's own
+  void Take(Pushed pushed);  // under no lock: the worker's own
   void Trim();
 
   const size_t maxFrames_, maxBytes_;
   std::mutex mutex_;
   std::condition_variable wake_, idle_;
-  std::deque<std::vector<StateSection>> pending_;
+  std::deque<Pushed> pending_;
   bool busy_ = false;
   bool ending_ = false;
   // The newest state, whole, and the differences back from it, oldest first.
   std::vector<StateSection> newest_;
+  uint32_t newestFrame_ = 0;
   bool haveNewest_ = false;
   std::deque<Frame> frames_;
   size_t bytes_ = 0;
