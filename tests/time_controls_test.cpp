@@ -58,7 +58,8 @@ class TimeControls : public ::testing::Test {
     dir_.WriteArchive({Member("main.zub", kClockGame), {"tone.wav", SineWave(22050, 16, 1, 500, 0.4)}});
   }
 
-  Played Play(uint32_t frames, std::vector<TimedEvent> events) {
+  // `ticked`: as the browser runs it, one tick per display refresh.
+  Played Play(uint32_t frames, std::vector<TimedEvent> events, bool ticked = false) {
     Played played;
     HeadlessShell::Options options;
     options.frames = frames;
@@ -76,7 +77,8 @@ class TimeControls : public ::testing::Test {
       for (int32_t y = 0; y < frame.Height(); ++y) pixels.insert(pixels.end(), frame.Row(y), frame.Row(y) + frame.Width());
       shown.push_back(std::move(pixels));
     };
-    played.run = RunGame(dir_.Path(), std::move(options), std::move(app));
+    played.run = ticked ? RunGameTicked(dir_.Path(), std::move(options), std::move(app))
+                        : RunGame(dir_.Path(), std::move(options), std::move(app));
     for (size_t i = 0; i < shown.size(); ++i) played.pictures[played.run.gameFrames.at(i)] = shown[i];
     return played;
   }
@@ -159,6 +161,19 @@ TEST_F(TimeControls, FrameByFrameRunsOneFramePerKeyWithTheInputThatCameMeanwhile
   // Every shown frame ran one of the game's; the pause took the shell's time.
   EXPECT_EQ(GameFrames(stepped), 200u);
   EXPECT_GE(stepped.run.shellMs, (200 + 2) * kPeriod);
+}
+
+// The browser calls a frame at each display refresh: fast-forward runs up to
+// the cap in one, slow motion one every two or four periods' worth.
+TEST_F(TimeControls, AtTheDisplaysRefreshTheSpeedsHoldToo) {
+  const Played fast = Play(200, {{100, Action(PlayerAction::kFastForwardToggle)}}, true);
+  EXPECT_EQ(GameFrames(fast), 99u + 101 * 8);
+  const Played slow = Play(200, {{100, Action(PlayerAction::kSlowMotion)}}, true);
+  EXPECT_EQ(GameFrames(slow), 200u);
+  const Played plain = Play(200, {}, true);
+  // 100 frames at half speed took two periods each, where a plain one
+  // takes a refresh (16.67 ms: the period is shorter).
+  EXPECT_NEAR(static_cast<double>(slow.run.shellMs - plain.run.shellMs), 100.0 * (2 * kPeriod - 50.0 / 3), 17.0);
 }
 
 // What a rewind has to bring back: pictures drawn into an image, the

@@ -129,6 +129,9 @@ bool App::PutBackState(const std::string& path, const StateFile& state) {
   if (options_.session && replayed) options_.session->ResumeAt(framesShown_, clockOffset);
   if (!loadedBefore_) Emit(MessageKind::kNotice, "a loaded state does not undo what the game has written to its files since");
   loadedBefore_ = true;
+  // Rewind goes back from the loaded frame on, not into the frames before
+  // the load, which were another course of the game.
+  if (rewind_) ArmRewind(true, rewindChosen_);
   EndRecording("a state was loaded");
   return true;
 }

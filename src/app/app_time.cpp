@@ -88,7 +88,7 @@ bool App::TimeAction(const ShellEvent& event) {
         framesAsked_ = 0;
         fastToggled_ = false;
         slow_ = 0;
-        Toast("frame by frame: Insert runs one frame, ` plays on");
+        Toast("frame by frame: Insert steps, ` plays on");
       }
       break;
     case Action::kRewind:

@@ -40,7 +40,10 @@ void RewindRing::Push(uint32_t frame, std::vector<StateSection> sections) {
     return;
   }
   {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    // A thread that falls behind holds the pusher back rather than letting
+    // the states waiting for it pile up.
+    taken_.wait(lock, [this] { return pending_.size() < kMostPending; });
     pending_.push_back({frame, std::move(sections)});
   }
   wake_.notify_one();
@@ -54,6 +57,7 @@ void RewindRing::Work() {
     Pushed pushed = std::move(pending_.front());
     pending_.pop_front();
     busy_ = true;
+    taken_.notify_all();
     lock.unlock();
     Take(std::move(pushed));
     lock.lock();

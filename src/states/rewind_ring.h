@@ -69,7 +69,8 @@ class RewindRing {
 
   const size_t maxFrames_, maxBytes_;
   std::mutex mutex_;
-  std::condition_variable wake_, idle_;
+  static constexpr size_t kMostPending = 8;
+  std::condition_variable wake_, idle_, taken_;
   std::deque<Pushed> pending_;
   bool busy_ = false;
   bool ending_ = false;
