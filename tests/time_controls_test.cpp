@@ -271,5 +271,28 @@ TEST_F(Rewind, SteppingBackAndPlayingOnShowsTheFramesOfTheRunFromThere) {
   EXPECT_TRUE(rewound.sound == sound);
 }
 
+TEST_F(Rewind, GoesBackNoFurtherThanTheLastLoadedState) {
+  rewind_ = true;
+  // Quick save after frame 99, quick load after frame 199 (the game, and the
+  // runner's count, go on from 100), then rewind held for longer than was
+  // played since the load.
+  const Played played = Play(320, {{100, Action(PlayerAction::kQuickSave)},
+                                   {200, Action(PlayerAction::kQuickLoad)},
+                                   {130, Action(PlayerAction::kRewind)},
+                                   {190, Action(PlayerAction::kRewind, false)}});
+  const std::vector<uint32_t>& frames = played.run.gameFrames;
+  ASSERT_GT(frames.size(), 260u);
+  ASSERT_EQ(frames[199], 100u) << "the loaded state's frame";
+  // From the load on, one frame a step either way, never into the run the
+  // load replaced.
+  uint32_t lowest = frames[199];
+  for (size_t i = 200; i < frames.size(); ++i) {
+    ASSERT_LE(std::max(frames[i], frames[i - 1]) - std::min(frames[i], frames[i - 1]), 1u) << "shown frame " << i;
+    lowest = std::min(lowest, frames[i]);
+  }
+  EXPECT_GE(lowest, 100u);
+  EXPECT_LE(lowest, 101u) << "back to the loaded state";
+}
+
 }  // namespace
 }  // namespace zub::testing

@@ -186,7 +186,11 @@ void App::EndRecording(const char* because) {
 
 bool App::LoadState(const std::string& path) {
   const auto state = ReadStateFile(path);
-  return state && PutBackState(path, *state);
+  if (!state || !PutBackState(path, *state)) return false;
+  // Rewinding goes back through the frames played since the load, not into
+  // the run it replaced.
+  ArmRewind(static_cast<bool>(rewind_), rewindChosen_);
+  return true;
 }
 
 }  // namespace zub

@@ -300,7 +300,9 @@ void App::RewindStep(Display& display) {
   auto picture = oldest && rewoundTo_ > *oldest ? rewindPictures_->StepBack() : std::nullopt;
   const auto frame = picture ? rewindPictures_->NewestFrame() : std::nullopt;
   if (!frame) {
-    loop_.GetShell().ShowAgain();  // as far back as it goes
+    // As far back as it goes: the same picture is shown again each period,
+    // a frame like the others for a shell whose time goes by frames shown.
+    loop_.Present();
     return;
   }
   rewoundTo_ = *frame;
