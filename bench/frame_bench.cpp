@@ -8,8 +8,9 @@
 //     (GALLIUM_NOOP=1, a stand-in for a free GPU) and on the software
 //     rasterizer, and zub's ratio to each;
 //   - how many pixels of one frame agree between the two;
-//   - the desktop players' main-thread processor time per frame at the
-//     game's own rate (60 a second) in a window, and their ratio.
+//   - the desktop players' processor time per frame, of the main thread and
+//     of the whole process, at the game's own rate (60 a second) in a
+//     window, and their ratios (zub with --no-rewind).
 // The window runs use $DISPLAY, or an Xvfb of their own when it is unset.
 //
 //   frame_bench [--frames N] [--repeat N] [--levels avx2,...] [--headless PATH]
@@ -146,12 +147,25 @@ void ReadLines(const Child& child, Line line) {
   }
 }
 
-// Processor time of a process's main thread so far, in nanoseconds.
-double MainThreadNs(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/schedstat");
+// Processor time so far, in nanoseconds, of one of a process's threads.
+double ThreadNs(pid_t pid, const std::string& task) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + task + "/schedstat");
   double ns = -1;
   in >> ns;
   return ns;
+}
+
+// The same of a process's main thread, and of all its threads now running.
+struct ThreadTimes {
+  double main = -1, process = -1;
+};
+ThreadTimes ThreadTimesOf(pid_t pid) {
+  ThreadTimes times{ThreadNs(pid, std::to_string(pid)), 0};
+  std::error_code error;
+  for (const fs::directory_entry& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error))
+    times.process += std::max(0.0, ThreadNs(pid, task.path().filename()));
+  if (error) times.process = -1;
+  return times;
 }
 
 // What a headless run of `frames` frames costs (seconds or instructions).
@@ -301,22 +315,30 @@ bool OpenDisplay(Display& display) {
   return !display.name.empty();
 }
 
-// Main-thread processor time per frame, in ms, of a player that prints
+// Processor time per frame, in ms, of the main thread and of the whole
+// process (its threads that run at both marks), of a player that prints
 // "MARK n" at frames `kWarm` and `kWarm + frames` and then quits.
-double MarkedMsPerFrame(const std::vector<std::string>& argv, const std::vector<std::string>& env, int frames) {
+ThreadTimes MarkedMsPerFrame(const std::vector<std::string>& argv, const std::vector<std::string>& env, int frames) {
   std::optional<Child> child = Spawn(argv, env, true);
-  if (!child) return -1;
-  double first = -1, last = -1;
+  if (!child) return {};
+  ThreadTimes first, last;
   const std::string from = "MARK " + std::to_string(kWarm), to = "MARK " + std::to_string(kWarm + frames);
   ReadLines(*child, [&](const std::string& line) {
     const bool isFrom = line.size() >= from.size() && line.compare(line.size() - from.size(), from.size(), from) == 0;
     const bool isTo = line.size() >= to.size() && line.compare(line.size() - to.size(), to.size(), to) == 0;
-    if (isFrom) first = MainThreadNs(child->pid);
-    if (isTo) last = MainThreadNs(child->pid);
+    if (isFrom) first = ThreadTimesOf(child->pid);
+    if (isTo) last = ThreadTimesOf(child->pid);
     return true;
   });
-  if (Finish(*child) < 0 || first < 0 || last < 0) return -1;
-  return (last - first) / 1e6 / frames;
+  if (Finish(*child) < 0 || first.main < 0 || last.main < 0 || first.process < 0 || last.process < 0) return {};
+  return {(last.main - first.main) / 1e6 / frames, (last.process - first.process) / 1e6 / frames};
+}
+
+// The fastest of each figure over runs; negative once a run failed.
+void KeepFastest(ThreadTimes& best, const ThreadTimes& run) {
+  const bool failed = run.main < 0 || best.main < 0;
+  best.main = failed ? -1 : std::min(best.main, run.main);
+  best.process = failed ? -1 : std::min(best.process, run.process);
 }
 
 std::string Marks(int frames, const char* lang) {
@@ -423,30 +445,34 @@ int main(int argc, char** argv) {
       WriteText(game / "params.zub", Marks(kDesktopFrames, "lua"));
       const std::vector<std::string> env = {"DISPLAY=" + display.name, "GALLIUM_NOOP=1", "SDL_AUDIODRIVER=dummy",
                                             "ALSOFT_DRIVERS=null"};
-      double zubMs = 1e30, againstMs = 1e30, loveMs = 1e30;
-      const auto fastest = [&](double& best, const std::string& player) {
-        const double ms = MarkedMsPerFrame({player, "--log", "-", game.string()}, env, kDesktopFrames);
-        best = ms < 0 || best < 0 ? -1 : std::min(best, ms);
+      ThreadTimes zubMs{1e30, 1e30}, againstMs{1e30, 1e30}, loveMs{1e30, 1e30};
+      const auto play = [&](const std::string& player) {
+        // Rewind's snapshots are left out: LÖVE keeps none, and they cost
+        // more than the frame itself (bench/state_bench times them).
+        return MarkedMsPerFrame({player, "--no-rewind", "--log", "-", game.string()}, env, kDesktopFrames);
       };
       for (int k = 0; k < options.repeat; ++k) {
-        fastest(zubMs, options.player);
-        if (!options.againstPlayer.empty()) fastest(againstMs, options.againstPlayer);
+        KeepFastest(zubMs, play(options.player));
+        if (!options.againstPlayer.empty()) KeepFastest(againstMs, play(options.againstPlayer));
       }
       if (haveLove) {
         const fs::path dir = work / "love";
         WriteText(dir / "params.lua", "MODE = \"paced\"\n" + Marks(kDesktopFrames, "lua"));
-        for (int k = 0; k < options.repeat; ++k) {
-          const double ms = MarkedMsPerFrame({"love", dir.string()}, env, kDesktopFrames);
-          loveMs = ms < 0 ? -1 : std::min(loveMs, ms);
-        }
+        for (int k = 0; k < options.repeat; ++k)
+          KeepFastest(loveMs, MarkedMsPerFrame({"love", dir.string()}, env, kDesktopFrames));
       }
-      std::printf("\ndesktop at 60 frames a second (%s, no-op GL driver), main-thread processor time per frame:\n",
+      if (!haveLove) loveMs = {};
+      std::printf("\ndesktop at 60 frames a second (%s, no-op GL driver), processor time per frame of the main\n"
+                  "thread and of the whole process (each the fastest of the runs):\n",
                   display.xvfb > 0 ? "own Xvfb" : display.name.c_str());
-      std::printf("zub %.4f ms, LÖVE %.4f ms\n", zubMs, haveLove ? loveMs : -1.0);
-      PrintRatio("zub/LÖVE desktop main thread", zubMs, haveLove ? loveMs : -1, " (goal <= 0.5)");
+      std::printf("zub %.4f ms (process %.4f ms), LÖVE %.4f ms (process %.4f ms)\n", zubMs.main, zubMs.process,
+                  loveMs.main, loveMs.process);
+      PrintRatio("zub/LÖVE desktop main thread", zubMs.main, loveMs.main, " (goal <= 0.5)");
+      PrintRatio("zub/LÖVE desktop process", zubMs.process, loveMs.process, "");
       if (!options.againstPlayer.empty()) {
-        std::printf("--against-player %.4f ms\n", againstMs);
-        PrintRatio("zub/--against-player desktop main thread", zubMs, againstMs, "");
+        std::printf("--against-player %.4f ms (process %.4f ms)\n", againstMs.main, againstMs.process);
+        PrintRatio("zub/--against-player desktop main thread", zubMs.main, againstMs.main, "");
+        PrintRatio("zub/--against-player desktop process", zubMs.process, againstMs.process, "");
       }
     }
   }
