@@ -163,6 +163,26 @@ TEST_F(TimeControls, FrameByFrameRunsOneFramePerKeyWithTheInputThatCameMeanwhile
   EXPECT_GE(stepped.run.shellMs, (200 + 2) * kPeriod);
 }
 
+// Input that comes while the game goes back waits for the frame it plays on
+// with, as it waits frame by frame.
+TEST_F(TimeControls, InputWhileRewindingGoesToTheFirstFrameAfter) {
+  rewind_ = true;
+  const Played rewound = Play(160, {{100, Action(PlayerAction::kRewind)},
+                                    {105, KeyEvent(ShellEvent::kKeyDown, 49)},
+                                    {110, Action(PlayerAction::kRewind, false)}});
+  const std::vector<uint32_t>& frames = rewound.run.gameFrames;
+  ASSERT_EQ(frames[108], 89u);  // ten steps back from frame 99
+  const uint32_t from = frames[109] - 1;
+  ASSERT_LE(from, 89u);
+  const std::string joined = rewound.run.Joined();
+  // Main-loop frame n is the player's frame n + 1: the key comes after the
+  // state's frame, before the next.
+  const size_t down = joined.find("DOWN 49 ");
+  ASSERT_NE(down, std::string::npos);
+  EXPECT_EQ(joined.find("DOWN 49 " + std::to_string(from - 1) + "\n"), down) << joined.substr(down, 20);
+  EXPECT_EQ(joined.find("DOWN", down + 1), std::string::npos);
+}
+
 // The browser calls a frame at each display refresh: fast-forward runs up to
 // the cap in one, slow motion one every two or four periods' worth.
 TEST_F(TimeControls, AtTheDisplaysRefreshTheSpeedsHoldToo) {
