@@ -10,6 +10,7 @@
 
 #include "app/app.h"
 #include "base/log.h"
+#include "platform/fixed_mapping.h"
 #include "shell/overlay.h"
 #include "shell/player_key_table.h"
 
@@ -215,8 +216,10 @@ void App::FrameDone(Display& display) {
 
 void App::ArmRewind(bool armed, bool chosen) {
   rewindChosen_ = chosen;
-  // Stepping back in a recording would make frames it cannot replay.
-  if (options_.session && options_.session->Recording()) armed = false;
+  // Stepping back in a recording would make frames it cannot replay; and
+  // the script heap is a state only where it lies at its own address (not
+  // in the browser).
+  if ((options_.session && options_.session->Recording()) || !FixedMapping::Available()) armed = false;
   snapshotMs_ = snapshotMostMs_ = 0;
   snapshots_ = 0;
   rewind_.reset();
@@ -285,8 +288,9 @@ void App::AdaptRewindSpacing() {
 
 void App::StartRewind() {
   if (!rewind_) {
-    Toast(options_.session && options_.session->Recording() ? "no rewind while the session is recorded"
-                                                            : "rewind is off (the pause menu turns it on)");
+    Toast(!FixedMapping::Available()                              ? "rewind is not available in the browser"
+          : options_.session && options_.session->Recording() ? "no rewind while the session is recorded"
+                                                                : "rewind is off (the pause menu turns it on)");
     return;
   }
   rewinding_ = true;
@@ -362,7 +366,7 @@ void App::AddTimeMenuEntries() {
                           fastForwardMax_ = next == std::end(kFastForwardCaps) ? kFastForwardCaps[0] : *next;
                         }};
   fast.currentLabel = [this] { return "Fast-forward: up to " + std::to_string(fastForwardMax_) + "x"; };
-  at = page.entries.insert(at, std::move(rewind)) + 1;
+  if (FixedMapping::Available()) at = page.entries.insert(at, std::move(rewind)) + 1;
   page.entries.insert(at, std::move(fast));
   menu->Changed();
 }
