@@ -186,11 +186,8 @@ void App::EndRecording(const char* because) {
 
 bool App::LoadState(const std::string& path) {
   const auto state = ReadStateFile(path);
-  if (!state || !PutBackState(path, *state)) return false;
-  // Rewinding goes back through the frames played since the load, not into
-  // the run it replaced.
-  ArmRewind(static_cast<bool>(rewind_), rewindChosen_);
-  return true;
+  // PutBackState starts rewind's memory anew, as for every load.
+  return state && PutBackState(path, *state);
 }
 
 }  // namespace zub
