@@ -17,6 +17,13 @@ std::vector<uint8_t> Xor(const std::vector<uint8_t>& from, const std::vector<uin
   return out;
 }
 
+// The bytes of the section with `tag`; none where there is no such section.
+const std::vector<uint8_t>& SectionOrNone(const std::vector<StateSection>& sections, uint32_t tag) {
+  static const std::vector<uint8_t> kNone;
+  const std::vector<uint8_t>* bytes = FindSection(sections, tag);
+  return bytes ? *bytes : kNone;
+}
+
 size_t SizeOf(const std::vector<uint8_t>& packed) { return packed.capacity() + 64; }
 
 }  // namespace
@@ -78,11 +85,7 @@ void RewindRing::Take(Pushed pushed) {
   }
   if (differs) {
     for (const StateSection& older : newest_) {
-      const auto newer = std::find_if(sections.begin(), sections.end(),
-                                      [&](const StateSection& s) { return s.tag == older.tag; });
-      static const std::vector<uint8_t> kNone;
-      const std::vector<uint8_t>& to = newer == sections.end() ? kNone : newer->bytes;
-      const std::vector<uint8_t> x = Xor(older.bytes, to);
+      const std::vector<uint8_t> x = Xor(older.bytes, SectionOrNone(sections, older.tag));
       std::vector<uint8_t> packed = x.empty() ? std::vector<uint8_t>() : CompressLzo(x, false);
       packed.shrink_to_fit();
       frame.deltas.push_back({older.tag, older.bytes.size(), std::move(packed)});
@@ -120,10 +123,7 @@ std::optional<std::vector<StateSection>> RewindRing::StepBack() {
   std::vector<StateSection> older;
   for (Delta& delta : frame.deltas) {
     bytes_ -= SizeOf(delta.packed);
-    const auto newer = std::find_if(newest_.begin(), newest_.end(),
-                                    [&](const StateSection& s) { return s.tag == delta.tag; });
-    static const std::vector<uint8_t> kNone;
-    const std::vector<uint8_t>& to = newer == newest_.end() ? kNone : newer->bytes;
+    const std::vector<uint8_t>& to = SectionOrNone(newest_, delta.tag);
     const size_t length = std::max(delta.size, to.size());
     std::vector<uint8_t> bytes;
     if (length > 0) {

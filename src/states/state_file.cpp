@@ -22,11 +22,13 @@ ArchiveIdentity IdentifyArchive(std::span<const uint8_t> archive) {
   return {static_cast<uint64_t>(Crc32(archive)) << 32 | Adler32(archive), static_cast<uint32_t>(archive.size())};
 }
 
-const std::vector<uint8_t>* StateFile::Section(uint32_t tag) const {
+const std::vector<uint8_t>* FindSection(const std::vector<StateSection>& sections, uint32_t tag) {
   for (const StateSection& section : sections)
     if (section.tag == tag) return &section.bytes;
   return nullptr;
 }
+
+const std::vector<uint8_t>* StateFile::Section(uint32_t tag) const { return FindSection(sections, tag); }
 
 std::vector<uint8_t> EncodeStateFile(const StateFile& state) {
   ByteWriter out;

@@ -39,6 +39,9 @@ struct StateSection {
   std::vector<uint8_t> bytes;
 };
 
+// The bytes of the section with `tag` in `sections`, or null.
+const std::vector<uint8_t>* FindSection(const std::vector<StateSection>& sections, uint32_t tag);
+
 struct StateFile {
   std::string build;  // the player's build (ProgramBuildId)
   ArchiveIdentity game;
