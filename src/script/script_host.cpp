@@ -269,9 +269,7 @@ void ScriptHost::Step(Display& frameDisplay) {
 // The interpreter's own memory error, or a script function's (which the
 // guard gives the calling line: "MAIN.ZUB:3: not enough memory").
 void ScriptHost::NoteScriptError(const std::string& error) {
-  constexpr std::string_view kMemoryError = "not enough memory";
-  if (error.size() >= kMemoryError.size() && error.compare(error.size() - kMemoryError.size(), kMemoryError.size(), kMemoryError) == 0)
-    memoryError_ = true;
+  if (error.ends_with("not enough memory")) memoryError_ = true;
 }
 
 // The interpreter collects garbage only as it allocates, and not at all when
