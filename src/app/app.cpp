@@ -156,11 +156,7 @@ void App::Frame() {
   Display* display = loop_.GetDisplay();
   if (!display) return;
   if (!HasGame()) {
-    display->BeginFrame();
-    const Instant start = std::chrono::steady_clock::now();
-    const bool profiling = options_.profile && options_.profile->Enabled();
-    display->SetTiming(profiling);
-    if (profiling) display->TakeStats();
+    const Instant start = StartFrame(*display, true);
     display->Clear(0);  // the no-game screen lies over black
     governor_.Wait();
     PresentAndRecord(*display, start, std::chrono::steady_clock::now());
@@ -180,11 +176,7 @@ void App::Frame() {
 }
 
 bool App::GameFrame(Display& display, bool show, std::optional<uint32_t> showAt) {
-  display.BeginFrame();
-  const Instant start = std::chrono::steady_clock::now();
-  const bool profiling = show && options_.profile && options_.profile->Enabled();
-  display.SetTiming(profiling);
-  if (profiling) display.TakeStats();  // what was drawn outside the frame is not its own
+  const Instant start = StartFrame(display, show);
   DeliverHeldInput();
   if (host_ && !host_->QuitRequested()) {
     // The first frame only clears to the background colour; the main chunk
@@ -211,6 +203,15 @@ bool App::GameFrame(Display& display, bool show, std::optional<uint32_t> showAt)
     return false;
   }
   return true;
+}
+
+App::Instant App::StartFrame(Display& display, bool show) {
+  display.BeginFrame();
+  const Instant start = std::chrono::steady_clock::now();
+  const bool profiling = show && options_.profile && options_.profile->Enabled();
+  display.SetTiming(profiling);
+  if (profiling) display.TakeStats();  // what was drawn outside the frame is not its own
+  return start;
 }
 
 void App::PresentAndRecord(Display& display, Instant start, Instant stepped, bool show) {

@@ -161,8 +161,11 @@ class App : private FrameLoop::Client {
   // After each script call: ends the run when the watchdog stopped it.
   void AfterScript();
   bool Overdue(const std::string& position);
-  // Presents the frame; with a profile, records where its time went.
   using Instant = std::chrono::steady_clock::time_point;
+  // Begins a frame on `display`, timing its drawing where a shown frame is
+  // profiled; the frame's start.
+  Instant StartFrame(Display& display, bool show);
+  // Presents the frame; with a profile, records where its time went.
   void PresentAndRecord(Display& display, Instant start, Instant stepped, bool show = true);
 
   // The player's time controls (app_time.cpp): fast-forward, slow motion,
