@@ -9,6 +9,7 @@
 #include "authoring/luacheck_standard.h"
 #include "base/case_folding.h"
 #include "base/game_layout.h"
+#include "base/text_lines.h"
 #include "graphics/image_import.h"
 #include "graphics/image_member.h"
 #include "platform/child_process.h"
@@ -200,11 +201,8 @@ Finding::Severity SeverityOf(std::string_view code, std::string_view name) {
 
 std::vector<Finding> ReadLuacheckOutput(std::string_view output) {
   std::vector<Finding> findings;
-  while (!output.empty()) {
-    const size_t end = output.find('\n');
-    if (auto finding = ReadLuacheckLine(output.substr(0, end))) findings.push_back(std::move(*finding));
-    output = end == std::string_view::npos ? std::string_view() : output.substr(end + 1);
-  }
+  for (const std::string_view line : TextLines(output))
+    if (auto finding = ReadLuacheckLine(line)) findings.push_back(std::move(*finding));
   return findings;
 }
 

@@ -12,10 +12,10 @@ void Remove(std::vector<T>& from, T value) {
   from.erase(std::remove(from.begin(), from.end(), value), from.end());
 }
 
-std::optional<std::string_view> KeyName(int32_t code) {
+const KeyCodeName* KeyCodeNameOf(int32_t code) {
   for (const KeyCodeName& key : kKeyCodeNames)
-    if (key.code == code) return key.name;
-  return std::nullopt;
+    if (key.code == code) return &key;
+  return nullptr;
 }
 
 // NameOf and the file's button order index these tables by enum value.
@@ -108,8 +108,8 @@ std::string Controls::Text(const Binding& binding) {
     text += word;
   };
   for (const int32_t key : binding.keys) {
-    if (const auto name = KeyName(key))
-      add(*name);
+    if (const KeyCodeName* name = KeyCodeNameOf(key))
+      add(name->name);
     else
       add(std::to_string(key));
   }
@@ -152,14 +152,10 @@ std::string Controls::Label(const Binding& binding) {
     label += words;
   };
   for (const int32_t key : binding.keys) {
-    bool named = false;
-    for (const KeyCodeName& name : kKeyCodeNames)
-      if (name.code == key) {
-        add(name.key);
-        named = true;
-        break;
-      }
-    if (!named) add("key " + std::to_string(key));
+    if (const KeyCodeName* name = KeyCodeNameOf(key))
+      add(name->key);
+    else
+      add("key " + std::to_string(key));
   }
   for (const PadButton pad : binding.pads) add(NameOf(pad).label);
   return label.empty() ? "none" : label;

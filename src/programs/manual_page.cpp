@@ -3,6 +3,7 @@
 #include <cctype>
 #include <vector>
 
+#include "base/text_lines.h"
 #include "base/version.h"
 #include "programs/command_line.h"
 #include "programs/program_text.h"
@@ -47,17 +48,6 @@ std::string Escape(std::string_view text) {
     before = c;
   }
   return out;
-}
-
-std::vector<std::string_view> Lines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    const size_t end = text.find('\n');
-    lines.push_back(text.substr(0, end));
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
-  }
-  return lines;
 }
 
 size_t Indent(std::string_view line) {
@@ -107,7 +97,7 @@ std::string RoffParagraphs(std::string_view text) {
   Mode mode = Mode::kStart;
   size_t itemIndent = 0, itemText = 0;
   std::string out;
-  for (const std::string_view line : Lines(text)) {
+  for (const std::string_view line : TextLines(text)) {
     const size_t indent = Indent(line);
     if (indent == line.size()) {
       if (mode != Mode::kStart) mode = Mode::kBreak;
@@ -141,7 +131,7 @@ std::string ManualPage(const CommandLine& line) {
 
   // The usage lines ("usage: PROGRAM ..." and the lines under it naming the
   // program) are the synopsis; what follows them describes the program.
-  std::vector<std::string_view> lines = Lines(line.usage);
+  std::vector<std::string_view> lines = TextLines(line.usage);
   size_t described = 0;
   page += Section("SYNOPSIS");
   for (; described < lines.size(); ++described) {
@@ -160,7 +150,7 @@ std::string ManualPage(const CommandLine& line) {
   for (const Option& option : line.options) {
     if (!*option.help) continue;
     page += ".TP\n" + OptionTitle(option) + "\n";
-    for (const std::string_view help : Lines(option.help)) page += Escape(help) + "\n";
+    for (const std::string_view help : TextLines(option.help)) page += Escape(help) + "\n";
   }
   if (const std::string notes = RoffParagraphs(line.notes); !notes.empty()) page += Section(line.notesTitle) + notes;
   if (!line.exitStatuses.empty()) {

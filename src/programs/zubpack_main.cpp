@@ -22,7 +22,6 @@
 #include "authoring/starter_game.h"
 #include "base/case_folding.h"
 #include "base/game_layout.h"
-#include "base/json_string.h"
 #include "base/version.h"
 #include "graphics/image_import.h"
 #include "graphics/image_member.h"

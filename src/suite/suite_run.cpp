@@ -8,6 +8,7 @@
 #include <set>
 #include <thread>
 
+#include "base/text_lines.h"
 #include "base/threads.h"
 #include "platform/child_process.h"
 #include "platform/files.h"
@@ -42,36 +43,25 @@ bool CopyGame(const std::string& from, const std::string& to, std::string* why) 
   return !ec;
 }
 
-std::string WithoutPrefix(const std::string& line) {
-  const std::string prefix = "zub-headless: ";
-  return line.rfind(prefix, 0) == 0 ? line.substr(prefix.size()) : line;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    const size_t end = std::min(text.find('\n', start), text.size());
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
+std::string WithoutPrefix(std::string_view line) {
+  constexpr std::string_view prefix = "zub-headless: ";
+  return std::string(line.rfind(prefix, 0) == 0 ? line.substr(prefix.size()) : line);
 }
 
 // The line that says what went wrong in a runner's output.
 std::string WhatFailed(const ChildResult& run) {
-  const std::vector<std::string> lines = Lines(run.output);
+  const std::vector<std::string_view> lines = TextLines(run.output);
   // The runner's report of a difference ends with where it wrote what it
   // got: the scratch directory, which goes; the suite says where it keeps it.
   // A log's difference goes on in indented lines: "  expected: ...".
   if (run.status == 5)
     for (size_t i = 0; i < lines.size(); ++i) {
-      const std::string& line = lines[i];
+      const std::string_view line = lines[i];
       if (line.find(" differs from ") == std::string::npos && line.find(" was expected") == std::string::npos)
         continue;
       std::string what = WithoutPrefix(line.substr(0, line.find("; wrote ")));
       for (size_t j = i + 1; j < lines.size() && lines[j].rfind("  ", 0) == 0; ++j) {
-        std::string more = lines[j].substr(2);  // "got:      x": the label aligned
+        std::string more(lines[j].substr(2));  // "got:      x": the label aligned
         const size_t colon = more.find(':');
         if (colon != std::string::npos) more.erase(colon + 1, more.find_first_not_of(' ', colon + 1) - colon - 2);
         what += (what.back() == ':' ? " " : "; ") + more;
@@ -79,7 +69,7 @@ std::string WhatFailed(const ChildResult& run) {
       return what;
     }
   std::string last;
-  for (const std::string& line : lines)
+  for (const std::string_view line : lines)
     if (!line.empty() && line[0] != ' ') last = WithoutPrefix(line);
   const std::string how =
       run.signal ? "ended by signal " + std::to_string(run.signal) : "exited with " + std::to_string(run.status);
